@@ -1,0 +1,215 @@
+#include "control/stage_sequence.h"
+
+#include <memory>
+
+#include "control/banner.h"
+#include "control/end_of_run.h"
+#include "control/events.h"
+#include "control/function_keys.h"
+#include "control/logo_file.h"
+#include "disk/notes_entry.h"
+#include "disk/scan_disk.h"
+#include "disk/title_entry.h"
+#include "platform/screen_kit.h"
+#include "printing/job_menus.h"
+#include "printing/label_recipes.h"
+#include "printing/print_run.h"
+#include "printing/printer_output.h"
+#include "printing/special_setups.h"
+#include "printing/startup_options.h"
+#include "screen/help_screens.h"
+#include "screen/text_screen.h"
+
+namespace zeb {
+
+namespace {
+
+void TakeSnapshot(ProgramState& s, ScreenBuffer& buffer) {
+  buffer.fill(0);
+  ScrnSave(s.pf.console, 1, 1, kScreenRows, kScreenCols, buffer.data());
+}
+
+void Replay(ProgramState& s, const ScreenBuffer& buffer) {
+  ScrnRest(s.pf.console, 1, 1, kScreenRows, kScreenCols, buffer.data());
+}
+
+}  // namespace
+
+void PrinterWakeUp(ProgramState& s) {
+  Console& con = s.pf.console;
+  Locate(con, 12, 30);
+  con.ShowCursor(false);
+  SetForeground(con, 31);
+  Print(con, "Turn Your Printer ON");
+  PrinterWrite(s, s.PrinterCmd[CmdNoPerfSkip], false);
+  ClearScreen(con);
+}
+
+void StartScreen(ProgramState& s) {
+  Console& con = s.pf.console;
+  const bool mono = s.ColourDisplay == 0;
+  ClearScreen(con);
+  PaintBox(con, 4, 9, 20, 69, 0x00);
+  if (mono) PaintBox(con, 2, 9, 20, 73, 0x70);
+  PaintBox(con, 3, 11, 19, 71, 0x30);
+  if (mono) SetColour(con, 7, 0); else SetColour(con, 9, 3);
+  for (int i = 0; i < 4; ++i) Show(con, 8 + i, 42, kBannerRows[i]);
+  if (mono) SetColour(con, 15, 0); else SetColour(con, 0, 3);
+  Show(con, 12, 42, kBannerCaption);
+}
+
+void PrinterSetUp(ProgramState& s) {
+  const char pitch = s.LabelStock == 3 ? 23 : s.LabelStock == 4 ? 24 : 16;
+  s.PageLength = std::string(1, pitch);
+  Show(s.pf.console, 6, 36, "Turn printer ON");
+  InitialisePrinter(s);
+  PrinterWrite(s, s.PrinterCmd[CmdNudgeSpacing], true);
+  TakeSnapshot(s, s.StartScreenBuf);
+}
+
+void DiskScanStage(ProgramState& s) {
+  s.DirPattern = s.DriveChoice == 1 ? "A:*.*" : "B:*.*";
+  EnableKey(s, 7, false);
+  Locate(s.pf.console, 1, 1);
+  ScanDisk(s);
+  TakeSnapshot(s, s.ScanScreenBuf);
+}
+
+Stage DriveMenuStage(ProgramState& s) {
+  Console& con = s.pf.console;
+  for (int i = 1; i <= 11; ++i) s.NoteLine[i].clear();
+  Locate(con, 1, 1);
+  con.ShowCursor(false);
+  s.HelpContext = 1;
+  Replay(s, s.StartScreenBuf);
+  DriveMenu(s);
+  switch (s.DriveChoice) {
+    case 0:
+      Replay(s, s.StartScreenBuf);
+      if (s.ColourDisplay == 0) SetColour(con, 7, 0); else SetColour(con, 0, 3);
+      Locate(con, 4, 12);
+      Blanks(con, 23);
+      Locate(con, 5, 12);
+      Blanks(con, 23);
+      Locate(con, 6, 36);
+      Blanks(con, 15);
+      return Stage::kStockMenu;
+    case 1:
+    case 2:
+      DiskScanStage(s);
+      return Stage::kKindMenu;
+    case 3:
+      ProgramInfo(s);
+      return Stage::kDriveMenu;
+    case 4:
+      SpecialSetupsDialogue(s);
+      return Stage::kDriveMenu;
+    default:
+      return Stage::kDriveMenu;
+  }
+}
+
+void PrepareLayoutAndTitle(ProgramState& s) {
+  SelectLayout(s);
+  s.ScreenFg = 0;
+  s.ScreenBg = 3;
+  BindKey(s, 1, ContextHelp);
+  EnableKey(s, 1, true);
+  s.VolumeLabel = std::string(12, ' ');
+  GetVol(s.pf.dos, s.DriveLetter, s.VolumeLabel);
+  if (s.VolumeLabel == std::string(12, ' ')) s.VolumeLabel = "<- Unnamed Disk ->";
+  s.Title = s.VolumeLabel;
+  s.DiskLibraryCode = s.NoteLine[10].substr(0, 6);
+  s.LibraryCode = s.DiskLibraryCode;
+}
+
+Stage KindMenuStage(ProgramState& s) {
+  KindMenu(s);
+  if (s.ContentKind == 0) return Stage::kDriveMenu;
+  if (s.ContentKind == 7) {
+    FilesView(s);
+    return Stage::kKindMenu;
+  }
+  PrepareLayoutAndTitle(s);
+  return Stage::kTitleAndCode;
+}
+
+Stage RunStage(ProgramState& s, Stage stage) {
+  switch (stage) {
+    case Stage::kStockMenu:
+      StockMenu(s);
+      PrinterSetUp(s);
+      return Stage::kDriveMenu;
+    case Stage::kDriveMenu:
+      return DriveMenuStage(s);
+    case Stage::kKindMenu:
+      return KindMenuStage(s);
+    case Stage::kTitleAndCode:
+      EnterTitleAndCode(s);
+      if (s.StageResult == 2) {
+        EnableKey(s, 1, false);
+        Replay(s, s.ScanScreenBuf);
+        return Stage::kKindMenu;
+      }
+      return Stage::kNotes;
+    case Stage::kNotes:
+      EnterNotes(s);
+      if (s.StageResult == 2) {
+        s.HelpContext = 1;
+        s.PrintStageReached = 1;
+        return Stage::kTitleAndCode;
+      }
+      return Stage::kCount;
+    case Stage::kCount:
+      s.HelpContext = 4;
+      CountStage(s);
+      if (s.StageResult == 2) {
+        s.HelpContext = 3;
+        if (s.PrintStageReached == 2) s.Title = s.TitleSaved;
+        return Stage::kNotes;
+      }
+      return Stage::kPrinterReady;
+    case Stage::kPrinterReady:
+      EnableKey(s, 6, false);
+      s.PrintStageReached = 2;
+      PrinterReadyStage(s);
+      if (s.StageResult == 2) {
+        s.Title = s.TitleSaved;
+        EnableKey(s, 6, true);
+        return Stage::kCount;
+      }
+      return Stage::kPrinting;
+    case Stage::kPrinting:
+      return PrintRun(s) ? Stage::kEndOfRun : Stage::kDriveMenu;
+    case Stage::kEndOfRun:
+      if (EndOfRunStage(s) == EndOfRun::kMoreLabels) return Stage::kCount;
+      if (s.StageResult == 2) s.HelpContext = 1;
+      return Stage::kDriveMenu;
+  }
+  return Stage::kDriveMenu;
+}
+
+void RunStages(ProgramState& s) {
+  StartupInitialisation(s);
+  PrinterWakeUp(s);
+  ReadLogoFile(s);
+  BindFunctionKeys(s);
+  ReadStartupOptions(s);
+  StartScreen(s);
+  for (Stage stage = Stage::kStockMenu;;) stage = RunStage(s, stage);
+}
+
+ProgramEnd RunProgram(Platform& platform) {
+  for (;;) {
+    auto state = std::make_unique<ProgramState>(platform);
+    try {
+      RunStages(*state);
+    } catch (const RestartRequest&) {
+      continue;
+    } catch (const ProgramEnd& end) {
+      return end;
+    }
+  }
+}
+
+}  // namespace zeb

@@ -1,0 +1,142 @@
+// zeb: labels for 3.5-inch diskettes. Parses the command line, picks the
+// backends of the platform and runs the program on them.
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <dirent.h>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <strings.h>
+
+#include "control/stage_sequence.h"
+#include "platform/cell_console.h"
+#include "platform/command_line.h"
+#include "platform/dos_services.h"
+#include "platform/drive.h"
+#include "platform/headless/headless_keyboard.h"
+#include "platform/headless/screen_dump.h"
+#include "platform/printer_targets.h"
+#include "platform/system_speaker.h"
+#include "platform/trace.h"
+
+namespace {
+
+using namespace zeb;
+
+constexpr int kUsageError = 2;
+
+int Fail(const std::string& message) {
+  std::cerr << "zeb: " << message << "\n";
+  return kUsageError;
+}
+
+bool IsFile(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// MYLOGO.TXT of the current directory in any letter case, else the copy
+// installed with the program, else the one beside the sources.
+std::string FindLogoFile() {
+  if (DIR* dir = opendir(".")) {
+    std::string found;
+    while (dirent* entry = readdir(dir)) {
+      if (strcasecmp(entry->d_name, "MYLOGO.TXT") == 0 && IsFile(entry->d_name)) found = entry->d_name;
+    }
+    closedir(dir);
+    if (!found.empty()) return found;
+  }
+  for (const std::string dir : {ZEB_DATA_DIR, ZEB_SOURCE_DATA_DIR}) {
+    if (IsFile(dir + "/MYLOGO.TXT")) return dir + "/MYLOGO.TXT";
+  }
+  return {};
+}
+
+DosDate Today() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local {};
+  localtime_r(&now, &local);
+  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+}
+
+bool OpenDriveOption(const std::optional<std::string>& path, const char* fallback,
+                     const std::optional<std::string>& label, std::unique_ptr<Drive>& drive,
+                     std::string& error) {
+  std::string where = path.value_or("");
+  if (!path && fallback) {
+    struct stat info {};
+    if (stat(fallback, &info) == 0) where = fallback;
+  }
+  if (where.empty()) return true;
+  drive = OpenDrive(where, label ? &*label : nullptr, error);
+  if (!drive && error.empty() && path) error = "no such diskette: " + where;
+  return error.empty();
+}
+
+int RunHeadless(const CommandLine& line) {
+  if (!line.keys) return Fail("--headless needs --keys=FILE");
+  std::ifstream keys_file(*line.keys, std::ios::binary);
+  if (!keys_file) return Fail("cannot read the key script " + *line.keys);
+  std::stringstream keys_text;
+  keys_text << keys_file.rdbuf();
+  std::vector<ScriptStep> steps;
+  std::string error;
+  if (!ParseKeyScript(keys_text.str(), steps, error)) return Fail(*line.keys + ": " + error);
+
+  EventTrace trace;
+  if (line.trace && !trace.Open(*line.trace)) return Fail("cannot write the trace file " + *line.trace);
+  ScreenDump dump;
+  if (line.screen_dump && !dump.Open(*line.screen_dump))
+    return Fail("cannot write the screen-dump file " + *line.screen_dump);
+
+  std::unique_ptr<Drive> drive_a, drive_b;
+  if (!OpenDriveOption(line.drive_a, "/dev/fd0", line.label_a, drive_a, error) ||
+      !OpenDriveOption(line.drive_b, nullptr, line.label_b, drive_b, error))
+    return Fail(error);
+  const std::string logo = line.logo ? (IsFile(*line.logo) ? *line.logo : "") : FindLogoFile();
+
+  std::unique_ptr<PrinterPort> printer = OpenPrinterTarget(line.printer, error);
+  if (!printer) return Fail(error);
+
+  const uint64_t seed = line.seed.value_or(
+      static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+  const bool real_clock = line.clock.value_or("virtual") == "real";
+
+  CellConsole console(line.mono ? kEquipmentMonochrome : kEquipmentColour, &trace);
+  HeadlessKeyboard keyboard(std::move(steps), [&] { dump.Write(console); });
+  SystemSpeaker speaker(&trace, nullptr, real_clock, seed);
+  DosServices dos(std::move(drive_a), std::move(drive_b), std::make_unique<LogoDrive>(logo),
+                  line.date.value_or(Today()), line.tail);
+  Platform platform{console, keyboard, speaker, *printer, dos};
+
+  const ProgramEnd end = RunProgram(platform);
+  dump.Write(console);
+  trace.Exit(end.status);
+  printer->Finish();
+  if (!end.message.empty()) std::cerr << "zeb: " << end.message << "\n";
+  for (const std::string& problem : dos.Problems()) std::cerr << "zeb: drive " << problem << "\n";
+  return end.status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CommandLine line;
+  std::string error;
+  if (!ParseCommandLine(argc - 1, argv + 1, line, error)) return Fail(error);
+  if (line.help) {
+    std::cout << HelpText();
+    return 0;
+  }
+  if (line.version) {
+    std::cout << "zeb " << ZEB_VERSION << "\n";
+    return 0;
+  }
+  if (line.headless) return RunHeadless(line);
+  return Fail("the terminal is not available yet; run with --headless --keys=FILE");
+}

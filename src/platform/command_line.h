@@ -1,0 +1,40 @@
+#pragma once
+// The zeb command line.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/dos.h"
+
+namespace zeb {
+
+struct CommandLine {
+  std::optional<std::string> drive_a;  ///< unset: /dev/fd0 when it exists
+  std::optional<std::string> drive_b;
+  std::optional<std::string> label_a;  ///< unset: the directory's own name
+  std::optional<std::string> label_b;
+  std::string printer = "file:zeb-labels.prn";
+  std::optional<std::string> sound;    ///< auto or none
+  std::optional<std::string> logo;
+  bool mono = false;
+  std::optional<DosDate> date;
+  std::optional<uint64_t> seed;
+  bool headless = false;
+  std::optional<std::string> keys;
+  std::optional<std::string> screen_dump;
+  std::optional<std::string> trace;
+  std::optional<std::string> clock;    ///< real or virtual
+  bool help = false;
+  bool version = false;
+  std::string tail;                    ///< the DOS command tail
+};
+
+/// Parses the arguments after the program name. False with a one-line
+/// message for an unknown option or a bad value.
+bool ParseCommandLine(int argc, const char* const* argv, CommandLine& line, std::string& error);
+
+/// The text of --help.
+std::string HelpText();
+
+}  // namespace zeb

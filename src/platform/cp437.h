@@ -1,0 +1,27 @@
+#pragma once
+// Code page 437, the character set of the PC's screen and printers.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zeb {
+
+/// The Unicode glyph of a code page 437 byte (byte 0 gives U+0000).
+char32_t Cp437ToUnicode(uint8_t byte);
+
+/// The code page 437 byte that shows this glyph, if there is one.
+std::optional<uint8_t> UnicodeToCp437(char32_t code_point);
+
+/// Appends a code point encoded as UTF-8.
+void AppendUtf8(std::string& out, char32_t code_point);
+
+/// Appends the glyph of a screen byte as UTF-8 (byte 0 shows as a space).
+void AppendCp437AsUtf8(std::string& out, uint8_t byte);
+
+/// Decodes one UTF-8 sequence at pos and moves pos past it; false when the
+/// bytes there are not valid UTF-8.
+bool DecodeUtf8(std::string_view text, size_t& pos, char32_t& code_point);
+
+}  // namespace zeb

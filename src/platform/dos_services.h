@@ -1,0 +1,79 @@
+#pragma once
+// The program's DOS: drives A: and B: from Drive backends, and C:, the
+// current directory, which holds the logo file.
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/dos.h"
+
+namespace zeb {
+
+/// True when an 8.3 name matches a DOS search pattern ("*.*", "A?C.*",
+/// "This350.txt"), compared as DOS does, without regard to case.
+bool MatchesPattern(const std::string& name, const std::string& pattern);
+
+/// True when DOS find-first with this attribute mask returns an entry with
+/// these attributes: read-only and archive never matter; hidden, system and
+/// directory entries come back only when the mask has their bit; the volume
+/// label only for a mask of exactly 08h; long-name entries never.
+bool PassesAttributeMask(uint8_t attributes, uint8_t mask);
+
+/// A drive whose root holds one file: the logo file, when there is one.
+class LogoDrive : public Drive {
+ public:
+  /// path: the logo file's host path; empty or naming no file: no logo file.
+  explicit LogoDrive(std::string path) : path_(std::move(path)) {}
+  bool ListDirectory(const std::string& path, std::vector<DirEntry>& entries) override;
+  bool ReadFile(const std::string& path, std::string& contents) override;
+  bool FreeSpace(DiskFreeSpace& space) override;
+
+ private:
+  std::string path_;
+};
+
+class DosServices : public Dos {
+ public:
+  /// a, b: the diskettes in drives A: and B: (null: an empty drive);
+  /// c: the current directory of the program.
+  DosServices(std::unique_ptr<Drive> a, std::unique_ptr<Drive> b, std::unique_ptr<Drive> c,
+              DosDate today, std::string command_tail);
+
+  int CurrentDrive() override { return current_; }
+  void SelectDrive(int drive) override;
+  bool CurrentDirectory(int drive, std::string& path) override;
+  bool ChangeDirectory(const std::string& path) override;
+  bool FindFirst(const std::string& pattern, uint8_t attribute_mask, FindRecord& record) override;
+  bool FindNext(FindRecord& record) override;
+  bool DiskFree(int drive, DiskFreeSpace& space) override;
+  bool VolumeLabel(int drive, std::string& label) override;
+  int OpenFile(const std::string& name) override;
+  bool ReadByte(int handle, uint8_t& byte) override;
+  void CloseFile(int handle) override;
+  DosDate Today() override { return today_; }
+  std::string CommandTail() override { return tail_; }
+
+  /// The first problem each drive found, as "A: what was wrong"; empty lines left out.
+  std::vector<std::string> Problems() const;
+
+ private:
+  static constexpr int kDrives = 3;
+  /// drive: 0 = current, 1 = A ... as functions 36h and 47h count.
+  Drive* DriveByNumber(int drive, int& index);
+
+  std::array<std::unique_ptr<Drive>, kDrives> drives_;
+  std::array<std::string, kDrives> current_dir_;
+  int current_ = kDriveC;
+  DosDate today_;
+  std::string tail_;
+  struct OpenedFile {
+    std::string contents;
+    size_t pos = 0;
+    bool open = false;
+  };
+  std::vector<OpenedFile> files_;
+};
+
+}  // namespace zeb

@@ -1,0 +1,39 @@
+#pragma once
+// The places printer bytes can go: --printer=TARGET.
+
+#include <memory>
+#include <string>
+
+#include "platform/printer_port.h"
+
+namespace zeb {
+
+/// Opens a printer target: file:PATH, fail:timeout|paper|io, and the others
+/// the program knows. Null with a one-line message for an unknown target.
+std::unique_ptr<PrinterPort> OpenPrinterTarget(const std::string& target, std::string& error);
+
+/// Raw bytes appended to a file. A file that cannot be opened or written
+/// answers the I/O-error status for that byte.
+class FilePrinter : public PrinterPort {
+ public:
+  explicit FilePrinter(std::string path) : path_(std::move(path)) {}
+  ~FilePrinter() override;
+  uint8_t Send(uint8_t byte) override;
+  void Finish() override;
+
+ private:
+  std::string path_;
+  std::FILE* file_ = nullptr;
+};
+
+/// A printer that fails every byte with the same status.
+class FailingPrinter : public PrinterPort {
+ public:
+  explicit FailingPrinter(uint8_t status) : status_(status) {}
+  uint8_t Send(uint8_t) override { return status_; }
+
+ private:
+  uint8_t status_;
+};
+
+}  // namespace zeb

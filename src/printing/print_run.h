@@ -1,0 +1,16 @@
+#pragma once
+// The count and master questions, the printer-ready screen, the print run.
+
+#include "control/program_state.h"
+
+namespace zeb {
+
+/// Stage 15: how many labels, and whether one is for the master disk.
+void CountStage(ProgramState& s);
+/// Stage 16: waits until the printer is ready (F8 nudges the paper).
+void PrinterReadyStage(ProgramState& s);
+/// Stage 17: prints LabelCount labels. False when Esc between two labels
+/// stopped the run (the stage sequence then goes to the drive menu).
+bool PrintRun(ProgramState& s);
+
+}  // namespace zeb

@@ -1,0 +1,11 @@
+#pragma once
+// The option string of the command line.
+
+#include "control/program_state.h"
+
+namespace zeb {
+
+/// Stage 5: reads the command tail's positional options.
+void ReadStartupOptions(ProgramState& s);
+
+}  // namespace zeb
