@@ -33,12 +33,17 @@ std::unique_ptr<PrinterPort> OpenPrinterTarget(const std::string& target, std::s
   if (colon != std::string::npos && kind == "file" && !rest.empty()) {
     return std::make_unique<FilePrinter>(rest);
   }
+  if (colon != std::string::npos && kind == "device" && !rest.empty()) return OpenDevicePrinter(rest, error);
+  if (colon != std::string::npos && kind == "pipe" && !rest.empty()) return OpenPipePrinter(rest, error);
+  if (colon != std::string::npos && (kind == "pdf" || kind == "png") && !rest.empty())
+    return OpenRenderedPrinter(kind, rest, error);
   if (kind == "fail") {
     if (rest == "timeout") return std::make_unique<FailingPrinter>(kPrinterTimeout);
     if (rest == "paper") return std::make_unique<FailingPrinter>(kPrinterOutOfPaper | kPrinterSelected);
     if (rest == "io") return std::make_unique<FailingPrinter>(kPrinterIoError | kPrinterSelected);
   }
-  error = "bad printer target '" + target + "' (file:PATH or fail:timeout|paper|io)";
+  error = "bad printer target '" + target +
+          "' (file:PATH, device:PATH, pipe:COMMAND, pdf:PATH, png:PATH or fail:timeout|paper|io)";
   return nullptr;
 }
 

@@ -8,9 +8,18 @@
 
 namespace zeb {
 
-/// Opens a printer target: file:PATH, fail:timeout|paper|io, and the others
-/// the program knows. Null with a one-line message for an unknown target.
+/// Opens a printer target: file:PATH, device:PATH, pipe:COMMAND, pdf:PATH,
+/// png:PATH, fail:timeout|paper|io. Null with a one-line message for an
+/// unknown or unusable target.
 std::unique_ptr<PrinterPort> OpenPrinterTarget(const std::string& target, std::string& error);
+
+/// A printer device such as /dev/usb/lp0 or /dev/lp0.
+std::unique_ptr<PrinterPort> OpenDevicePrinter(const std::string& path, std::string& error);
+/// A command that reads the bytes on its standard input, started on the first byte.
+std::unique_ptr<PrinterPort> OpenPipePrinter(const std::string& command, std::string& error);
+/// The labels drawn as they would come out of the printer: kind "pdf" or "png".
+std::unique_ptr<PrinterPort> OpenRenderedPrinter(const std::string& kind, const std::string& path,
+                                                 std::string& error);
 
 /// Raw bytes appended to a file. A file that cannot be opened or written
 /// answers the I/O-error status for that byte.
