@@ -1,6 +1,8 @@
 // The sound device: tones as square waves through SDL's audio queue.
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <vector>
 
@@ -20,10 +22,33 @@ constexpr int kDeviceBufferSamples = 256;
 // system never stops the program.
 constexpr double kStallAllowance_s = 0.5;
 
+// The sound libraries under SDL (ALSA's above all) write their complaints
+// about a missing card to standard error, which is the terminal the screen
+// is drawn on. While one of these lives, standard error goes nowhere.
+class QuietStandardError {
+ public:
+  QuietStandardError() : saved_(dup(STDERR_FILENO)) {
+    const int null = open("/dev/null", O_WRONLY);
+    if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+    if (null >= 0) close(null);
+  }
+  ~QuietStandardError() {
+    if (saved_ < 0) return;
+    dup2(saved_, STDERR_FILENO);
+    close(saved_);
+  }
+  QuietStandardError(const QuietStandardError&) = delete;
+  QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+ private:
+  int saved_;
+};
+
 class SdlToneSink : public ToneSink {
  public:
   explicit SdlToneSink(SDL_AudioDeviceID device) : device_(device) {}
   ~SdlToneSink() override {
+    QuietStandardError quiet;
     SDL_CloseAudioDevice(device_);
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
   }
@@ -65,6 +90,7 @@ class SdlToneSink : public ToneSink {
 }  // namespace
 
 std::unique_ptr<ToneSink> OpenSoundDevice() {
+  QuietStandardError quiet;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return nullptr;
   SDL_AudioSpec want{};
   want.freq = SquareWave::kSampleRate;
