@@ -61,7 +61,7 @@ void FlickerUntilKey(ProgramState& s) {
     if (s.ColourScheme == 1) s.pf.console.SetPalette(14, static_cast<int>(std::lround(r * 14 + 1)));
     if (s.ColourScheme == 0) s.pf.console.SetPalette(14, static_cast<int>(std::lround(r * 48 + 15)));
     Pause(s, 0.25);
-    if (!KeyWaiting(s)) WaitForKeyEvent(s);
+    if (!KeyWaiting(s)) WaitForKeyEventWhileBusy(s);
   }
 }
 
