@@ -108,8 +108,12 @@ int RunHeadless(const CommandLine& line) {
       static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
   const bool real_clock = line.clock.value_or("virtual") == "real";
 
+  // A sound device plays in real time: on the virtual clock it would only
+  // be held open, so it is not opened at all.
+  std::string sound = line.sound.value_or("none");
+  if (sound == "auto" && !real_clock) sound = "none";
   std::unique_ptr<ToneSink> sink;
-  if (!OpenToneSink(line.sound.value_or("none"), sink, error)) return Fail(error);
+  if (!OpenToneSink(sound, sink, error)) return Fail(error);
 
   CellConsole console(line.mono ? kEquipmentMonochrome : kEquipmentColour, &trace);
   HeadlessKeyboard keyboard(std::move(steps), [&] { dump.Write(console); });
