@@ -234,5 +234,34 @@ TEST(Sound, NoSoundDeviceMeansSilenceAndNoError) {
   if (before) setenv("SDL_AUDIODRIVER", saved.c_str(), 1); else unsetenv("SDL_AUDIODRIVER");
 }
 
+// The sound device path itself, on SDL's file-writing audio driver, which
+// takes the samples at the device's pace as a sound card would.
+TEST(Sound, TheSoundDevicePlaysTheSquareWaveToItsEnd) {
+  const char* before = std::getenv("SDL_AUDIODRIVER");
+  const std::string saved = before ? before : "";
+  const std::string raw = TempPath("device.raw");
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);
+  std::unique_ptr<ToneSink> device = OpenSoundDevice();
+  if (before) setenv("SDL_AUDIODRIVER", saved.c_str(), 1); else unsetenv("SDL_AUDIODRIVER");
+  unsetenv("SDL_DISKAUDIOFILE");
+  if (!device) GTEST_SKIP() << "SDL's disk audio driver is not available";
+  EXPECT_TRUE(device->RealTime());
+  device->Sound(0, 0.05);
+  device->Sound(1000, 0.2);
+  device->Sound(0, 0.05);
+  device.reset();  // closes the device and its file
+
+  const std::string bytes = testing::ReadFile(raw);
+  std::vector<int16_t> samples(bytes.size() / 2);
+  std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+  std::vector<Stretch> sounding;
+  for (const Stretch& part : Stretches(samples))
+    if (part.sounding) sounding.push_back(part);
+  ASSERT_EQ(sounding.size(), 1u);
+  EXPECT_NEAR(sounding[0].length_s, 0.2, 1.5 / kRate);
+  EXPECT_NEAR(sounding[0].frequency_hz, 1000, 10);
+}
+
 }  // namespace
 }  // namespace zeb
