@@ -10,7 +10,10 @@ namespace zeb {
 namespace {
 
 // A number in the summary line: a space and its digits.
-std::string Figure(int n) { return " " + std::to_string(n); }
+std::string Figure(int n) {
+  std::string figure(1, ' ');
+  return figure += std::to_string(n);
+}
 
 void EmptyLines(ProgramState& s, int count) {
   for (int i = 0; i < count; ++i) PrinterWrite(s, {}, true);
