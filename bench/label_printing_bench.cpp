@@ -46,8 +46,8 @@ void FillJob(ProgramState& s, int stock, int kind) {
   for (int i = 1; i <= 9; ++i) s.NoteLine[i] = "Notes line " + std::to_string(i);
   for (int i = 1; i <= 23; ++i) {
     char line[64];
-    std::snprintf(line, sizeof line, "FILE%04d.TXT \xB3 FILE%04d.TXT \xB3 FILE%04d.TXT", 3 * i,
-                  3 * i + 1, 3 * i + 2);
+    std::snprintf(line, sizeof line, "FILE%04d.TXT \xB3 FILE%04d.TXT \xB3 FILE%04d.TXT", 3 * i, 3 * i + 1,
+                  3 * i + 2);
     s.FileLine[i] = line;
   }
   s.Title = "BENCHMARK DISK      *";
@@ -66,8 +66,8 @@ void FillJob(ProgramState& s, int stock, int kind) {
 void BM_NinetyNineLabelsToAFile(benchmark::State& state) {
   const int stock = static_cast<int>(state.range(0));
   const int kind = static_cast<int>(state.range(1));
-  const std::string path = std::filesystem::temp_directory_path() /
-                           ("zeb-bench-" + std::to_string(getpid()) + ".prn");
+  const std::string path =
+      std::filesystem::temp_directory_path() / ("zeb-bench-" + std::to_string(getpid()) + ".prn");
   size_t bytes = 0;
   for (auto _ : state) {
     state.PauseTiming();

@@ -12,10 +12,8 @@ namespace zeb {
 inline constexpr std::string_view LogoCheckLine = " ZEB logo file - do not change this line ";
 
 inline constexpr std::string_view kLogoFileName = "MYLOGO.TXT";
-inline constexpr std::string_view kLogoMissingMessage =
-    " File MYLOGO.TXT is missing or has been changed ";
-inline constexpr std::string_view kLogoAlteredMessage =
-    " File MYLOGO.TXT has been altered CANNOT proceed ";
+inline constexpr std::string_view kLogoMissingMessage = " File MYLOGO.TXT is missing or has been changed ";
+inline constexpr std::string_view kLogoAlteredMessage = " File MYLOGO.TXT has been altered CANNOT proceed ";
 
 /// The items the logo file is read as: 1-18 logo lines, 21 the check line.
 inline constexpr int kLogoItems = 22;

@@ -31,8 +31,7 @@ std::string Summary(const ProgramState& s) {
     case 3:
       return "Printing Logo +" + Figure(s.MaxFiles) + " files (max)";
     case 4:
-      return "Printing" + Figure(s.NoteRowCount) + " lines of Notes +" + Figure(s.MaxFiles) +
-             " files (max)";
+      return "Printing" + Figure(s.NoteRowCount) + " lines of Notes +" + Figure(s.MaxFiles) + " files (max)";
     case 5:
       return "Printing" + Figure(s.MaxFiles) + " files (max)";
     case 6:

@@ -134,8 +134,7 @@ void PrintTitleLine(ProgramState& s) {
 
 void PrintTotalsLines(ProgramState& s) {
   PrinterWrite(s, s.LibraryCode, false);
-  PrintLine(s, "     Files " + CountField(s.FileCount) + " Bytes:" + BytesField(s.TotalBytes) +
-                   " Total");
+  PrintLine(s, "     Files " + CountField(s.FileCount) + " Bytes:" + BytesField(s.TotalBytes) + " Total");
   PrinterWrite(s, PrintedDate(s), false);
   PrintLine(s, " Dirs  " + CountField(s.DirCount) + "       " + BytesField(s.FreeBytes) + " Free");
   if (s.LabelStock == 1) {

@@ -12,29 +12,29 @@ namespace zeb {
 
 /// The entries of PrinterCmd, in the order the data list fills them.
 enum PrinterCommand : int {
-  CmdReset = 1,          ///< ESC @: initialise; the paper position becomes the top of form
-  CmdPaperOutOff,        ///< ESC 8: ignore the paper-out sensor (not sent)
-  CmdEighthInch,         ///< ESC 0: 1/8-inch line spacing
-  CmdSixthInch,          ///< ESC 2: 1/6-inch line spacing (not sent)
-  CmdPageLength,         ///< ESC C: page length in lines; one byte follows
-  CmdNudgeSpacing,       ///< ESC 3 2: 2/216-inch spacing (2/180 on LQ)
-  CmdCondensed,          ///< SI
-  CmdCondensedOff,       ///< DC2
-  CmdSuperscript,        ///< ESC S 0 (not sent)
-  CmdSubscript,          ///< ESC S 1: half-height characters
-  CmdScriptOff,          ///< ESC T
-  CmdDoubleStrike,       ///< ESC G
-  CmdDoubleStrikeOff,    ///< ESC H (not sent)
-  CmdWide,               ///< SO: double width for one line
-  CmdWideOff,            ///< DC4
-  CmdColourSpare,        ///< ESC r (not sent)
-  CmdFormFeed,           ///< FF
-  CmdLogoSpacing,        ///< ESC 3 12 (LQ: ESC 3 10)
-  CmdBodySpacing,        ///< ESC 3 18 (LQ: ESC 3 15)
-  CmdFineSpacing,        ///< ESC 3 8 (LQ: ESC 3 7)
-  CmdNoPerfSkip,         ///< ESC O: cancel skip-over-perforation
-  CmdReverseFeed,        ///< ESC j 12 (not sent)
-  CmdColour,             ///< ESC r: ribbon colour; one byte 0-7 follows
+  CmdReset = 1,        ///< ESC @: initialise; the paper position becomes the top of form
+  CmdPaperOutOff,      ///< ESC 8: ignore the paper-out sensor (not sent)
+  CmdEighthInch,       ///< ESC 0: 1/8-inch line spacing
+  CmdSixthInch,        ///< ESC 2: 1/6-inch line spacing (not sent)
+  CmdPageLength,       ///< ESC C: page length in lines; one byte follows
+  CmdNudgeSpacing,     ///< ESC 3 2: 2/216-inch spacing (2/180 on LQ)
+  CmdCondensed,        ///< SI
+  CmdCondensedOff,     ///< DC2
+  CmdSuperscript,      ///< ESC S 0 (not sent)
+  CmdSubscript,        ///< ESC S 1: half-height characters
+  CmdScriptOff,        ///< ESC T
+  CmdDoubleStrike,     ///< ESC G
+  CmdDoubleStrikeOff,  ///< ESC H (not sent)
+  CmdWide,             ///< SO: double width for one line
+  CmdWideOff,          ///< DC4
+  CmdColourSpare,      ///< ESC r (not sent)
+  CmdFormFeed,         ///< FF
+  CmdLogoSpacing,      ///< ESC 3 12 (LQ: ESC 3 10)
+  CmdBodySpacing,      ///< ESC 3 18 (LQ: ESC 3 15)
+  CmdFineSpacing,      ///< ESC 3 8 (LQ: ESC 3 7)
+  CmdNoPerfSkip,       ///< ESC O: cancel skip-over-perforation
+  CmdReverseFeed,      ///< ESC j 12 (not sent)
+  CmdColour,           ///< ESC r: ribbon colour; one byte 0-7 follows
 };
 
 /// The most printable characters of one label line.

@@ -1,10 +1,11 @@
+#include "control/logo_file.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 
-#include "control/logo_file.h"
 #include "support/run_zeb.h"
 #include "support/test_machine.h"
 
@@ -103,7 +104,7 @@ TEST(LogoFile, AMissingOrAlteredFileEndsTheProgramWithItsMessage) {
     EXPECT_EQ(" " + run.end.message + " ", c.message) << c.what;
     EXPECT_EQ(m.Text(12, 20, static_cast<int>(c.message.size())), c.message) << c.what;
     EXPECT_EQ(m.AttributeAt(12, 20), 0xCF) << c.what;  // blinking bright white on red
-    EXPECT_EQ(m.console.CursorRow(), 13) << c.what;  // the message ended its line
+    EXPECT_EQ(m.console.CursorRow(), 13) << c.what;    // the message ended its line
     EXPECT_EQ(m.console.CursorCol(), 1) << c.what;
     const auto trace = TraceLines(m);
     EXPECT_NE(std::find(trace.begin(), trace.end(), "wait 3"), trace.end()) << c.what;

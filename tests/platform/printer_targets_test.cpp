@@ -1,3 +1,5 @@
+#include "platform/printer_targets.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -9,7 +11,6 @@
 #include <thread>
 
 #include "platform/printer_device.h"
-#include "platform/printer_targets.h"
 #include "support/test_machine.h"
 
 namespace zeb {
@@ -20,8 +21,8 @@ using Clock = std::chrono::steady_clock;
 
 std::string TempPath(const std::string& name) {
   static int counter = 0;
-  return ::testing::TempDir() + "zeb-target-" + std::to_string(getpid()) + "-" +
-         std::to_string(++counter) + "-" + name;
+  return ::testing::TempDir() + "zeb-target-" + std::to_string(getpid()) + "-" + std::to_string(++counter) +
+         "-" + name;
 }
 
 std::unique_ptr<PrinterPort> Open(const std::string& target) {
@@ -47,9 +48,9 @@ TEST(PrinterTargets, PortStatusBecomesTheBiosStatus) {
   };
   // Ready: not busy, selected, no error (bit 3 high), no acknowledge (bit 6 high).
   for (const Case& c : {Case{0xD8, 0x90}, Case{0x58, 0x10}, Case{0xF8, 0xB0},  // out of paper
-                        Case{0xD0, 0x98},   // error line low: I/O error
-                        Case{0x98, 0xD0},   // acknowledge
-                        Case{0xDF, 0x90}}) {  // unused bits dropped
+                        Case{0xD0, 0x98},                                      // error line low: I/O error
+                        Case{0x98, 0xD0},                                      // acknowledge
+                        Case{0xDF, 0x90}}) {                                   // unused bits dropped
     EXPECT_EQ(BiosStatusFromPortStatus(c.port), c.bios) << "port status " << c.port;
   }
 }

@@ -27,7 +27,9 @@ inline std::string FixtureFileLine(int i) {
   return line;
 }
 
-inline const std::string kFixtureTitle = "WORK DISK         " "  *";
+inline const std::string kFixtureTitle =
+    "WORK DISK         "
+    "  *";
 inline const std::string kFixtureDate = "03-07-1994";  // the machine's date 1994-03-07
 
 /// Fills the job fields of a started state and lays out stock and kind.

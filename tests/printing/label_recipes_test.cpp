@@ -54,11 +54,11 @@ struct Example {
 };
 
 TEST(LabelRecipes, TheThreeExampleLabelsAreByteExact) {
-  for (const Example& example : {Example{"fx-stock4-kind5.prn", 1, 4, 5, 0, 0, 0},
-                                 Example{"fx-stock1-kind4.prn", 1, 1, 4, 0, 0, 0},
-                                 Example{"lq-stock2-kind1.prn", 2, 2, 1, 1, 2, 0},
-                                 // Colours chosen for an FX printer are never sent.
-                                 Example{"fx-stock4-kind5.prn", 1, 4, 5, 1, 2, 3}}) {
+  for (const Example& example :
+       {Example{"fx-stock4-kind5.prn", 1, 4, 5, 0, 0, 0}, Example{"fx-stock1-kind4.prn", 1, 1, 4, 0, 0, 0},
+        Example{"lq-stock2-kind1.prn", 2, 2, 1, 1, 2, 0},
+        // Colours chosen for an FX printer are never sent.
+        Example{"fx-stock4-kind5.prn", 1, 4, 5, 1, 2, 3}}) {
     TestMachine m("");
     ProgramState& s = m.StartedState();
     if (example.model == 2) SelectLqPrinter(s);
@@ -69,9 +69,8 @@ TEST(LabelRecipes, TheThreeExampleLabelsAreByteExact) {
     EXPECT_TRUE(PrintOneLabel(s));
     const std::string want = Golden(example.golden);
     EXPECT_TRUE(m.printer.bytes == want)
-        << example.golden << " with colours " << example.logo_colour << ","
-        << example.title_colour << "," << example.body_colour << ": "
-        << FirstDifference(m.printer.bytes, want);
+        << example.golden << " with colours " << example.logo_colour << "," << example.title_colour << ","
+        << example.body_colour << ": " << FirstDifference(m.printer.bytes, want);
     EXPECT_EQ(s.LastError, 0);
   }
 }
@@ -285,8 +284,8 @@ class CountingFailure : public PrinterPort {
 };
 
 TEST(LabelRecipes, OnAFailingPrinterEveryWriteIsTriedOnceAndTheLabelCompletes) {
-  for (const auto& [target, error] : std::vector<std::pair<std::string, int>>{
-           {"fail:timeout", 24}, {"fail:paper", 27}, {"fail:io", 57}}) {
+  for (const auto& [target, error] :
+       std::vector<std::pair<std::string, int>>{{"fail:timeout", 24}, {"fail:paper", 27}, {"fail:io", 57}}) {
     std::string problem;
     auto inner = OpenPrinterTarget(target, problem);
     ASSERT_TRUE(inner) << problem;
@@ -330,7 +329,8 @@ TEST(LabelRecipes, LabelsComposedIntoAFileTargetAreAppendedByteForByte) {
   }
   const std::string label = Golden("lq-stock2-kind1.prn");
   const std::string bytes = ReadFile(path);
-  EXPECT_TRUE(bytes == "earlier run\r\n" + label + label) << FirstDifference(bytes, "earlier run\r\n" + label + label);
+  EXPECT_TRUE(bytes == "earlier run\r\n" + label + label)
+      << FirstDifference(bytes, "earlier run\r\n" + label + label);
   std::filesystem::remove(path);
 }
 

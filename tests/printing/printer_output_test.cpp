@@ -32,8 +32,7 @@ class FailingAt : public PrinterPort {
 };
 
 struct Machine {
-  explicit Machine(PrinterPort& port)
-      : platform{m.console, m.keyboard, m.speaker, port, m.dos}, s(platform) {
+  explicit Machine(PrinterPort& port) : platform{m.console, m.keyboard, m.speaker, port, m.dos}, s(platform) {
     StartupInitialisation(s);
   }
   TestMachine m{""};
@@ -64,10 +63,9 @@ TEST(PrinterWrite, StatusBitsAreTestedPaperThenIoErrorThenTimeOut) {
     uint8_t status;
     int error;
   };
-  for (const Case& c : {Case{0x29, kErrorOutOfPaper}, Case{0x21, kErrorOutOfPaper},
-                        Case{0x09, kErrorIoError}, Case{0x19, kErrorIoError},
-                        Case{0x01, kErrorPrinterTimeout}, Case{0x90, 0}, Case{0x00, 0},
-                        Case{0xD6, 0}}) {
+  for (const Case& c : {Case{0x29, kErrorOutOfPaper}, Case{0x21, kErrorOutOfPaper}, Case{0x09, kErrorIoError},
+                        Case{0x19, kErrorIoError}, Case{0x01, kErrorPrinterTimeout}, Case{0x90, 0},
+                        Case{0x00, 0}, Case{0xD6, 0}}) {
     FailingAt port({0}, c.status);
     Machine machine(port);
     PrinterWrite(machine.s, "XY", false);
@@ -101,7 +99,7 @@ TEST(PrinterOutput, FixedSequencesAndPrintModesOnBothModels) {
     ProgramState& s = m.StartedState();
     if (c.model == 2) SelectLqPrinter(s);
     s.PageLength = "\x10";
-    s.LogoColour = 5;   // sent on the LQ model only
+    s.LogoColour = 5;  // sent on the LQ model only
     s.TitleColour = 6;
     s.BodyColour = 0;
     s.Title = "TITLE";
@@ -136,8 +134,8 @@ TEST(PrinterOutput, LogoAndNotesWritersFollowTheirCounts) {
     int stock, kind;
     std::string closing;
   };
-  for (const Case& c : {Case{4, 5, std::string(42, '\xC4')}, Case{2, 5, ""}, Case{3, 6, " "},
-                        Case{1, 2, " "}, Case{2, 1, std::string(42, '\xC4')}}) {
+  for (const Case& c : {Case{4, 5, std::string(42, '\xC4')}, Case{2, 5, ""}, Case{3, 6, " "}, Case{1, 2, " "},
+                        Case{2, 1, std::string(42, '\xC4')}}) {
     m.printer.bytes.clear();
     PrepareLabelJob(s, c.stock, c.kind);
     PrintNotesBlock(s);
