@@ -6,20 +6,14 @@
 #include "control/events.h"
 #include "control/program_exit.h"
 #include "disk/field_reader.h"
+#include "disk/notes_file.h"
 #include "screen/text_screen.h"
 
 namespace zeb {
 
 namespace {
 
-constexpr uint8_t kNormalFiles = 0;
 constexpr double kMessagePause_s = 3;
-
-// True when a normal file of that name is in the current directory.
-bool LogoFileExists(Dos& dos) {
-  FindRecord record;
-  return dos.FindFirst(std::string(kLogoFileName), kNormalFiles, record);
-}
 
 // The message stays on the screen for the pause; standard error gets it
 // without its framing blanks once the screen is given back.
@@ -38,7 +32,7 @@ bool LogoFileExists(Dos& dos) {
 
 void ReadLogoFile(ProgramState& s) {
   Dos& dos = s.pf.dos;
-  if (!LogoFileExists(dos)) EndWithMessage(s, kLogoMissingMessage);
+  if (!FileExists(s, std::string(kLogoFileName))) EndWithMessage(s, kLogoMissingMessage);
   const int handle = dos.OpenFile(std::string(kLogoFileName));
   if (handle < 0) ErrorTrap(s, kErrorFileNotFound);
   FieldReader reader(dos, handle);

@@ -5,8 +5,8 @@
 
 namespace zeb {
 
-/// Run after each label's form feed: reads at most one waiting key. True
-/// when printing goes on, false when Esc stopped the run.
+/// Run after each label's form feed: reads one waiting key, if any. True
+/// when printing goes on; false when it was Esc and the run is stopped.
 bool BetweenLabelsPoll(ProgramState& s);
 
 }  // namespace zeb
