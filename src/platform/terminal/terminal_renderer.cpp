@@ -49,11 +49,14 @@ TerminalRenderer::Drawn TerminalRenderer::Resolve(const ScreenFrame& frame, cons
   const auto attribute = static_cast<uint8_t>(cell >> 8);
   const int bg = colours[(attribute >> 4) & 7];
   int fg = colours[attribute & 15];
-  if (attribute & 0x80) {
+  const auto byte = static_cast<uint8_t>(cell & 0xFF);
+  // A blank or a glyph in its own background colour looks the same in both
+  // phases: it needs no blink timer.
+  if ((attribute & 0x80) && fg != bg && byte != 0 && byte != ' ' && byte != 255) {
     blink_shown_ = true;
     if (!frame.blink_on) fg = bg;
   }
-  return {static_cast<uint8_t>(cell & 0xFF), fg, bg};
+  return {byte, fg, bg};
 }
 
 void TerminalRenderer::MoveTo(std::string& out, int row, int col) {

@@ -64,7 +64,8 @@ class TerminalRenderer {
   /// nothing changed.
   std::string Frame(const ScreenFrame& frame);
 
-  /// True when the last frame held blinking cells (the blink timer is needed).
+  /// True when the last frame held blinking cells that show their blink (the
+  /// blink timer is needed); blinking blanks do not count.
   bool BlinkShown() const { return blink_shown_; }
   /// True when the terminal is too small to hold the screen.
   bool TooSmall() const { return rows_ < kScreenRows || cols_ < kScreenCols; }

@@ -106,11 +106,16 @@ void OnResize(int) {
 }
 
 void Install(int signal_number, void (*handler)(int), int flags, struct sigaction* previous) {
+  // A signal ignored when the program started (nohup) stays ignored.
+  struct sigaction now {};
+  sigaction(signal_number, nullptr, &now);
+  if (previous) *previous = now;
+  if (now.sa_handler == SIG_IGN) return;
   struct sigaction action {};
   action.sa_handler = handler;
   action.sa_flags = flags;
   sigemptyset(&action.sa_mask);
-  sigaction(signal_number, &action, previous);
+  sigaction(signal_number, &action, nullptr);
 }
 
 void CopySequence(const std::string& text, char* buffer, size_t& length) {
