@@ -181,7 +181,8 @@ TEST(TerminalRenderer, BlinkingCellsDrawTheirForegroundAsBackgroundWhenOff) {
   EmulatedTerminal term(25, 80);
   TerminalRenderer renderer(kTrueColour);
   Screen screen;
-  screen.Fill(0x17, ' ');
+  screen.Fill(0x9F, ' ');  // blinking blanks look the same in both phases
+  screen.cells[1] = 0x9100 | 'b';  // as does a glyph in its background colour
   term.Feed(renderer.Frame(screen.frame));
   EXPECT_FALSE(renderer.BlinkShown());
   screen.cells[0] = 0x9E00 | 'B';  // blinking yellow on blue
