@@ -4,7 +4,17 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "platform/keyboard.h"
+#include "platform/terminal/key_decoder.h"
+#include "platform/terminal/terminfo_keys.h"
 #include "support/run_zeb.h"
+#include "support/test_machine.h"
 #include "support/tmux_zeb.h"
 
 namespace zeb::testing {
@@ -29,17 +39,14 @@ class TerminalInTmux : public ::testing::Test {
   }
 };
 
+// Key scripts typed in tmux; at each <dump> the pane must show what the
+// headless run's snapshot holds.
+const char* const kScreenScripts[] = {
+    "<dump>1<dump>",  // the start screen; the drive menu after a stock
+};
+
 TEST_F(TerminalInTmux, ShowsTheSameScreensAsTheHeadlessRun) {
-  const std::vector<Snapshot> expected = HeadlessScreens("<dump>1<dump>");
-  ASSERT_GE(expected.size(), 2u);
-  TmuxZeb zeb;
-  EXPECT_TRUE(zeb.WaitForScreen(expected[0].rows))
-      << "expected:\n" << Show(TrimmedRows(expected[0].rows)) << "shown:\n" << Show(zeb.Screen());
-  zeb.SendKeys("1");
-  EXPECT_TRUE(zeb.WaitForScreen(expected[1].rows))
-      << "expected:\n" << Show(TrimmedRows(expected[1].rows)) << "shown:\n" << Show(zeb.Screen());
-  zeb.SendKeys("F10");
-  EXPECT_EQ(zeb.WaitForExit(), 0);
+  for (const char* script : kScreenScripts) ExpectSameScreensAsHeadless(script);
 }
 
 TEST_F(TerminalInTmux, ALoneEscArrivesAfterItsWait) {
@@ -115,6 +122,58 @@ TEST_F(TerminalInTmux, ATerminalTooSmallSaysSoAndTheScreenComesBackWhenLarger) {
   EXPECT_TRUE(zeb.WaitForScreen(start[0].rows)) << Show(zeb.Screen());
   zeb.SendKeys("F10");
   EXPECT_EQ(zeb.WaitForExit(), 0);
+}
+
+void Sleep(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
+
+// A command's standard output, its last line end removed.
+std::string CommandOutput(const std::string& command) {
+  std::string out;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[256];
+    while (fgets(buffer, sizeof buffer, pipe)) out += buffer;
+    pclose(pipe);
+  }
+  while (!out.empty() && out.back() == '\n') out.pop_back();
+  return out;
+}
+
+// What tmux sends for each key the program knows, caught raw in a pane and
+// decoded as zeb decodes it (with terminfo's keys for the pane's TERM).
+TEST_F(TerminalInTmux, KeysAsTmuxSendsThemDecodeToTheirDosCodes) {
+  std::vector<KeyCode> keys = {kKeyEnter, kKeyTab,     kKeyBackspace, kKeyUp,        kKeyDown,     kKeyLeft,
+                               kKeyRight, kKeyHome,    kKeyEnd,       kKeyIns,       kKeyDel,      kKeyShiftTab,
+                               kKeyCtrlLeft, kKeyCtrlRight, kKeyCtrlEnd, kKeyAltC,    kKeyAltR,     'a',
+                               130,       '<'};
+  for (int n = 1; n <= 10; ++n) keys.push_back(FunctionKey(n));
+  keys.push_back(kKeyEsc);  // last: nothing follows it to make a sequence
+  const std::string dir = ::testing::TempDir() + "zeb-keys-" + std::to_string(getpid());
+  std::filesystem::create_directories(dir);
+  const std::string tmux = "env -u TMUX tmux -L zeb-keys-" + std::to_string(getpid()) + " ";
+  ASSERT_EQ(std::system((tmux + "-f /dev/null new-session -d -x 80 -y 25 -s keys \"stty raw -echo; touch " + dir +
+                         "/ready; exec cat > " + dir + "/keys.bin\"").c_str()),
+            0);
+  for (int i = 0; i < 200 && !std::filesystem::exists(dir + "/ready"); ++i) Sleep(0.025);
+  for (const KeyCode key : keys) {
+    ASSERT_EQ(std::system((tmux + "send-keys -t keys " + TmuxKeyName(key)).c_str()), 0);
+  }
+  KeyDecoder decoder(40);
+  const std::string term = CommandOutput(tmux + "show-options -gv default-terminal");
+  const std::string saved_term = std::getenv("TERM") ? std::getenv("TERM") : "";
+  setenv("TERM", term.c_str(), 1);
+  for (const KeySequence& sequence : TerminfoKeySequences()) decoder.Add(sequence.bytes, sequence.key);
+  setenv("TERM", saved_term.c_str(), 1);
+  std::vector<KeyCode> decoded;
+  for (int i = 0; i < 200 && decoded.size() < keys.size(); ++i) {
+    Sleep(0.025);
+    KeyDecoder fresh = decoder;
+    decoded.clear();
+    fresh.Feed(ReadFile(dir + "/keys.bin"), decoded);
+    fresh.Timeout(40, decoded);
+  }
+  std::system((tmux + "kill-server").c_str());
+  std::filesystem::remove_all(dir);
+  EXPECT_EQ(decoded, keys) << "pane TERM " << term;
 }
 
 TEST(Terminal, WithoutATerminalZebSaysSoAndStops) {

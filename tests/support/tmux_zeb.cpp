@@ -11,6 +11,10 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/cp437.h"
+#include "platform/headless/key_script.h"
+#include "platform/keyboard.h"
+#include "support/run_zeb.h"
 #include "support/test_machine.h"
 
 namespace zeb::testing {
@@ -137,6 +141,55 @@ std::string TmuxZeb::SttyNow() const {
 std::string TmuxZeb::SttyBefore() const { return TrimEnd(ReadFile(dir_ + "/stty-before")); }
 
 std::string TmuxZeb::SttyAfter() const { return TrimEnd(ReadFile(dir_ + "/stty-after")); }
+
+std::string TmuxKeyName(int key) {
+  static const std::pair<KeyCode, const char*> kNames[] = {
+      {kKeyEnter, "Enter"},      {kKeyEsc, "Escape"},    {kKeyTab, "Tab"},         {kKeyBackspace, "BSpace"},
+      {kKeyUp, "Up"},            {kKeyDown, "Down"},     {kKeyLeft, "Left"},       {kKeyRight, "Right"},
+      {kKeyHome, "Home"},        {kKeyEnd, "End"},       {kKeyIns, "IC"},          {kKeyDel, "DC"},
+      {kKeyShiftTab, "BTab"},    {kKeyCtrlLeft, "C-Left"}, {kKeyCtrlRight, "C-Right"}, {kKeyCtrlEnd, "C-End"},
+      {kKeyAltC, "M-c"},         {kKeyAltR, "M-r"},
+  };
+  for (const auto& [code, name] : kNames) {
+    if (code == key) return name;
+  }
+  if (const int n = FunctionKeyNumber(key)) return "F" + std::to_string(n);
+  if (key >= 32 && key < 256 && key != 127) {
+    std::string text;
+    AppendCp437AsUtf8(text, static_cast<uint8_t>(key));
+    return "-l " + Quote(text);
+  }
+  return "";
+}
+
+void ExpectSameScreensAsHeadless(const std::string& script, const std::vector<std::string>& args) {
+  std::vector<ScriptStep> steps;
+  std::string error;
+  ASSERT_TRUE(ParseKeyScript(script, steps, error)) << error;
+  const ZebRun run = RunHeadlessZeb(script, args);
+  const std::vector<Snapshot> snapshots = ParseScreenDump(run.dump);
+  const auto show = [](const std::vector<std::string>& rows) {
+    std::string text;
+    for (const std::string& row : rows) text += "|" + row + "\n";
+    return text;
+  };
+  TmuxZeb zeb(args);
+  size_t dumps = 0;
+  for (const ScriptStep& step : steps) {
+    if (step.kind == ScriptStep::Kind::kDump) {
+      ASSERT_LT(dumps, snapshots.size()) << "the headless run of " << script << " ended early";
+      const std::vector<std::string>& expected = snapshots[dumps++].rows;
+      ASSERT_TRUE(zeb.WaitForScreen(expected))
+          << "With script " << script << ", screen " << dumps << " expected:\n"
+          << show(TrimmedRows(expected)) << "shown:\n" << show(zeb.Screen());
+      continue;
+    }
+    const std::string name = TmuxKeyName(step.key);
+    ASSERT_FALSE(name.empty()) << "tmux cannot type key " << step.key;
+    zeb.SendKeys(name);
+    Sleep(step.key == kKeyEsc ? 0.15 : 0.02);
+  }
+}
 
 std::vector<std::string> TrimmedRows(const std::vector<std::string>& rows) {
   std::vector<std::string> trimmed;

@@ -52,6 +52,16 @@ class TmuxZeb {
   std::string socket_;
 };
 
+/// The tmux key name (for send-keys) of a DOS key, or "" for one tmux
+/// cannot type. Characters come as -l literals in UTF-8.
+std::string TmuxKeyName(int key);
+
+/// Types a key script into zeb in tmux and compares the screen at each
+/// <dump> with the snapshots of the same script's headless run. Keys go one
+/// at a time, as a person types, with a pause after Esc so that it is not
+/// taken for the start of a sequence. Fails the test on a difference.
+void ExpectSameScreensAsHeadless(const std::string& script, const std::vector<std::string>& args = {});
+
 /// Rows of a snapshot with their ends trimmed, as tmux shows them.
 std::vector<std::string> TrimmedRows(const std::vector<std::string>& rows);
 
