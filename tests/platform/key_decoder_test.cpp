@@ -91,6 +91,10 @@ const std::vector<DecoderCase>& Cases() {
       {"\xf0\x9f\x98\x80x", {'x'}},
       // Unknown escape sequences vanish whole instead of typing their bytes.
       {"\x1b[99~x\x1b[200~y\x1bOzw", {'x', 'y', 'w'}},
+      {"\x1b[[Zq", {'q'}},
+      // A sequence cut short by the end of the wait: its bytes as keys.
+      {"\x1b[1;", {kKeyEsc, '[', '1', ';'}},
+      {"\x1bO", {kExtended + 24}},  // Alt-O
       // Keys mixed with text.
       {"ab\x1b[Acd\x1bOP", {'a', 'b', kKeyUp, 'c', 'd', F1}},
   };

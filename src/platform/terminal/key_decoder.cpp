@@ -10,6 +10,8 @@ namespace zeb {
 namespace {
 
 constexpr char kEsc = '\x1b';
+// An unknown escape sequence longer than this is taken for typed bytes.
+constexpr size_t kLongestUnknownSequence = 32;
 
 /// A key that terminals send in several forms, with the DOS scan codes of
 /// the key alone and held with Shift, Ctrl or Alt (enhanced keyboard codes).
@@ -155,17 +157,16 @@ size_t KeyDecoder::StepEscape(bool flushing, KeyCode& key) const {
   }
   const auto second = static_cast<unsigned char>(p[1]);
   if (second == '[') {
-    // An escape sequence the table does not know: skip it whole, so that its
-    // bytes do not arrive as typed characters.
-    for (size_t i = 2; i < p.size(); ++i) {
+    // ESC [, parameter bytes 0x20-0x3F, a final byte 0x40-0x7E (the Linux
+    // console puts one more '[' first). A sequence the table does not know
+    // is skipped whole, so that its bytes do not arrive as typed characters.
+    size_t i = p.size() > 2 && p[2] == '[' ? 3 : 2;
+    for (; i < p.size(); ++i) {
       const auto c = static_cast<unsigned char>(p[i]);
-      if (c >= 0x40 && c <= 0x7E && !(i == 2 && c == '[')) return i + 1;
+      if (c >= 0x40 && c <= 0x7E) return i + 1;
       if (c < 0x20 || c > 0x7E) break;  // not a sequence after all
     }
-    if (!flushing && p.size() < 32 && !std::any_of(p.begin() + 2, p.end(), [](char c) {
-          return static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E;
-        }))
-      return 0;
+    if (i == p.size() && !flushing && p.size() < kLongestUnknownSequence) return 0;
     key = kKeyEsc;
     return 1;
   }

@@ -107,6 +107,7 @@ std::string TerminalRenderer::Frame(const ScreenFrame& frame) {
     if (cols_ > 0 && message.size() > static_cast<size_t>(cols_)) message.resize(cols_);
     out = "\x1b[?25l\x1b[0m\x1b[2J\x1b[1;1H" + message;
     message_shown_ = true;
+    blink_shown_ = false;
     valid_ = false;
     cursor_visible_ = false;
     at_row_ = at_col_ = 0;

@@ -1,6 +1,7 @@
 #include "platform/terminal/terminal_session.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -35,6 +36,11 @@ void WriteAll(const char* bytes, size_t length) {
   while (length > 0) {
     const ssize_t n = write(STDOUT_FILENO, bytes, length);
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) {  // a terminal left non-blocking by someone else
+      pollfd out = {STDOUT_FILENO, POLLOUT, 0};
+      if (poll(&out, 1, 1000) > 0) continue;
+      return;
+    }
     if (n <= 0) return;
     bytes += n;
     length -= static_cast<size_t>(n);
