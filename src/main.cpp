@@ -23,6 +23,7 @@
 #include "platform/printer_targets.h"
 #include "platform/system_speaker.h"
 #include "platform/terminal/terminal_backends.h"
+#include "platform/tone_sinks.h"
 #include "platform/trace.h"
 
 namespace {
@@ -122,6 +123,8 @@ int Run(const CommandLine& line) {
       static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
   const bool real_clock = line.clock.value_or(line.headless ? "virtual" : "real") == "real";
   const uint8_t equipment = line.mono ? kEquipmentMonochrome : kEquipmentColour;
+  std::unique_ptr<ToneSink> sink;
+  if (!OpenToneSink(line.sound.value_or(line.headless ? "none" : "auto"), sink, error)) return Fail(error);
 
   std::unique_ptr<CellConsole> headless_console;
   std::unique_ptr<HeadlessKeyboard> headless_keyboard;
@@ -136,7 +139,7 @@ int Run(const CommandLine& line) {
   CellConsole& console = line.headless ? *headless_console : *terminal.console;
   Keyboard& keyboard = line.headless ? static_cast<Keyboard&>(*headless_keyboard) : *terminal.keyboard;
 
-  SystemSpeaker speaker(&trace, nullptr, real_clock, seed);
+  SystemSpeaker speaker(&trace, sink.get(), real_clock, seed);
   DosServices dos(std::move(drive_a), std::move(drive_b), std::make_unique<LogoDrive>(logo),
                   line.date.value_or(Today()), line.tail);
   Platform platform{console, keyboard, speaker, *printer, dos};

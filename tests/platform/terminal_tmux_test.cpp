@@ -32,6 +32,18 @@ std::vector<Snapshot> HeadlessScreens(const std::string& keys) {
   return ParseScreenDump(run.dump);
 }
 
+// The closing sequence's pauses take no time with the virtual clock; the
+// screens are the same.
+const std::vector<std::string> kQuickClock = {"--clock=virtual"};
+
+// Quits with this key (F10 or Esc in the label stock menu) through the
+// closing sequence, which ends at a key press.
+void Quit(const TmuxZeb& zeb, const std::string& key = "F10") {
+  zeb.SendKeys(key);
+  EXPECT_TRUE(zeb.WaitForText("PRESS any key to go to DOS")) << Show(zeb.Screen());
+  zeb.SendKeys("Enter");
+}
+
 class TerminalInTmux : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -43,6 +55,8 @@ class TerminalInTmux : public ::testing::Test {
 // headless run's snapshot holds.
 const char* const kScreenScripts[] = {
     "<dump>1<dump>",  // the start screen; the drive menu after a stock
+    "<F2><dump><F5><F7><dump>1<F1><dump>",  // trapped function keys write the status words
+    "2<Esc><dump>",  // a lone Esc steps back from the drive menu
 };
 
 TEST_F(TerminalInTmux, ShowsTheSameScreensAsTheHeadlessRun) {
@@ -52,9 +66,9 @@ TEST_F(TerminalInTmux, ShowsTheSameScreensAsTheHeadlessRun) {
 TEST_F(TerminalInTmux, ALoneEscArrivesAfterItsWait) {
   const std::vector<Snapshot> start = HeadlessScreens("<dump>");
   ASSERT_FALSE(start.empty());
-  TmuxZeb zeb;
+  TmuxZeb zeb(kQuickClock);
   ASSERT_TRUE(zeb.WaitForScreen(start[0].rows)) << Show(zeb.Screen());
-  zeb.SendKeys("Escape");  // Esc in the label stock menu ends the program
+  Quit(zeb, "Escape");  // Esc in the label stock menu ends the program
   EXPECT_EQ(zeb.WaitForExit(), 0);
 }
 
@@ -65,7 +79,7 @@ struct Ending {
 };
 
 const Ending kEndings[] = {
-    {"F10 and the closing sequence", 0, [](const TmuxZeb& zeb) { zeb.SendKeys("F10"); }},
+    {"F10 and the closing sequence", 0, [](const TmuxZeb& zeb) { Quit(zeb); }},
     {"Ctrl-C", 128 + SIGINT, [](const TmuxZeb& zeb) { zeb.SendKeys("C-c"); }},
     {"SIGTERM", 128 + SIGTERM, [](const TmuxZeb& zeb) { zeb.Signal(SIGTERM); }},
     {"SIGHUP", 128 + SIGHUP, [](const TmuxZeb& zeb) { zeb.Signal(SIGHUP); }},
@@ -77,7 +91,7 @@ TEST_F(TerminalInTmux, TheTerminalIsGivenBackAsItWasHoweverZebEnds) {
   ASSERT_FALSE(start.empty());
   for (const Ending& ending : kEndings) {
     SCOPED_TRACE(ending.name);
-    TmuxZeb zeb;
+    TmuxZeb zeb(kQuickClock);
     ASSERT_TRUE(zeb.WaitForScreen(start[0].rows)) << Show(zeb.Screen());
     EXPECT_TRUE(zeb.AlternateScreen());
     EXPECT_NE(zeb.SttyNow(), zeb.SttyBefore()) << "zeb runs with the terminal in raw mode";
@@ -91,7 +105,7 @@ TEST_F(TerminalInTmux, TheTerminalIsGivenBackAsItWasHoweverZebEnds) {
 TEST_F(TerminalInTmux, CtrlZGivesTheTerminalBackAndResumingRedraws) {
   const std::vector<Snapshot> start = HeadlessScreens("<dump>");
   ASSERT_FALSE(start.empty());
-  TmuxZeb zeb;
+  TmuxZeb zeb(kQuickClock);
   ASSERT_TRUE(zeb.WaitForScreen(start[0].rows)) << Show(zeb.Screen());
   const std::string raw = zeb.SttyNow();
   zeb.SendKeys("C-z");
@@ -103,7 +117,7 @@ TEST_F(TerminalInTmux, CtrlZGivesTheTerminalBackAndResumingRedraws) {
   EXPECT_TRUE(zeb.WaitForScreen(start[0].rows)) << Show(zeb.Screen());
   EXPECT_TRUE(zeb.AlternateScreen());
   EXPECT_EQ(zeb.SttyNow(), raw);
-  zeb.SendKeys("F10");
+  Quit(zeb);
   EXPECT_EQ(zeb.WaitForExit(), 0);
   EXPECT_EQ(zeb.SttyAfter(), zeb.SttyBefore());
 }
@@ -111,7 +125,7 @@ TEST_F(TerminalInTmux, CtrlZGivesTheTerminalBackAndResumingRedraws) {
 TEST_F(TerminalInTmux, ATerminalTooSmallSaysSoAndTheScreenComesBackWhenLarger) {
   const std::vector<Snapshot> start = HeadlessScreens("<dump>");
   ASSERT_FALSE(start.empty());
-  TmuxZeb zeb;
+  TmuxZeb zeb(kQuickClock);
   ASSERT_TRUE(zeb.WaitForScreen(start[0].rows)) << Show(zeb.Screen());
   zeb.Resize(70, 20);
   bool said = false;
@@ -120,7 +134,7 @@ TEST_F(TerminalInTmux, ATerminalTooSmallSaysSoAndTheScreenComesBackWhenLarger) {
   EXPECT_TRUE(said) << Show(zeb.Screen());
   zeb.Resize(80, 25);
   EXPECT_TRUE(zeb.WaitForScreen(start[0].rows)) << Show(zeb.Screen());
-  zeb.SendKeys("F10");
+  Quit(zeb);
   EXPECT_EQ(zeb.WaitForExit(), 0);
 }
 

@@ -103,6 +103,42 @@ bool TmuxZeb::WaitForScreen(const std::vector<std::string>& rows, double timeout
   return false;
 }
 
+bool TmuxZeb::WaitForText(const std::string& text, double timeout_s) const {
+  for (double waited = 0; waited < timeout_s; waited += 0.05) {
+    for (const std::string& row : Screen()) {
+      if (row.find(text) != std::string::npos) return true;
+    }
+    Sleep(0.05);
+  }
+  return false;
+}
+
+long TmuxZeb::Sleeps() const {
+  std::ifstream status("/proc/" + std::to_string(ZebPid()) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("voluntary_ctxt_switches:", 0) == 0) return std::stol(line.substr(24));
+  }
+  return -1;
+}
+
+bool TmuxZeb::AsleepInPoll() const {
+  return ReadFile("/proc/" + std::to_string(ZebPid()) + "/wchan").find("poll") != std::string::npos;
+}
+
+bool TmuxZeb::TypeWhenWaiting(const std::string& key, double timeout_s) {
+  for (double waited = 0;; waited += 0.01) {
+    if (waited >= timeout_s) return false;
+    if (ZebPid() != 0 && Sleeps() > sleeps_at_last_key_ && AsleepInPoll()) break;
+    Sleep(0.01);
+  }
+  sleeps_at_last_key_ = Sleeps();
+  SendKeys(key);
+  // zeb holds a lone Esc for its wait: a key typed meanwhile would make it Alt.
+  if (key == "Escape") Sleep(0.1);
+  return true;
+}
+
 void TmuxZeb::Resize(int cols, int rows) const {
   Tmux("resize-window -t zeb -x " + std::to_string(cols) + " -y " + std::to_string(rows));
 }
@@ -173,7 +209,7 @@ void ExpectSameScreensAsHeadless(const std::string& script, const std::vector<st
     for (const std::string& row : rows) text += "|" + row + "\n";
     return text;
   };
-  TmuxZeb zeb(args);
+  TmuxZeb zeb(args);  // typed into as keys arrive in the headless run
   size_t dumps = 0;
   for (const ScriptStep& step : steps) {
     if (step.kind == ScriptStep::Kind::kDump) {
@@ -186,8 +222,7 @@ void ExpectSameScreensAsHeadless(const std::string& script, const std::vector<st
     }
     const std::string name = TmuxKeyName(step.key);
     ASSERT_FALSE(name.empty()) << "tmux cannot type key " << step.key;
-    zeb.SendKeys(name);
-    Sleep(step.key == kKeyEsc ? 0.15 : 0.02);
+    ASSERT_TRUE(zeb.TypeWhenWaiting(name)) << "zeb did not wait for key " << name << " of " << script;
   }
 }
 

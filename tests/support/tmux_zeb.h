@@ -25,6 +25,11 @@ class TmuxZeb {
   /// Waits until the pane shows these rows (ends trimmed alike); false
   /// after timeout_s.
   bool WaitForScreen(const std::vector<std::string>& rows, double timeout_s = 10) const;
+  /// Waits until some row of the pane holds this text; false after timeout_s.
+  bool WaitForText(const std::string& text, double timeout_s = 10) const;
+  /// Types one key the way a key script's keys arrive: once zeb waits for
+  /// a key (asleep in poll()) after it has taken the key typed before.
+  bool TypeWhenWaiting(const std::string& key, double timeout_s = 10);
   /// Types keys, named as tmux names them ("1", "F10", "C-c").
   void SendKeys(const std::string& keys) const;
   /// Makes the window this size.
@@ -48,8 +53,13 @@ class TmuxZeb {
  private:
   std::string Tmux(const std::string& arguments) const;
 
+  /// zeb's voluntary context switches so far (each sleep counts one).
+  long Sleeps() const;
+  bool AsleepInPoll() const;
+
   std::string dir_;
   std::string socket_;
+  long sleeps_at_last_key_ = -1;
 };
 
 /// The tmux key name (for send-keys) of a DOS key, or "" for one tmux

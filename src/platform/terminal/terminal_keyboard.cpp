@@ -105,6 +105,8 @@ void TerminalKeyboard::WaitForInput() {
   }
 }
 
+void TerminalKeyboard::WaitForInputWhileBusy() { Pump(); }
+
 void TerminalKeyboard::SetTrap(int n, bool trapped) {
   if (n < 1 || n > 10) return;
   trapped_[n] = trapped;

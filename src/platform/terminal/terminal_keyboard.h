@@ -30,6 +30,8 @@ class TerminalKeyboard : public Keyboard {
   bool KeyWaiting() override;
   void DiscardKeys() override;
   void WaitForInput() override;
+  /// Keys come by themselves: the busy program (the closing flicker) goes on.
+  void WaitForInputWhileBusy() override;
   void SetTrap(int n, bool trapped) override;
   int TakeTrappedKey() override;
 
