@@ -7,15 +7,17 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 
 namespace zeb {
 
 namespace {
 
 // State the signal handlers use; written before they are installed. The
-// handlers call only async-signal-safe functions (write, tcsetattr,
+// handlers call only async-signal-safe functions (write, poll, tcsetattr,
 // sigaction, sigprocmask, raise).
 constexpr size_t kSequenceMax = 256;
 char g_enter[kSequenceMax];
@@ -169,8 +171,8 @@ TerminalSession::~TerminalSession() { Close(); }
 void TerminalSession::Close() {
   if (g_pipe[0] < 0) return;
   if (g_active) {
+    GiveBack();  // a signal meanwhile gives it back once more: no harm
     g_active = 0;
-    GiveBack();
   }
   for (size_t i = 0; i < std::size(kEndSignals); ++i) sigaction(kEndSignals[i], &g_previous[0][i], nullptr);
   for (size_t i = 0; i < std::size(kCrashSignals); ++i) sigaction(kCrashSignals[i], &g_previous[1][i], nullptr);
