@@ -92,5 +92,19 @@ TEST(HeadlessKeyboard, DumpsAreTakenAtTheNextWait) {
   EXPECT_EQ(dumps, 3);
 }
 
+// A <dump> between two keys asks for a snapshot at the next wait; it must
+// not hold back a busy key that comes after it.
+TEST(HeadlessKeyboard, ADumpBeforeABusyKeyDoesNotHoldTheKeyBack) {
+  int dumps = 0;
+  HeadlessKeyboard keyboard(MustParse("x<dump><busy 1><Esc>"), [&] { ++dumps; });
+  keyboard.WaitForInput();
+  EXPECT_EQ(keyboard.ReadKey(), 'x');
+  EXPECT_EQ(keyboard.ReadKey(), kNoKey);   // first busy read
+  EXPECT_EQ(keyboard.ReadKey(), kKeyEsc);  // second: the key comes
+  EXPECT_EQ(dumps, 0);                     // the program has not waited yet
+  EXPECT_THROW(keyboard.WaitForInput(), ProgramEnd);
+  EXPECT_EQ(dumps, 1);
+}
+
 }  // namespace
 }  // namespace zeb
