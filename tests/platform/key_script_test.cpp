@@ -43,6 +43,14 @@ TEST(KeyScript, ErrorsNameTheLine) {
   }
 }
 
+TEST(KeyScript, AnOpenAngleBracketDoesNotReachIntoTheNextLine) {
+  std::vector<ScriptStep> steps;
+  std::string error;
+  EXPECT_FALSE(ParseKeyScript("a<Enter\n<Esc>", steps, error));
+  EXPECT_NE(error.find("line 1"), std::string::npos) << error;
+  EXPECT_EQ(error.find('\n'), std::string::npos) << "the message is one line: " << error;
+}
+
 TEST(HeadlessKeyboard, KeysArriveOnlyWhenTheProgramWaits) {
   HeadlessKeyboard keyboard(MustParse("ab"), nullptr);
   EXPECT_EQ(keyboard.ReadKey(), kNoKey);

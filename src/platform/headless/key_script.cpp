@@ -58,8 +58,11 @@ bool ParseKeyScript(std::string_view text, std::vector<ScriptStep>& steps, std::
       continue;
     }
     if (c == '<') {
-      const size_t close = text.find('>', pos);
-      if (close == std::string_view::npos) return fail("'<' without '>' (write <lt> for a '<')");
+      // A key name ends on its own line: a '<' left open must not swallow
+      // the keys of the lines below (nor put a line end into the message).
+      const size_t close = text.find_first_of(">\r\n", pos);
+      if (close == std::string_view::npos || text[close] != '>')
+        return fail("'<' without '>' on its line (write <lt> for a '<')");
       const std::string name = Lower(text.substr(pos + 1, close - pos - 1));
       pos = close + 1;
       if (name == "dump") {
