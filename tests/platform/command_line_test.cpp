@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "support/run_zeb.h"
 
 namespace zeb {
@@ -24,6 +26,65 @@ TEST(CommandLine, OptionsBothWaysAndTheTail) {
   EXPECT_TRUE(line.mono);
   EXPECT_EQ(line.date->year, 1999);
   EXPECT_EQ(line.tail, "/q7 --x b");
+}
+
+TEST(CommandLine, EveryValueOptionTakesItsValueEitherWay) {
+  struct Case {
+    const char* name;
+    const char* value;
+    std::function<std::string(const CommandLine&)> got;
+  };
+  const auto text = [](const std::optional<std::string>& field) { return field.value_or("<unset>"); };
+  const Case cases[] = {
+      {"drive-a", "/tmp/disk a", [&](const CommandLine& l) { return text(l.drive_a); }},
+      {"drive-b", "b.img", [&](const CommandLine& l) { return text(l.drive_b); }},
+      {"label-a", "", [&](const CommandLine& l) { return text(l.label_a); }},
+      {"label-b", "MY DISK", [&](const CommandLine& l) { return text(l.label_b); }},
+      {"printer", "pipe:lp -o raw", [](const CommandLine& l) { return l.printer; }},
+      {"sound", "none", [&](const CommandLine& l) { return text(l.sound); }},
+      {"logo", "logo.txt", [&](const CommandLine& l) { return text(l.logo); }},
+      {"date", "2000-02-29",
+       [](const CommandLine& l) {
+         return std::to_string(l.date->year) + "-" + std::to_string(l.date->month) + "-" +
+                std::to_string(l.date->day);
+       }},
+      {"seed", "18446744073709551615", [](const CommandLine& l) { return std::to_string(*l.seed); }},
+      {"keys", "keys.txt", [&](const CommandLine& l) { return text(l.keys); }},
+      {"screen-dump", "--dump.txt", [&](const CommandLine& l) { return text(l.screen_dump); }},
+      {"trace", "t.txt", [&](const CommandLine& l) { return text(l.trace); }},
+      {"clock", "virtual", [&](const CommandLine& l) { return text(l.clock); }},
+  };
+  for (const Case& c : cases) {
+    const std::string expected = std::string(c.name) == "date" ? "2000-2-29" : c.value;
+    const std::string joined = std::string("--") + c.name + "=" + c.value;
+    const std::string name = std::string("--") + c.name;
+    for (const std::vector<const char*>& args :
+         {std::vector<const char*>{joined.c_str(), "/a"}, std::vector<const char*>{name.c_str(), c.value, "/a"}}) {
+      CommandLine line;
+      std::string error;
+      ASSERT_TRUE(Parse(args, line, error)) << "With option " << args[0] << ": " << error;
+      EXPECT_EQ(c.got(line), expected) << "With option " << args[0];
+      EXPECT_EQ(line.tail, "/a") << "With option " << args[0];
+    }
+  }
+}
+
+TEST(CommandLine, TheTailIsJoinedBySingleSpacesWithoutLeadingOnes) {
+  const std::pair<std::vector<const char*>, std::string> cases[] = {
+      {{"/q7bz2"}, "/q7bz2"},
+      {{"  /q7", "b"}, "/q7 b"},
+      {{"", "/x"}, "/x"},
+      {{"a", "", "b "}, "a  b "},
+      {{"--", "--mono", "-x"}, "--mono -x"},
+      {{}, ""},
+  };
+  for (const auto& [args, tail] : cases) {
+    CommandLine line;
+    std::string error;
+    ASSERT_TRUE(Parse(args, line, error)) << error;
+    EXPECT_EQ(line.tail, tail) << "With " << args.size() << " arguments";
+    EXPECT_FALSE(line.mono);
+  }
 }
 
 TEST(CommandLine, BadOptionsAndValues) {
