@@ -22,7 +22,9 @@ const std::map<std::string, KeyCode>& SpecialKeys() {
         {"c-end", kKeyCtrlEnd},    {"a-c", kKeyAltC},          {"a-r", kKeyAltR},
         {"lt", '<'},
     };
-    for (int n = 1; n <= 10; ++n) m["f" + std::to_string(n)] = FunctionKey(n);
+    // Appended rather than "f" + number: GCC 12 warns falsely (-Wrestrict)
+    // on that form in release builds.
+    for (int n = 1; n <= 10; ++n) m[std::string("f").append(std::to_string(n))] = FunctionKey(n);
     return m;
   }();
   return keys;
