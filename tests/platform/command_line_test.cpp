@@ -4,7 +4,10 @@
 
 #include <functional>
 
+#include <fstream>
+
 #include "support/run_zeb.h"
+#include "support/test_machine.h"
 
 namespace zeb {
 namespace {
@@ -124,6 +127,23 @@ TEST(ZebProcess, ARunWhoseKeysRunOutEndsWithStatus3AndAFinalSnapshot) {
   ASSERT_EQ(shots.size(), 2u);
   EXPECT_EQ(shots[0].rows, shots[1].rows);
   EXPECT_NE(run.trace.find("exit 3\n"), std::string::npos) << run.trace;
+}
+
+}  // namespace
+}  // namespace zeb
+
+namespace zeb {
+namespace {
+
+TEST(ZebProcess, AUsageErrorLeavesTheOutputFilesOfAnEarlierRunAlone) {
+  const std::string dir = ::testing::TempDir();
+  const std::string trace = dir + "zeb-kept-trace.txt";
+  const std::string keys = dir + "zeb-kept-keys.txt";
+  std::ofstream(trace) << "earlier\n";
+  std::ofstream(keys) << "1";
+  const auto run = testing::RunZeb({"--headless", "--keys=" + keys, "--trace=" + trace, "--printer=bogus"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(testing::ReadFile(trace), "earlier\n");
 }
 
 }  // namespace
