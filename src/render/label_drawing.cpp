@@ -98,13 +98,16 @@ std::vector<Dot> PatternDots(uint8_t code, const Style& style) {
 
 cairo_user_data_key_t kStyleKey;
 
+// A character's text origin is the bottom of its cell, so that the box a PDF
+// reader gives its text covers the dots.
+int32_t Baseline(PrinterProfile profile) { return HeadOf(profile).pins * HeadOf(profile).pitch; }
+
 cairo_status_t InitStyleFont(cairo_scaled_font_t* font, cairo_t*, cairo_font_extents_t* extents) {
   const auto* style =
       static_cast<const Style*>(cairo_font_face_get_user_data(cairo_scaled_font_get_font_face(font), &kStyleKey));
-  const Head& head = HeadOf(style->profile);
-  extents->ascent = 0;
-  extents->descent = 2 * head.pins * head.pitch;
-  extents->height = extents->descent;
+  extents->ascent = Baseline(style->profile);
+  extents->descent = Baseline(style->profile);  // double height reaches below the baseline
+  extents->height = extents->ascent + extents->descent;
   extents->max_x_advance = style->width;
   extents->max_y_advance = 0;
   return CAIRO_STATUS_SUCCESS;
@@ -116,9 +119,10 @@ cairo_status_t RenderStyleGlyph(cairo_scaled_font_t* font, unsigned long glyph, 
   const auto* style =
       static_cast<const Style*>(cairo_font_face_get_user_data(cairo_scaled_font_get_font_face(font), &kStyleKey));
   const double radius = HeadOf(style->profile).diameter / 2.0;
+  const int32_t baseline = Baseline(style->profile);
   for (const Dot& dot : PatternDots(static_cast<uint8_t>(glyph & 0xFF), *style)) {
     cairo_new_sub_path(cr);
-    cairo_arc(cr, dot.x + radius, dot.y + radius, radius, 0, 2 * M_PI);
+    cairo_arc(cr, dot.x + radius, dot.y - baseline + radius, radius, 0, 2 * M_PI);
   }
   cairo_fill(cr);
   extents->x_advance = style->width;
@@ -184,7 +188,7 @@ void DrawPage(cairo_t* cr, const PrintedPage& page, int32_t left, int32_t top, S
            !(style < StyleOf(page.glyphs[end])) && !(StyleOf(page.glyphs[end]) < style)) {
       const PrintedGlyph& g = page.glyphs[end];
       const std::string& utf8 = (g.profile == PrinterProfile::kFx ? nine : twenty_four).utf8[g.code];
-      glyphs.push_back({g.code, static_cast<double>(g.x), static_cast<double>(g.y)});
+      glyphs.push_back({g.code, static_cast<double>(g.x), static_cast<double>(g.y + Baseline(g.profile))});
       clusters.push_back({static_cast<int>(utf8.size()), 1});
       text += utf8;
       ++end;
@@ -301,10 +305,11 @@ bool DrawPdf(const std::vector<PrintedPage>& pages, const DrawOptions& options, 
   const bool sheet = options.layout == Layout::kSheet;
   const int32_t paper_width = options.paper == Paper::kA4 ? 17858 : 18360;   // 210 mm, 8 1/2 in
   const int32_t paper_height = options.paper == Paper::kA4 ? 25257 : 23760;  // 297 mm, 11 in
-  const int32_t first_height = sheet ? paper_height : pages[0].length;
-  const int32_t first_width = sheet ? paper_width : kLabelWidth;
+  const double paper_width_pt = options.paper == Paper::kA4 ? 210 / 25.4 * 72 : 612;
+  const double paper_height_pt = options.paper == Paper::kA4 ? 297 / 25.4 * 72 : 792;
   cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(
-      AppendToString, &pdf, first_width * kPointsPerUnit, first_height * kPointsPerUnit);
+      AppendToString, &pdf, sheet ? paper_width_pt : kLabelWidth * kPointsPerUnit,
+      sheet ? paper_height_pt : pages[0].length * kPointsPerUnit);
   cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, "Diskette labels");
   cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "zeb");
   bool ok;
