@@ -22,7 +22,11 @@ class RenderedPrinter : public PrinterPort {
 
   uint8_t Send(uint8_t byte) override {
     interpreter_.Feed(byte);
-    if (interpreter_.Pages().size() == written_) return kPrinterReady;
+    // Only a byte that finished a label writes (and a failed label is tried
+    // again with the next one).
+    const size_t finished = interpreter_.Pages().size();
+    if (finished == seen_) return kPrinterReady;
+    seen_ = finished;
     return WriteNewPages() ? kPrinterReady : kPrinterIoError | kPrinterSelected;
   }
 
@@ -78,6 +82,7 @@ class RenderedPrinter : public PrinterPort {
   render::EscpInterpreter interpreter_;
   render::DrawOptions options_;
   size_t written_ = 0;
+  size_t seen_ = 0;
   int number_ = 0;
   std::string error_;
   bool finished_ = false;

@@ -96,6 +96,7 @@ class Composer {
   void EdgeTitle() { Line(job_.edge_title ? job_.date + std::string(11, ' ') + job_.title : ""); }
   void FormFeed() {
     Write("\x0c");
+    run.label_ends.push_back(run.bytes.size());
     run.pages.push_back(std::move(page_));
     page_.clear();
     y_ = 0;

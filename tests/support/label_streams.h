@@ -34,6 +34,8 @@ struct ExpectedLine {
 struct ComposedRun {
   std::string bytes;
   std::vector<std::vector<ExpectedLine>> pages;
+  /// Where each label ends: the offset just past its form feed.
+  std::vector<size_t> label_ends;
   int64_t page_length = 0;  // 1/2160 inch
 };
 
