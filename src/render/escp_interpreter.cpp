@@ -221,12 +221,15 @@ void EscpInterpreter::LineFeed(int64_t distance) {
   x_ = set_.left_margin;
   set_.wide_line = false;
   line_start_ = page_.glyphs.size();
-  const int32_t bottom = set_.page_length - set_.skip_perforation;
-  if (set_.skip_perforation > 0 && bottom > 0 && y_ >= bottom && y_ < set_.page_length) y_ = set_.page_length;
+  const int64_t margin = Bottom() - set_.skip_perforation;
+  if (set_.skip_perforation > 0 && y_ >= margin && y_ < Bottom()) y_ = Bottom();
 }
 
 void EscpInterpreter::EndPage() {
-  page_.length = set_.page_length;
+  int64_t length = Bottom();
+  for (const PrintedGlyph& g : page_.glyphs) length = std::max<int64_t>(length, g.y + 1);
+  page_.length = static_cast<int32_t>(length);
+  top_of_form_ = 0;
   pages_.push_back(std::move(page_));
   page_ = PrintedPage{};
   line_start_ = 0;
@@ -239,19 +242,28 @@ void EscpInterpreter::FormFeed() {
   set_.wide_line = false;
 }
 
-// ESC @ and ESC C make the present position the top of form. On a page that
-// has ink nothing moves; on a blank one the feeds that lined the paper up
-// before are forgotten.
+// ESC @ and ESC C make the present position the top of form. On a blank
+// page the feeds that lined the paper up before are forgotten; on a page
+// with ink nothing moves, and the next form feed goes to one page length
+// below here (a page at most twice the longest form, whatever the stream).
 void EscpInterpreter::SetTopOfForm() {
-  if (page_.glyphs.empty()) y_ = 0;
+  PlaceOnPage();
+  if (page_.glyphs.empty()) {
+    y_ = 0;
+    top_of_form_ = 0;
+  } else {
+    top_of_form_ = std::min<int64_t>(y_, kMaxPageLength - set_.page_length);
+  }
 }
 
 // Paper that ran past the page length is on the next form: the page with
 // ink ends there, and blank forms in between are not pages.
 void EscpInterpreter::PlaceOnPage() {
-  if (y_ < set_.page_length) return;
+  if (y_ < Bottom()) return;
+  const int64_t bottom = Bottom();
   if (!page_.glyphs.empty()) EndPage();
-  y_ %= set_.page_length;
+  top_of_form_ = 0;
+  y_ = (y_ - bottom) % set_.page_length;
 }
 
 void EscpInterpreter::Print(uint8_t code) {
@@ -281,6 +293,7 @@ void EscpInterpreter::Execute() {
   const uint8_t n = seq_.size() > 2 ? seq_[2] : 0;
   switch (command) {
     case '@':  // settings back to their power-on values; nothing erased or moved
+      PlaceOnPage();
       set_ = Settings{};
       unit_ = 6;
       SetTopOfForm();
@@ -294,9 +307,8 @@ void EscpInterpreter::Execute() {
     case 'C': {
       // The page length counts lines at the spacing in force now, or inches.
       // The printers take 1-127 lines or 1-22 inches.
-      const int32_t length = n != 0 ? (n <= 127 ? n * set_.line_spacing : 0)
-                                    : (seq_[3] <= 22 ? seq_[3] * kUnitsPerInch : 0);
-      if (length > 0) {
+      const int32_t length = n != 0 ? (n <= 127 ? n * set_.line_spacing : 0) : seq_[3] * kUnitsPerInch;
+      if (length > 0 && length <= kLongestForm) {
         set_.page_length = length;
         set_.skip_perforation = 0;
         SetTopOfForm();
@@ -304,7 +316,8 @@ void EscpInterpreter::Execute() {
       break;
     }
     case 'N':
-      if (n > 0 && n * set_.line_spacing < set_.page_length) set_.skip_perforation = n * set_.line_spacing;
+      if (n > 0 && n <= 127 && n * set_.line_spacing < set_.page_length)
+        set_.skip_perforation = n * set_.line_spacing;
       break;
     case 'O': set_.skip_perforation = 0; break;
     case 'J':
@@ -432,7 +445,7 @@ void EscpInterpreter::Execute() {
       if (what == 'U' && count == 1 && seq_[5] > 0) unit_ = std::max(1, seq_[5] * 3 / 5);
       if (count != 2) break;
       const int32_t value = static_cast<int32_t>(Word(seq_[5], seq_[6])) * unit_;
-      if (what == 'C' && value > 0 && value <= 22 * kUnitsPerInch) {
+      if (what == 'C' && value > 0 && value <= kLongestForm) {
         set_.page_length = value;
         SetTopOfForm();
       }

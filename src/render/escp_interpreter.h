@@ -49,7 +49,9 @@ struct PrintedGlyph {
 
 /// One sheet of the form: one label when the page length is the label pitch.
 struct PrintedPage {
-  int32_t length = 0;  ///< page length in force when the page ended
+  /// The page length in force when the page ended, counted from the top of
+  /// form (which ESC @ or ESC C in mid-page move down); never above the ink.
+  int32_t length = 0;
   std::vector<PrintedGlyph> glyphs;
 };
 
@@ -60,6 +62,8 @@ inline constexpr int32_t kFifteenWidth = 144;    // 15 per inch
 inline constexpr int32_t kCondensedWidth = 126;  // 17.14 per inch (pica condensed)
 inline constexpr int32_t kCondensedEliteWidth = 108;  // 20 per inch, LQ only
 inline constexpr int32_t kDefaultPageLength = 11 * kUnitsPerInch;
+inline constexpr int32_t kLongestForm = 22 * kUnitsPerInch;  // the printers take no longer page
+inline constexpr int32_t kMaxPageLength = 2 * kLongestForm;
 
 /// Interprets a byte stream one byte at a time, so that a printer target can
 /// feed it as the bytes arrive. Any byte sequence is accepted: a sequence cut
@@ -123,6 +127,7 @@ class EscpInterpreter {
   void SetTopOfForm();
   void EndPage();
   void PlaceOnPage();
+  int64_t Bottom() const { return top_of_form_ + set_.page_length; }
   int32_t PitchWidth() const;      // a character's dot matrix in single width
   int32_t CharacterWidth() const;  // in the width in force
   int32_t CharacterAdvance() const;
@@ -134,7 +139,8 @@ class EscpInterpreter {
   PrintedPage page_;
   int64_t y_ = 0;
   int32_t x_ = 0;
-  int32_t unit_ = 6;       // the unit of the ESC ( commands, 1/360 inch until ESC ( U
+  int64_t top_of_form_ = 0;  // on the current page: moved by ESC @ and ESC C in mid-page
+  int32_t unit_ = 6;         // the unit of the ESC ( commands, 1/360 inch until ESC ( U
   size_t line_start_ = 0;  // first glyph of the line being printed (for CAN)
 
   // Parsing state: an escape sequence being collected, data to skip, or a

@@ -188,7 +188,15 @@ TEST(EscpInterpreter, Pitfalls) {
          EXPECT_EQ(pages[0].glyphs[1].y, 270);  // not moved to the top by the reset
          EXPECT_EQ(pages[0].glyphs[1].width, kPicaWidth);  // condensed reset
          EXPECT_EQ(pages[0].glyphs[2].y, 270 + 360);       // 1/6 inch after the reset
-         EXPECT_EQ(pages[0].length, kDefaultPageLength);
+         EXPECT_EQ(pages[0].length, 270 + kDefaultPageLength);  // the form now counts from the reset
+       }},
+      {"a page length set in mid-page counts from there; the ink stays on the page",
+       "A\r\n\x1b" "C\x00\x02" "B\x0c" "C\x0c"s, PrinterProfile::kFx,
+       [](const auto& pages) {
+         ASSERT_EQ(pages.size(), 2u);
+         EXPECT_EQ(pages[0].glyphs.size(), 2u);
+         EXPECT_EQ(pages[0].length, 360 + 2 * kUnitsPerInch);
+         EXPECT_EQ(pages[1].length, 2 * kUnitsPerInch);
        }},
       {"a two-byte command followed by ESC j",
        "A\r\n\x1bW\x01\x1bj\x0a" "B\x0c"s, PrinterProfile::kFx,
