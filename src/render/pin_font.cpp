@@ -48,7 +48,7 @@ PinFont ReadPsf(const unsigned char* data, size_t size) {
   }
   // Control glyphs and spaces still copy as something readable.
   for (int c = 0; c < 256; ++c)
-    if (font.utf8[c].empty() || c == 0) font.utf8[c] = " ";
+    if (font.utf8[c].empty() || c == 0) font.utf8[c].assign(1, ' ');
   return font;
 }
 
