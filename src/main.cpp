@@ -118,20 +118,19 @@ int Run(const CommandLine& line) {
   const bool real_clock = line.clock.value_or(line.headless ? "virtual" : "real") == "real";
   const uint8_t equipment = line.mono ? kEquipmentMonochrome : kEquipmentColour;
 
-  // A sound device plays in real time: on the virtual clock it would only
-  // be held open, so it is not opened at all.
-  std::string sound = line.sound.value_or(line.headless ? "none" : "auto");
-  if (sound == "auto" && !real_clock) sound = "none";
-  std::unique_ptr<ToneSink> sink;
-  if (!OpenToneSink(sound, sink, error)) return Fail(error);
-
-  // The two output files are opened last of all, so that a usage error
+  // The output files are opened last of all, so that a usage error
   // leaves an earlier run's files as they were.
   EventTrace trace;
   if (line.trace && !trace.Open(*line.trace)) return Fail("cannot write the trace file " + *line.trace);
   ScreenDump dump;
   if (line.screen_dump && !dump.Open(*line.screen_dump))
     return Fail("cannot write the screen-dump file " + *line.screen_dump);
+  // A sound device plays in real time: on the virtual clock it would only
+  // be held open, so it is not opened at all. A WAV file is the last output.
+  std::string sound = line.sound.value_or(line.headless ? "none" : "auto");
+  if (sound == "auto" && !real_clock) sound = "none";
+  std::unique_ptr<ToneSink> sink;
+  if (!OpenToneSink(sound, sink, error)) return Fail(error);
 
   std::unique_ptr<CellConsole> headless_console;
   std::unique_ptr<HeadlessKeyboard> headless_keyboard;
