@@ -30,7 +30,6 @@ constexpr uint8_t kStandsForE5 = 0x05;
 uint32_t Get16(const uint8_t* p) { return p[0] | (p[1] << 8); }
 uint32_t Get32(const uint8_t* p) { return Get16(p) | (Get16(p + 2) << 16); }
 
-bool IsLongName(uint8_t attributes) { return (attributes & 0x3F) == kAttrLongName; }
 bool IsLabel(uint8_t attributes) { return (attributes & kAttrVolumeLabel) != 0; }
 bool IsDotName(const std::string& name) { return name == "." || name == ".."; }
 
@@ -195,7 +194,7 @@ void ParseEntries(const std::vector<uint8_t>& bytes, std::vector<Entry>& entries
   for (size_t at = 0; at + kEntryBytes <= bytes.size(); at += kEntryBytes) {
     const uint8_t* raw = &bytes[at];
     if (raw[0] == kEndOfDirectory) break;
-    if (raw[0] == kDeleted || IsLongName(raw[11])) continue;
+    if (raw[0] == kDeleted || IsLongNameEntry(raw[11])) continue;
     Entry e;
     e.entry.attributes = raw[11];
     e.entry.name = EntryName(raw, raw[11]);
