@@ -119,7 +119,7 @@ MdirListing Mdir(const std::string& image, const std::string& dir) {
       std::getline(lines, line);  // the blank line
     } else if (line.find("bytes free") != std::string::npos) {
       listing.free_bytes = DigitsOf(line);
-    } else if (in_entries && line.find(" files") != std::string::npos && line.substr(0, 8) == "        ") {
+    } else if (in_entries && !line.empty() && line[0] == ' ') {  // "  N files  M bytes": no name starts with a blank
       in_entries = false;
     } else if (in_entries && line.size() >= 23) {
       MdirEntry entry;
