@@ -349,3 +349,373 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace zeb
+
+namespace zeb {
+namespace {
+
+// ---------------------------------------------------------------------------
+// Images patched byte by byte. The layout is read here from the boot sector
+// on its own, so that the patches do not depend on the reader under test.
+
+struct Layout {
+  uint32_t bytes_per_sector, sectors_per_cluster, reserved, fats, root_entries, total_sectors, sectors_per_fat;
+  size_t fat_offset, root_offset, data_offset, cluster_bytes;
+};
+
+uint32_t Get16(const std::vector<uint8_t>& b, size_t at) { return b[at] | (b[at + 1] << 8); }
+void Set16(std::vector<uint8_t>& b, size_t at, uint32_t value) {
+  b[at] = static_cast<uint8_t>(value);
+  b[at + 1] = static_cast<uint8_t>(value >> 8);
+}
+void Set32(std::vector<uint8_t>& b, size_t at, uint32_t value) {
+  Set16(b, at, value & 0xFFFF);
+  Set16(b, at + 2, value >> 16);
+}
+
+Layout LayoutOf(const std::vector<uint8_t>& b) {
+  Layout l{};
+  l.bytes_per_sector = Get16(b, 11);
+  l.sectors_per_cluster = b[13];
+  l.reserved = Get16(b, 14);
+  l.fats = b[16];
+  l.root_entries = Get16(b, 17);
+  l.total_sectors = Get16(b, 19) ? Get16(b, 19) : Get16(b, 32) | (Get16(b, 34) << 16);
+  l.sectors_per_fat = Get16(b, 22);
+  l.fat_offset = size_t{l.reserved} * l.bytes_per_sector;
+  l.root_offset = l.fat_offset + size_t{l.fats} * l.sectors_per_fat * l.bytes_per_sector;
+  l.data_offset = l.root_offset + size_t{l.root_entries} * 32;
+  l.cluster_bytes = size_t{l.sectors_per_cluster} * l.bytes_per_sector;
+  return l;
+}
+
+uint32_t DataClusters(const Layout& l) {
+  return static_cast<uint32_t>((l.total_sectors - l.data_offset / l.bytes_per_sector) / l.sectors_per_cluster);
+}
+
+// Sets FAT12 entry n in every copy of the FAT.
+void SetFat12(std::vector<uint8_t>& b, const Layout& l, uint32_t n, uint32_t value) {
+  for (uint32_t copy = 0; copy < l.fats; ++copy) {
+    const size_t at = l.fat_offset + size_t{copy} * l.sectors_per_fat * l.bytes_per_sector + n + n / 2;
+    uint32_t pair = Get16(b, at);
+    pair = n & 1 ? (pair & 0x000F) | (value << 4) : (pair & 0xF000) | value;
+    Set16(b, at, pair);
+  }
+}
+
+uint32_t Fat12(const std::vector<uint8_t>& b, const Layout& l, uint32_t n) {
+  const uint32_t pair = Get16(b, l.fat_offset + n + n / 2);
+  return n & 1 ? pair >> 4 : pair & 0xFFF;
+}
+
+// The offset of the entry with this 11-byte name in a directory's bytes at
+// dir_offset (the root, or a one-cluster subdirectory).
+size_t EntryAt(const std::vector<uint8_t>& b, size_t dir_offset, size_t dir_bytes, const std::string& name11) {
+  for (size_t at = dir_offset; at < dir_offset + dir_bytes; at += 32) {
+    if (std::equal(name11.begin(), name11.end(), b.begin() + static_cast<std::ptrdiff_t>(at))) return at;
+  }
+  ADD_FAILURE() << "no entry " << name11;
+  return dir_offset;
+}
+
+uint32_t StartOf(const std::vector<uint8_t>& b, size_t entry) { return Get16(b, entry + 26); }
+size_t ClusterAt(const Layout& l, uint32_t cluster) { return l.data_offset + size_t{cluster - 2} * l.cluster_bytes; }
+
+// A small tree to damage: A.TXT (3 clusters), B.TXT (2), SUB\C.TXT,
+// SUB\INNER\D.TXT and SUB\INNER\DEEPER.
+class DamagedImages : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (!HaveImageTools()) return;
+    folder_ = new TempFolder;
+    maker_ = new ImageMaker(*folder_, "good.img");
+    maker_->Format("mkfs.fat -C -n DAMAGE", "1440")
+        .File("A.TXT", Pattern(1500, 1))
+        .File("B.TXT", Pattern(700, 2))
+        .Dir("SUB")
+        .File("SUB\\C.TXT", Pattern(100, 3))
+        .Dir("SUB\\INNER")
+        .File("SUB\\INNER\\D.TXT", Pattern(40, 4))
+        .Dir("SUB\\INNER\\DEEPER");
+    if (maker_->Make()) good_ = FileBytes(maker_->Image());
+  }
+  static void TearDownTestSuite() {
+    delete maker_;
+    delete folder_;
+  }
+  void SetUp() override {
+    if (!HaveImageTools()) GTEST_SKIP() << "mkfs.fat or the mtools are missing";
+    ASSERT_FALSE(good_.empty());
+  }
+
+ public:
+  // Where things are in the good image.
+  struct Places {
+    Layout layout;
+    size_t a, b, sub, inner, deeper;  // entry offsets
+  };
+  static Places PlacesIn(const std::vector<uint8_t>& bytes) {
+    Places p{};
+    p.layout = LayoutOf(bytes);
+    const size_t root_bytes = size_t{p.layout.root_entries} * 32;
+    p.a = EntryAt(bytes, p.layout.root_offset, root_bytes, "A       TXT");
+    p.b = EntryAt(bytes, p.layout.root_offset, root_bytes, "B       TXT");
+    p.sub = EntryAt(bytes, p.layout.root_offset, root_bytes, "SUB        ");
+    p.inner = EntryAt(bytes, ClusterAt(p.layout, StartOf(bytes, p.sub)), p.layout.cluster_bytes, "INNER      ");
+    p.deeper = EntryAt(bytes, ClusterAt(p.layout, StartOf(bytes, p.inner)), p.layout.cluster_bytes, "DEEPER     ");
+    return p;
+  }
+
+ protected:
+  static TempFolder* folder_;
+  static ImageMaker* maker_;
+  static std::vector<uint8_t> good_;
+};
+TempFolder* DamagedImages::folder_ = nullptr;
+ImageMaker* DamagedImages::maker_ = nullptr;
+std::vector<uint8_t> DamagedImages::good_;
+
+struct Damage {
+  const char* what;
+  std::function<void(std::vector<uint8_t>&, const DamagedImages::Places&)> patch;
+  std::vector<std::string> whole;   ///< paths that still read (files) or list (directories)
+  std::vector<std::string> broken;  ///< paths that fail
+  bool free_space;                  ///< FreeSpace still answers
+  const char* problem;              ///< part of the problem reported
+};
+
+TEST_F(DamagedImages, DamageFailsOnlyWhereItIsAndIsReported) {
+  const std::vector<std::string> kAll = {"",         "A.TXT",      "B.TXT",           "SUB",
+                                         "SUB\\C.TXT", "SUB\\INNER", "SUB\\INNER\\D.TXT", "SUB\\INNER\\DEEPER"};
+  const std::vector<std::string> kNone;
+  using Bytes = std::vector<uint8_t>;
+  using P = Places;
+  const auto cluster_of = [](const Bytes& b, size_t entry) { return StartOf(b, entry); };
+  const auto all_but = [&](std::vector<std::string> gone) {
+    std::vector<std::string> left;
+    for (const std::string& p : kAll)
+      if (std::find(gone.begin(), gone.end(), p) == gone.end()) left.push_back(p);
+    return left;
+  };
+  const std::vector<Damage> cases = {
+      {"bytes per sector 700", [](Bytes& b, const P&) { Set16(b, 11, 700); }, kNone, kAll, false, "bytes per sector 700"},
+      {"sectors per cluster 3", [](Bytes& b, const P&) { b[13] = 3; }, kNone, kAll, false, "sectors per cluster 3"},
+      {"no reserved sector", [](Bytes& b, const P&) { Set16(b, 14, 0); }, kNone, kAll, false, "reserved sectors 0"},
+      {"no FAT", [](Bytes& b, const P&) { b[16] = 0; }, kNone, kAll, false, "FAT count 0"},
+      {"no root entries", [](Bytes& b, const P&) { Set16(b, 17, 0); }, kNone, kAll, false, "root directory entries 0"},
+      {"no total sectors",
+       [](Bytes& b, const P&) {
+         Set16(b, 19, 0);
+         Set32(b, 32, 0);
+       },
+       kNone, kAll, false, "total sectors 0"},
+      {"media byte 12h", [](Bytes& b, const P&) { b[21] = 0x12; }, kNone, kAll, false, "media descriptor 18"},
+      {"no sectors per FAT", [](Bytes& b, const P&) { Set16(b, 22, 0); }, kNone, kAll, false, "sectors per FAT 0"},
+      {"a FAT too small for the clusters", [](Bytes& b, const P&) { Set16(b, 22, 1); }, kNone, kAll, false,
+       "sectors per FAT 1"},
+      {"too many clusters for FAT16",
+       [](Bytes& b, const P&) {
+         Set16(b, 19, 0);
+         Set32(b, 32, 70000);
+       },
+       kNone, kAll, false, "clusters"},
+      {"a chain out of range",
+       [&](Bytes& b, const P& p) { SetFat12(b, p.layout, cluster_of(b, p.a), 0xFF0); }, all_but({"A.TXT"}), {"A.TXT"},
+       true, "\\A.TXT: cluster 4080 is out of range"},
+      {"a chain into a free cluster", [&](Bytes& b, const P& p) { SetFat12(b, p.layout, cluster_of(b, p.a), 0); },
+       all_but({"A.TXT"}), {"A.TXT"}, true, "\\A.TXT: cluster 0 is out of range"},
+      {"a chain into a bad cluster", [&](Bytes& b, const P& p) { SetFat12(b, p.layout, cluster_of(b, p.a), 0xFF7); },
+       all_but({"A.TXT"}), {"A.TXT"}, true, "bad cluster"},
+      {"a chain shorter than its file",
+       [&](Bytes& b, const P& p) { SetFat12(b, p.layout, cluster_of(b, p.a), 0xFFF); }, all_but({"A.TXT"}), {"A.TXT"},
+       true, "\\A.TXT: its cluster chain ends before the file does"},
+      {"a chain that loops",
+       [&](Bytes& b, const P& p) {
+         const uint32_t first = cluster_of(b, p.a);
+         SetFat12(b, p.layout, Fat12(b, p.layout, first), first);
+       },
+       all_but({"A.TXT"}), {"A.TXT"}, true, "\\A.TXT: its cluster chain loops"},
+      {"two chains that cross",
+       [&](Bytes& b, const P& p) { Set16(b, p.b + 26, Fat12(b, p.layout, cluster_of(b, p.a))); },
+       all_but({"A.TXT", "B.TXT"}), {"A.TXT", "B.TXT"}, true, "\\B.TXT: its cluster chain crosses another"},
+      {"a file into a directory's cluster", [&](Bytes& b, const P& p) { Set16(b, p.b + 26, cluster_of(b, p.sub)); },
+       {"", "A.TXT"}, {"B.TXT", "SUB", "SUB\\C.TXT", "SUB\\INNER"}, true, "\\B.TXT: its cluster chain ends before"},
+      {"a start cluster out of range", [](Bytes& b, const P& p) { Set16(b, p.a + 26, 5000); }, all_but({"A.TXT"}),
+       {"A.TXT"}, true, "\\A.TXT: cluster 5000 is out of range"},
+      {"a subdirectory at cluster 0", [](Bytes& b, const P& p) { Set16(b, p.sub + 26, 0); }, {"", "A.TXT", "B.TXT"},
+       {"SUB", "SUB\\C.TXT", "SUB\\INNER"}, true, "\\SUB: the directory starts at cluster 0"},
+      {"a subdirectory at its own directory",
+       [&](Bytes& b, const P& p) { Set16(b, p.inner + 26, cluster_of(b, p.sub)); }, {"", "A.TXT", "SUB", "SUB\\C.TXT"},
+       {"SUB\\INNER", "SUB\\INNER\\D.TXT"}, true, "\\SUB\\INNER: the directory starts at cluster"},
+      {"a subdirectory at its parent",
+       [&](Bytes& b, const P& p) { Set16(b, p.deeper + 26, cluster_of(b, p.sub)); },
+       {"", "SUB", "SUB\\INNER", "SUB\\INNER\\D.TXT"}, {"SUB\\INNER\\DEEPER"}, true,
+       "\\SUB\\INNER\\DEEPER: the directory starts at cluster"},
+      {"a directory chain that loops",
+       [&](Bytes& b, const P& p) { SetFat12(b, p.layout, cluster_of(b, p.sub), cluster_of(b, p.sub)); },
+       {"", "A.TXT", "B.TXT"}, {"SUB", "SUB\\C.TXT"}, true, "\\SUB: its cluster chain loops"},
+      {"a directory out of range", [](Bytes& b, const P& p) { Set16(b, p.sub + 26, 4000); }, {"", "A.TXT"},
+       {"SUB", "SUB\\INNER\\D.TXT"}, true, "\\SUB: cluster 4000 is out of range"},
+      {"an image cut in its data",
+       [&](Bytes& b, const P& p) { b.resize(ClusterAt(p.layout, cluster_of(b, p.b))); }, {"", "A.TXT"},
+       {"B.TXT", "SUB", "SUB\\C.TXT"}, false, "the disk ends after"},
+      {"an image cut in its FAT", [](Bytes& b, const P&) { b.resize(1024); }, kNone, kAll, false, "the disk ends after"},
+      {"an image cut in its root", [&](Bytes& b, const P& p) { b.resize(p.layout.root_offset + 512); }, kNone,
+       {"", "A.TXT", "SUB"}, false, "the disk ends after"},
+      {"an empty image", [](Bytes& b, const P&) { b.clear(); }, kNone, kAll, false, "no boot sector"},
+  };
+  TempFolder folder;
+  int n = 0;
+  for (const Damage& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> bytes = good_;
+    c.patch(bytes, PlacesIn(good_));
+    const std::string image = folder / ("damaged" + std::to_string(n++) + ".img");
+    testing::WriteFileBytes(image, bytes);
+    const uint64_t checksum = FileChecksum(image);
+    auto drive = OpenImage(image);
+    const auto works = [&](const std::string& path) {
+      if (path.empty() || path.find(".TXT") == std::string::npos) {
+        std::vector<DirEntry> entries;
+        return drive->ListDirectory(path, entries);
+      }
+      std::string contents;
+      return drive->ReadFile(path, contents) && contents == maker_->Contents().at(path);
+    };
+    for (const std::string& path : c.whole) EXPECT_TRUE(works(path)) << "\\" << path << " should still read";
+    for (const std::string& path : c.broken) EXPECT_FALSE(works(path)) << "\\" << path << " should fail";
+    DiskFreeSpace space;
+    EXPECT_EQ(drive->FreeSpace(space), c.free_space);
+    EXPECT_NE(drive->Problem().find(c.problem), std::string::npos) << drive->Problem();
+    EXPECT_EQ(FileChecksum(image), checksum);
+  }
+}
+
+TEST_F(DamagedImages, NamesAndLabelsCarryNoControlBytes) {
+  std::vector<uint8_t> bytes = good_;
+  const Places p = PlacesIn(bytes);
+  const size_t label = p.layout.root_offset;  // mkfs.fat puts the label first
+  ASSERT_EQ(bytes[label + 11], kAttrVolumeLabel);
+  bytes[label + 3] = 0x1B;                        // "DAM\x1bGE"
+  bytes[p.a + 1] = 0x07;                          // "A\x07"
+  bytes[p.a + 2] = 0x7F;                          // "A\x07\x7f"
+  bytes[p.b] = 0x05;                              // stands for E5h
+  TempFolder folder;
+  const std::string image = folder / "names.img";
+  testing::WriteFileBytes(image, bytes);
+  DosServices dos(OpenImage(image), nullptr, nullptr, {}, "");
+  std::string name;
+  ASSERT_TRUE(dos.VolumeLabel(1, name));
+  EXPECT_EQ(name, "DAM_GE     ");
+  dos.SelectDrive(kDriveA);
+  FindRecord record;
+  std::vector<std::string> names;
+  for (bool found = dos.FindFirst("*.*", kAttrDirectory, record); found; found = dos.FindNext(record))
+    names.push_back(record.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"A__.TXT", "\xE5.TXT", "SUB"}));
+}
+
+TEST_F(DamagedImages, TheLabelIsTheRootEntryAndTheDirectoryEndsAtAZeroByte) {
+  std::vector<uint8_t> bytes = good_;
+  const Places p = PlacesIn(bytes);
+  const std::string boot_label = "BOOT LABEL ";
+  std::copy(boot_label.begin(), boot_label.end(), bytes.begin() + 43);
+  bytes[p.layout.root_offset + 11] = kAttrVolumeLabel | kAttrArchive;
+  bytes[p.b] = 0;  // the end of the root directory
+  TempFolder folder;
+  const std::string image = folder / "label.img";
+  testing::WriteFileBytes(image, bytes);
+  DosServices dos(OpenImage(image), nullptr, nullptr, {}, "");
+  std::string label;
+  ASSERT_TRUE(dos.VolumeLabel(1, label));
+  EXPECT_EQ(label, "DAMAGE     ");
+  dos.SelectDrive(kDriveA);
+  FindRecord record;
+  ASSERT_TRUE(dos.FindFirst("*.*", kAttrDirectory, record));
+  EXPECT_EQ(record.name, "A.TXT");
+  EXPECT_FALSE(dos.FindNext(record)) << "entries after the end mark show";
+
+  bytes[p.layout.root_offset] = 0xE5;  // the label entry deleted: the boot sector's copy does not count
+  testing::WriteFileBytes(image, bytes);
+  DosServices without(OpenImage(image), nullptr, nullptr, {}, "");
+  EXPECT_FALSE(without.VolumeLabel(1, label));
+}
+
+TEST_F(DamagedImages, AChangedDiskIsReadAfresh) {
+  TempFolder folder;
+  const std::string image = folder / "swap.img";
+  testing::WriteFileBytes(image, good_);
+  auto drive = OpenImage(image);
+  std::vector<DirEntry> entries;
+  ASSERT_TRUE(drive->ListDirectory("SUB", entries));
+  ImageMaker other(folder, "other.img");
+  ASSERT_TRUE(other.Format("mkfs.fat -C -n OTHER", "720").File("NEW.TXT", "new").Make());
+  testing::WriteFileBytes(image, FileBytes(other.Image()));  // the diskette changed
+  EXPECT_FALSE(drive->ListDirectory("SUB", entries));
+  std::string contents;
+  ASSERT_TRUE(drive->ReadFile("NEW.TXT", contents));
+  EXPECT_EQ(contents, "new");
+  std::remove(image.c_str());  // the drive's door opened
+  EXPECT_FALSE(drive->ListDirectory("", entries));
+  EXPECT_EQ(drive->Problem(), "") << "an empty drive is no damage";
+}
+
+// ---------------------------------------------------------------------------
+// FAT12 below 4085 clusters, FAT16 from there to 65524. A formatted image
+// is stretched or cut to the cluster count wanted; the mtools then say what
+// is on it, and the reader must read it as the same FAT type.
+
+struct Bound {
+  const char* what;
+  const char* format;
+  const char* size_kb;
+  uint32_t clusters;
+  bool readable;  ///< as the FAT type its cluster count gives
+};
+
+TEST(FatTypeBounds, TheClusterCountDecidesTheFatType) {
+  if (!HaveImageTools()) GTEST_SKIP() << "mkfs.fat or the mtools are missing";
+  const Bound bounds[] = {
+      {"FAT12 at 4084 clusters", "mkfs.fat -C -F 12 -s 1", "2040", 4084, true},
+      {"a FAT12 disk stretched to 4085 clusters reads as FAT16", "mkfs.fat -C -F 12 -s 1", "2040", 4085, false},
+      {"FAT16 at 4085 clusters", "mkfs.fat -C -F 16 -s 1", "2200", 4085, true},
+      {"a FAT16 disk cut to 4084 clusters reads as FAT12", "mkfs.fat -C -F 16 -s 1", "2200", 4084, false},
+      {"FAT16 at 65524 clusters", "mkfs.fat -C -F 16 -s 2", "65673", 65524, true},
+      {"65525 clusters are no FAT16 disk", "mkfs.fat -C -F 16 -s 2", "65673", 65525, false},
+  };
+  for (const Bound& bound : bounds) {
+    SCOPED_TRACE(bound.what);
+    TempFolder folder;
+    ImageMaker m(folder, "bound.img");
+    ASSERT_TRUE(m.Format(bound.format, bound.size_kb)
+                    .File("FIRST.BIN", Pattern(3000, 1))
+                    .Dir("DIR")
+                    .File("DIR\\SECOND.BIN", Pattern(9000, 2))
+                    .Make());
+    std::vector<uint8_t> bytes = FileBytes(m.Image());
+    const Layout l = LayoutOf(bytes);
+    const uint32_t total = static_cast<uint32_t>(l.data_offset / l.bytes_per_sector) + bound.clusters * l.sectors_per_cluster;
+    if (Get16(bytes, 19) != 0 && total <= 0xFFFF) {
+      Set16(bytes, 19, total);
+    } else {
+      Set16(bytes, 19, 0);
+      Set32(bytes, 32, total);
+    }
+    bytes.resize(size_t{total} * l.bytes_per_sector);
+    testing::WriteFileBytes(m.Image(), bytes);
+    ASSERT_EQ(DataClusters(LayoutOf(bytes)), bound.clusters);
+
+    auto drive = OpenImage(m.Image());
+    std::string first, second;
+    const bool read = drive->ReadFile("FIRST.BIN", first) && drive->ReadFile("DIR\\SECOND.BIN", second) &&
+                      first == m.Contents().at("FIRST.BIN") && second == m.Contents().at("DIR\\SECOND.BIN");
+    EXPECT_EQ(read, bound.readable) << drive->Problem();
+    if (!bound.readable) continue;
+    DiskFreeSpace space;
+    ASSERT_TRUE(drive->FreeSpace(space));
+    EXPECT_EQ(space.total_clusters, bound.clusters);
+    EXPECT_EQ(FreeBytes(space), testing::Mdir(m.Image(), "").free_bytes) << "mdir reads it otherwise";
+  }
+}
+
+}  // namespace
+}  // namespace zeb
