@@ -555,6 +555,9 @@ TEST_F(DamagedImages, DamageFailsOnlyWhereItIsAndIsReported) {
        {"", "A.TXT", "B.TXT"}, {"SUB", "SUB\\C.TXT"}, true, "\\SUB: its cluster chain loops"},
       {"a directory out of range", [](Bytes& b, const P& p) { Set16(b, p.sub + 26, 4000); }, {"", "A.TXT"},
        {"SUB", "SUB\\INNER\\D.TXT"}, true, "\\SUB: cluster 4000 is out of range"},
+      {"a second entry of a name",
+       [](Bytes& b, const P& p) { std::copy_n(b.begin() + static_cast<std::ptrdiff_t>(p.a), 11, b.begin() + static_cast<std::ptrdiff_t>(p.b)); },
+       all_but({"B.TXT"}), {"B.TXT"}, true, "\\A.TXT: a second entry of that name"},
       {"an image cut in its data",
        [&](Bytes& b, const P& p) { b.resize(ClusterAt(p.layout, cluster_of(b, p.b))); }, {"", "A.TXT"},
        {"B.TXT", "SUB", "SUB\\C.TXT"}, false, "the disk ends after"},
@@ -715,6 +718,28 @@ TEST(FatTypeBounds, TheClusterCountDecidesTheFatType) {
     EXPECT_EQ(space.total_clusters, bound.clusters);
     EXPECT_EQ(FreeBytes(space), testing::Mdir(m.Image(), "").free_bytes) << "mdir reads it otherwise";
   }
+}
+
+}  // namespace
+}  // namespace zeb
+
+namespace zeb {
+namespace {
+
+TEST(VolumeLabelOnImages, WhatMlabelWritesIsWhatGetVolReads) {
+  if (!HaveImageTools()) GTEST_SKIP() << "mkfs.fat or the mtools are missing";
+  TempFolder folder;
+  ImageMaker m(folder, "label.img");
+  // A mixed-case label gets a long-name entry before the label entry.
+  ASSERT_TRUE(m.Format("mkfs.fat -C -n OLD", "720").Command("mlabel -i " + Quoted(m.Image()) + " '::New Name'").Make());
+  std::string label;
+  DosServices named(OpenImage(m.Image()), nullptr, nullptr, {}, "");
+  ASSERT_TRUE(named.VolumeLabel(1, label));
+  EXPECT_EQ(label, "NEW NAME   ");
+  EXPECT_EQ(testing::Mdir(m.Image(), "").label, "New Name (abbr=NEW NAME   )");
+  ASSERT_TRUE(ImageMaker(folder, "label.img").Command("mlabel -c -i " + Quoted(m.Image()) + " ::").Make());
+  DosServices cleared(OpenImage(m.Image()), nullptr, nullptr, {}, "");
+  EXPECT_FALSE(cleared.VolumeLabel(1, label));
 }
 
 }  // namespace

@@ -14,7 +14,7 @@ namespace zeb::testing {
 bool HaveImageTools() {
   static const bool have = [] {
     bool ok = false;
-    Shell("PATH=$PATH:/sbin:/usr/sbin; for tool in mkfs.fat mformat mcopy mmd mattrib mlabel mdir; do "
+    Shell("PATH=$PATH:/sbin:/usr/sbin; for tool in mkfs.fat mformat mcopy mmd mdel mattrib mlabel mdir; do "
           "command -v $tool >/dev/null || exit 1; done",
           &ok);
     return ok;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <set>
 
 namespace zeb {
 
@@ -188,9 +189,18 @@ bool FatDrive::Mount(Volume& v) {
 
 namespace {
 
-// Parses the entries of one directory's bytes up to its end mark.
+std::string UpperName(std::string name) {
+  for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return name;
+}
+
+// Parses the entries of one directory's bytes up to its end mark. A second
+// entry of a name already there is damage and is left out: a path could
+// only ever reach the first, and a walk that met the name twice would read
+// the same subtree again at each level, without end on a crafted disk.
 template <typename Entry>
-void ParseEntries(const std::vector<uint8_t>& bytes, std::vector<Entry>& entries) {
+void ParseEntries(const std::vector<uint8_t>& bytes, std::vector<Entry>& entries, std::string& duplicate) {
+  std::set<std::string> names;
   for (size_t at = 0; at + kEntryBytes <= bytes.size(); at += kEntryBytes) {
     const uint8_t* raw = &bytes[at];
     if (raw[0] == kEndOfDirectory) break;
@@ -200,6 +210,10 @@ void ParseEntries(const std::vector<uint8_t>& bytes, std::vector<Entry>& entries
     e.entry.name = EntryName(raw, raw[11]);
     e.entry.size = Get32(raw + 28);
     e.start_cluster = Get16(raw + 26);
+    if (!IsLabel(e.entry.attributes) && !names.insert(UpperName(e.entry.name)).second) {
+      if (duplicate.empty()) duplicate = e.entry.name;
+      continue;
+    }
     entries.push_back(std::move(e));
   }
 }
@@ -221,7 +235,9 @@ void FatDrive::CheckTree(Volume& v) {
   Directory& root = v.directories[0];
   if (ReadBytes(uint64_t{g.root_start} * g.bytes_per_sector, size_t{g.root_entries} * kEntryBytes, bytes)) {
     v.root_read = true;
-    ParseEntries(bytes, root.entries);
+    std::string duplicate;
+    ParseEntries(bytes, root.entries, duplicate);
+    if (!duplicate.empty()) Note("\\" + duplicate + ": a second entry of that name");
   } else {
     Note("cannot read the root directory");
     return;
@@ -309,7 +325,9 @@ void FatDrive::CheckTree(Volume& v) {
         e.damaged = true;
         continue;
       }
-      ParseEntries(all, child.entries);
+      std::string duplicate;
+      ParseEntries(all, child.entries, duplicate);
+      if (!duplicate.empty()) Note(path + "\\" + duplicate + ": a second entry of that name");
       v.directories[e.start_cluster] = std::move(child);
       pending.push_back(e.start_cluster);
     }
