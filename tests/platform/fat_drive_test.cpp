@@ -617,6 +617,26 @@ TEST_F(DamagedImages, NamesAndLabelsCarryNoControlBytes) {
   EXPECT_EQ(names, (std::vector<std::string>{"A__.TXT", "\xE5.TXT", "SUB"}));
 }
 
+TEST_F(DamagedImages, ANameShowsOnceInADirectory) {
+  std::vector<uint8_t> bytes = good_;
+  const Places p = PlacesIn(bytes);
+  // INNER's entry copied over B.TXT's: two directories named INNER would be
+  // walked twice, and so would everything below them, at every level.
+  const size_t sub_cluster = ClusterAt(p.layout, StartOf(bytes, p.sub));
+  std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(p.inner), 32, bytes.begin() + static_cast<std::ptrdiff_t>(sub_cluster + 32 * 5));
+  std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(p.inner), 11, bytes.begin() + static_cast<std::ptrdiff_t>(sub_cluster + 32 * 4));
+  TempFolder folder;
+  const std::string image = folder / "twice.img";
+  testing::WriteFileBytes(image, bytes);
+  auto drive = OpenImage(image);
+  std::vector<DirEntry> entries;
+  ASSERT_TRUE(drive->ListDirectory("SUB", entries));
+  std::string names;
+  for (const DirEntry& e : entries) names += e.name + " ";
+  EXPECT_EQ(names, ". .. C.TXT INNER ");
+  EXPECT_NE(drive->Problem().find("\\SUB\\INNER: a second entry of that name"), std::string::npos) << drive->Problem();
+}
+
 TEST_F(DamagedImages, TheLabelIsTheRootEntryAndTheDirectoryEndsAtAZeroByte) {
   std::vector<uint8_t> bytes = good_;
   const Places p = PlacesIn(bytes);
