@@ -213,13 +213,15 @@ std::vector<std::string> MakeShortNames(const std::vector<std::string>& host_nam
     }
     const size_t last_dot = shown[i].rfind('.');
     std::string base = WithoutSpacesAndDots(shown[i].substr(0, last_dot));
-    std::string ext = last_dot == std::string::npos ? "" : WithoutSpacesAndDots(shown[i].substr(last_dot + 1));
+    std::string ext =
+        last_dot == std::string::npos ? "" : WithoutSpacesAndDots(shown[i].substr(last_dot + 1));
     if (base.empty()) base = "_";
     ext = ext.substr(0, 3);
     uint32_t& tail = next_tail[base + "." + ext];
     while (names[i].empty() && tail < kMaxNumericTail) {
       const std::string suffix = "~" + std::to_string(++tail);
-      const std::string candidate = base.substr(0, 8 - suffix.size()) + suffix + (ext.empty() ? "" : "." + ext);
+      const std::string candidate =
+          base.substr(0, 8 - suffix.size()) + suffix + (ext.empty() ? "" : "." + ext);
       if (!taken.count(candidate)) {
         names[i] = candidate;
         taken.insert(candidate);

@@ -64,10 +64,12 @@ class FatImageBackend {
   bool Available() const { return testing::HaveImageTools(); }
   std::unique_ptr<Drive> Make() {
     image_ = folder_ / "contract.img";
-    std::string script = "set -e; mkfs.fat -C -n " + std::string(kLabel) + " " + Quoted(image_) + " 1440 >/dev/null; ";
+    std::string script =
+        "set -e; mkfs.fat -C -n " + std::string(kLabel) + " " + Quoted(image_) + " 1440 >/dev/null; ";
     int n = 0;
     for (const TreeItem& item : Tree()) {
-      const std::string target = Quoted("::/" + Slashed(item.dir.empty() ? item.name : item.dir + "\\" + item.name));
+      const std::string target =
+          Quoted("::/" + Slashed(item.dir.empty() ? item.name : item.dir + "\\" + item.name));
       if (item.directory) {
         script += "mmd -i " + Quoted(image_) + " " + target + "; ";
         continue;
@@ -100,7 +102,8 @@ class HostDirBackend {
     mkdir(root.c_str(), 0755);
     for (const TreeItem& item : Tree()) {
       // Lower-case host names: the diskette shows them in upper case.
-      const std::string path = root + "/" + Lower(Slashed(item.dir.empty() ? item.name : item.dir + "\\" + item.name));
+      const std::string path =
+          root + "/" + Lower(Slashed(item.dir.empty() ? item.name : item.dir + "\\" + item.name));
       if (item.directory) {
         EXPECT_EQ(mkdir(path.c_str(), 0755), 0) << path;
         continue;
@@ -125,7 +128,8 @@ class MemoryBackend {
     auto drive = std::make_unique<testing::MemoryDrive>();
     drive->Add("", {kLabel, kAttrVolumeLabel, 0});
     for (const TreeItem& item : Tree()) {
-      const uint8_t attributes = item.directory ? kAttrDirectory : kAttrArchive | (item.read_only ? kAttrReadOnly : 0);
+      const uint8_t attributes =
+          item.directory ? kAttrDirectory : kAttrArchive | (item.read_only ? kAttrReadOnly : 0);
       drive->Add(item.dir, {item.name, attributes, 0}, item.contents);
     }
     drive->space = {1, static_cast<uint16_t>(2847 - kUsedClusters), 512, 2847};
@@ -173,7 +177,8 @@ std::vector<DirEntry> Expected(const std::string& dir) {
   }
   for (const TreeItem& item : Tree()) {
     if (item.dir != dir) continue;
-    const uint8_t attributes = item.directory ? kAttrDirectory : kAttrArchive | (item.read_only ? kAttrReadOnly : 0);
+    const uint8_t attributes =
+        item.directory ? kAttrDirectory : kAttrArchive | (item.read_only ? kAttrReadOnly : 0);
     entries.push_back({item.name, attributes, static_cast<uint32_t>(item.contents.size())});
   }
   return entries;
@@ -205,7 +210,8 @@ TYPED_TEST(DriveContract, WhatIsNotThereFailsAndChangesNothing) {
   }
   EXPECT_EQ(entries.size(), 1u);
   std::string contents = "kept";
-  for (const std::string path : {"SUB", "MISSING.TXT", "SUB\\DEEP", "SUB\\README.TXT", "README.TXT\\X", kLabel}) {
+  for (const std::string path :
+       {"SUB", "MISSING.TXT", "SUB\\DEEP", "SUB\\README.TXT", "README.TXT\\X", kLabel}) {
     EXPECT_FALSE(this->drive_->ReadFile(path, contents)) << TypeParam::kName << ": " << path;
   }
   EXPECT_EQ(contents, "kept");

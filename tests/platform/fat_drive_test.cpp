@@ -54,7 +54,9 @@ class ImageMaker {
   ImageMaker& Format(const std::string& command, const std::string& after_image) {
     return Command("rm -f " + Quoted(image_) + "; " + command + " " + Quoted(image_) + " " + after_image);
   }
-  ImageMaker& Dir(const std::string& path) { return Command("mmd -i " + Quoted(image_) + " " + Target(path)); }
+  ImageMaker& Dir(const std::string& path) {
+    return Command("mmd -i " + Quoted(image_) + " " + Target(path));
+  }
   ImageMaker& File(const std::string& path, const std::string& contents, const std::string& attributes = "") {
     const std::string host = folder_ / ("host" + std::to_string(files_++));
     testing::WriteFileBytes(host, {contents.begin(), contents.end()});
@@ -88,7 +90,9 @@ std::unique_ptr<FatDrive> OpenImage(const std::string& image) {
   return std::make_unique<FatDrive>(std::make_unique<FileBlockDevice>(image));
 }
 
-std::string Join(const std::string& dir, const std::string& name) { return dir.empty() ? name : dir + "\\" + name; }
+std::string Join(const std::string& dir, const std::string& name) {
+  return dir.empty() ? name : dir + "\\" + name;
+}
 
 // Every entry below the root, depth first, each directory entered where it
 // stands in its parent: the order in which mattrib -/ shows them.
@@ -103,7 +107,9 @@ void WalkTree(Drive& drive, const std::string& dir, std::vector<std::pair<std::s
 }
 
 // Free bytes as the drive reports them through function 36h's figures.
-uint64_t FreeBytes(const DiskFreeSpace& s) { return uint64_t{s.free_clusters} * s.sectors_per_cluster * s.bytes_per_sector; }
+uint64_t FreeBytes(const DiskFreeSpace& s) {
+  return uint64_t{s.free_clusters} * s.sectors_per_cluster * s.bytes_per_sector;
+}
 uint64_t TotalBytes(const DiskFreeSpace& s) {
   return uint64_t{s.total_clusters} * s.sectors_per_cluster * s.bytes_per_sector;
 }
@@ -247,7 +253,8 @@ TEST_F(LabelledDiskette, EveryFileReadsAsItWasCopiedIn) {
     const std::string dos_path = path == "Long file name.txt" ? "LONGFI~1.TXT" : path;
     std::string read;
     ASSERT_TRUE(drive_->ReadFile(dos_path, read)) << dos_path;
-    EXPECT_TRUE(read == contents) << dos_path << ": " << read.size() << " bytes, " << contents.size() << " copied in";
+    EXPECT_TRUE(read == contents) << dos_path << ": " << read.size() << " bytes, " << contents.size()
+                                  << " copied in";
   }
 }
 
@@ -257,12 +264,14 @@ TEST_F(LabelledDiskette, TheDosServicesFindWhatTheWalkAsksFor) {
   const auto found = [&](uint8_t mask) {
     FindRecord record;
     std::string names;
-    for (bool ok = dos.FindFirst("*.*", mask, record); ok; ok = dos.FindNext(record)) names += record.name + " ";
+    for (bool ok = dos.FindFirst("*.*", mask, record); ok; ok = dos.FindNext(record))
+      names += record.name + " ";
     return names;
   };
   EXPECT_EQ(found(0), "EMPTY.TXT ONE.TXT SECTOR.BIN SECTOR1.BIN READONLY.TXT BIG.BIN LONGFI~1.TXT LAST.TXT ");
-  EXPECT_EQ(found(kAttrDirectory),
-            "EMPTY.TXT ONE.TXT SECTOR.BIN SECTOR1.BIN READONLY.TXT BIG.BIN ARCHDIR LONGFI~1.TXT LEVEL1 LAST.TXT ");
+  EXPECT_EQ(
+      found(kAttrDirectory),
+      "EMPTY.TXT ONE.TXT SECTOR.BIN SECTOR1.BIN READONLY.TXT BIG.BIN ARCHDIR LONGFI~1.TXT LEVEL1 LAST.TXT ");
   std::string label;
   ASSERT_TRUE(dos.VolumeLabel(1, label));
   EXPECT_EQ(label, "ZEB TEST   ");
@@ -342,7 +351,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Format{"1200K", "mformat -C -f 1200 -i", "::", true},
                       Format{"1440K", "mformat -C -f 1440 -v F1440 -i", "::", true},
                       Format{"2880K", "mformat -C -f 2880 -i", "::", true},
-                      Format{"1440K_1024_byte_sectors", "mkfs.fat -C -F 12 -S 1024 -f 2 -n BIGSECT", "1440", true},
+                      Format{"1440K_1024_byte_sectors", "mkfs.fat -C -F 12 -S 1024 -f 2 -n BIGSECT", "1440",
+                             true},
                       Format{"FAT16_8M", "mkfs.fat -C -F 16 -s 2 -n FAT16", "8192", false},
                       Format{"FAT16_32M", "mkfs.fat -C -F 16 -s 8", "32768", false}),
     [](const ::testing::TestParamInfo<Format>& info) { return std::string(info.param.name); });
@@ -358,7 +368,8 @@ namespace {
 // on its own, so that the patches do not depend on the reader under test.
 
 struct Layout {
-  uint32_t bytes_per_sector, sectors_per_cluster, reserved, fats, root_entries, total_sectors, sectors_per_fat;
+  uint32_t bytes_per_sector, sectors_per_cluster, reserved, fats, root_entries, total_sectors,
+      sectors_per_fat;
   size_t fat_offset, root_offset, data_offset, cluster_bytes;
 };
 
@@ -389,7 +400,8 @@ Layout LayoutOf(const std::vector<uint8_t>& b) {
 }
 
 uint32_t DataClusters(const Layout& l) {
-  return static_cast<uint32_t>((l.total_sectors - l.data_offset / l.bytes_per_sector) / l.sectors_per_cluster);
+  return static_cast<uint32_t>((l.total_sectors - l.data_offset / l.bytes_per_sector) /
+                               l.sectors_per_cluster);
 }
 
 // Sets FAT12 entry n in every copy of the FAT.
@@ -409,7 +421,8 @@ uint32_t Fat12(const std::vector<uint8_t>& b, const Layout& l, uint32_t n) {
 
 // The offset of the entry with this 11-byte name in a directory's bytes at
 // dir_offset (the root, or a one-cluster subdirectory).
-size_t EntryAt(const std::vector<uint8_t>& b, size_t dir_offset, size_t dir_bytes, const std::string& name11) {
+size_t EntryAt(const std::vector<uint8_t>& b, size_t dir_offset, size_t dir_bytes,
+               const std::string& name11) {
   for (size_t at = dir_offset; at < dir_offset + dir_bytes; at += 32) {
     if (std::equal(name11.begin(), name11.end(), b.begin() + static_cast<std::ptrdiff_t>(at))) return at;
   }
@@ -418,7 +431,9 @@ size_t EntryAt(const std::vector<uint8_t>& b, size_t dir_offset, size_t dir_byte
 }
 
 uint32_t StartOf(const std::vector<uint8_t>& b, size_t entry) { return Get16(b, entry + 26); }
-size_t ClusterAt(const Layout& l, uint32_t cluster) { return l.data_offset + size_t{cluster - 2} * l.cluster_bytes; }
+size_t ClusterAt(const Layout& l, uint32_t cluster) {
+  return l.data_offset + size_t{cluster - 2} * l.cluster_bytes;
+}
 
 // A small tree to damage: A.TXT (3 clusters), B.TXT (2), SUB\C.TXT,
 // SUB\INNER\D.TXT and SUB\INNER\DEEPER.
@@ -460,8 +475,10 @@ class DamagedImages : public ::testing::Test {
     p.a = EntryAt(bytes, p.layout.root_offset, root_bytes, "A       TXT");
     p.b = EntryAt(bytes, p.layout.root_offset, root_bytes, "B       TXT");
     p.sub = EntryAt(bytes, p.layout.root_offset, root_bytes, "SUB        ");
-    p.inner = EntryAt(bytes, ClusterAt(p.layout, StartOf(bytes, p.sub)), p.layout.cluster_bytes, "INNER      ");
-    p.deeper = EntryAt(bytes, ClusterAt(p.layout, StartOf(bytes, p.inner)), p.layout.cluster_bytes, "DEEPER     ");
+    p.inner =
+        EntryAt(bytes, ClusterAt(p.layout, StartOf(bytes, p.sub)), p.layout.cluster_bytes, "INNER      ");
+    p.deeper =
+        EntryAt(bytes, ClusterAt(p.layout, StartOf(bytes, p.inner)), p.layout.cluster_bytes, "DEEPER     ");
     return p;
   }
 
@@ -484,8 +501,8 @@ struct Damage {
 };
 
 TEST_F(DamagedImages, DamageFailsOnlyWhereItIsAndIsReported) {
-  const std::vector<std::string> kAll = {"",         "A.TXT",      "B.TXT",           "SUB",
-                                         "SUB\\C.TXT", "SUB\\INNER", "SUB\\INNER\\D.TXT", "SUB\\INNER\\DEEPER"};
+  const std::vector<std::string> kAll = {
+      "", "A.TXT", "B.TXT", "SUB", "SUB\\C.TXT", "SUB\\INNER", "SUB\\INNER\\D.TXT", "SUB\\INNER\\DEEPER"};
   const std::vector<std::string> kNone;
   using Bytes = std::vector<uint8_t>;
   using P = Places;
@@ -497,11 +514,15 @@ TEST_F(DamagedImages, DamageFailsOnlyWhereItIsAndIsReported) {
     return left;
   };
   const std::vector<Damage> cases = {
-      {"bytes per sector 700", [](Bytes& b, const P&) { Set16(b, 11, 700); }, kNone, kAll, false, "bytes per sector 700"},
-      {"sectors per cluster 3", [](Bytes& b, const P&) { b[13] = 3; }, kNone, kAll, false, "sectors per cluster 3"},
-      {"no reserved sector", [](Bytes& b, const P&) { Set16(b, 14, 0); }, kNone, kAll, false, "reserved sectors 0"},
+      {"bytes per sector 700", [](Bytes& b, const P&) { Set16(b, 11, 700); }, kNone, kAll, false,
+       "bytes per sector 700"},
+      {"sectors per cluster 3", [](Bytes& b, const P&) { b[13] = 3; }, kNone, kAll, false,
+       "sectors per cluster 3"},
+      {"no reserved sector", [](Bytes& b, const P&) { Set16(b, 14, 0); }, kNone, kAll, false,
+       "reserved sectors 0"},
       {"no FAT", [](Bytes& b, const P&) { b[16] = 0; }, kNone, kAll, false, "FAT count 0"},
-      {"no root entries", [](Bytes& b, const P&) { Set16(b, 17, 0); }, kNone, kAll, false, "root directory entries 0"},
+      {"no root entries", [](Bytes& b, const P&) { Set16(b, 17, 0); }, kNone, kAll, false,
+       "root directory entries 0"},
       {"no total sectors",
        [](Bytes& b, const P&) {
          Set16(b, 19, 0);
@@ -509,7 +530,8 @@ TEST_F(DamagedImages, DamageFailsOnlyWhereItIsAndIsReported) {
        },
        kNone, kAll, false, "total sectors 0"},
       {"media byte 12h", [](Bytes& b, const P&) { b[21] = 0x12; }, kNone, kAll, false, "media descriptor 18"},
-      {"no sectors per FAT", [](Bytes& b, const P&) { Set16(b, 22, 0); }, kNone, kAll, false, "sectors per FAT 0"},
+      {"no sectors per FAT", [](Bytes& b, const P&) { Set16(b, 22, 0); }, kNone, kAll, false,
+       "sectors per FAT 0"},
       {"a FAT too small for the clusters", [](Bytes& b, const P&) { Set16(b, 22, 1); }, kNone, kAll, false,
        "sectors per FAT 1"},
       {"too many clusters for FAT16",
@@ -519,51 +541,109 @@ TEST_F(DamagedImages, DamageFailsOnlyWhereItIsAndIsReported) {
        },
        kNone, kAll, false, "clusters"},
       {"a chain out of range",
-       [&](Bytes& b, const P& p) { SetFat12(b, p.layout, cluster_of(b, p.a), 0xFF0); }, all_but({"A.TXT"}), {"A.TXT"},
-       true, "\\A.TXT: cluster 4080 is out of range"},
-      {"a chain into a free cluster", [&](Bytes& b, const P& p) { SetFat12(b, p.layout, cluster_of(b, p.a), 0); },
-       all_but({"A.TXT"}), {"A.TXT"}, true, "\\A.TXT: cluster 0 is out of range"},
-      {"a chain into a bad cluster", [&](Bytes& b, const P& p) { SetFat12(b, p.layout, cluster_of(b, p.a), 0xFF7); },
-       all_but({"A.TXT"}), {"A.TXT"}, true, "bad cluster"},
+       [&](Bytes& b, const P& p) { SetFat12(b, p.layout, cluster_of(b, p.a), 0xFF0); },
+       all_but({"A.TXT"}),
+       {"A.TXT"},
+       true,
+       "\\A.TXT: cluster 4080 is out of range"},
+      {"a chain into a free cluster",
+       [&](Bytes& b, const P& p) { SetFat12(b, p.layout, cluster_of(b, p.a), 0); },
+       all_but({"A.TXT"}),
+       {"A.TXT"},
+       true,
+       "\\A.TXT: cluster 0 is out of range"},
+      {"a chain into a bad cluster",
+       [&](Bytes& b, const P& p) { SetFat12(b, p.layout, cluster_of(b, p.a), 0xFF7); },
+       all_but({"A.TXT"}),
+       {"A.TXT"},
+       true,
+       "bad cluster"},
       {"a chain shorter than its file",
-       [&](Bytes& b, const P& p) { SetFat12(b, p.layout, cluster_of(b, p.a), 0xFFF); }, all_but({"A.TXT"}), {"A.TXT"},
-       true, "\\A.TXT: its cluster chain ends before the file does"},
+       [&](Bytes& b, const P& p) { SetFat12(b, p.layout, cluster_of(b, p.a), 0xFFF); },
+       all_but({"A.TXT"}),
+       {"A.TXT"},
+       true,
+       "\\A.TXT: its cluster chain ends before the file does"},
       {"a chain that loops",
        [&](Bytes& b, const P& p) {
          const uint32_t first = cluster_of(b, p.a);
          SetFat12(b, p.layout, Fat12(b, p.layout, first), first);
        },
-       all_but({"A.TXT"}), {"A.TXT"}, true, "\\A.TXT: its cluster chain loops"},
+       all_but({"A.TXT"}),
+       {"A.TXT"},
+       true,
+       "\\A.TXT: its cluster chain loops"},
       {"two chains that cross",
        [&](Bytes& b, const P& p) { Set16(b, p.b + 26, Fat12(b, p.layout, cluster_of(b, p.a))); },
-       all_but({"A.TXT", "B.TXT"}), {"A.TXT", "B.TXT"}, true, "\\B.TXT: its cluster chain crosses another"},
-      {"a file into a directory's cluster", [&](Bytes& b, const P& p) { Set16(b, p.b + 26, cluster_of(b, p.sub)); },
-       {"", "A.TXT"}, {"B.TXT", "SUB", "SUB\\C.TXT", "SUB\\INNER"}, true, "\\B.TXT: its cluster chain ends before"},
-      {"a start cluster out of range", [](Bytes& b, const P& p) { Set16(b, p.a + 26, 5000); }, all_but({"A.TXT"}),
-       {"A.TXT"}, true, "\\A.TXT: cluster 5000 is out of range"},
-      {"a subdirectory at cluster 0", [](Bytes& b, const P& p) { Set16(b, p.sub + 26, 0); }, {"", "A.TXT", "B.TXT"},
-       {"SUB", "SUB\\C.TXT", "SUB\\INNER"}, true, "\\SUB: the directory starts at cluster 0"},
+       all_but({"A.TXT", "B.TXT"}),
+       {"A.TXT", "B.TXT"},
+       true,
+       "\\B.TXT: its cluster chain crosses another"},
+      {"a file into a directory's cluster",
+       [&](Bytes& b, const P& p) { Set16(b, p.b + 26, cluster_of(b, p.sub)); },
+       {"", "A.TXT"},
+       {"B.TXT", "SUB", "SUB\\C.TXT", "SUB\\INNER"},
+       true,
+       "\\B.TXT: its cluster chain ends before"},
+      {"a start cluster out of range",
+       [](Bytes& b, const P& p) { Set16(b, p.a + 26, 5000); },
+       all_but({"A.TXT"}),
+       {"A.TXT"},
+       true,
+       "\\A.TXT: cluster 5000 is out of range"},
+      {"a subdirectory at cluster 0",
+       [](Bytes& b, const P& p) { Set16(b, p.sub + 26, 0); },
+       {"", "A.TXT", "B.TXT"},
+       {"SUB", "SUB\\C.TXT", "SUB\\INNER"},
+       true,
+       "\\SUB: the directory starts at cluster 0"},
       {"a subdirectory at its own directory",
-       [&](Bytes& b, const P& p) { Set16(b, p.inner + 26, cluster_of(b, p.sub)); }, {"", "A.TXT", "SUB", "SUB\\C.TXT"},
-       {"SUB\\INNER", "SUB\\INNER\\D.TXT"}, true, "\\SUB\\INNER: the directory starts at cluster"},
+       [&](Bytes& b, const P& p) { Set16(b, p.inner + 26, cluster_of(b, p.sub)); },
+       {"", "A.TXT", "SUB", "SUB\\C.TXT"},
+       {"SUB\\INNER", "SUB\\INNER\\D.TXT"},
+       true,
+       "\\SUB\\INNER: the directory starts at cluster"},
       {"a subdirectory at its parent",
        [&](Bytes& b, const P& p) { Set16(b, p.deeper + 26, cluster_of(b, p.sub)); },
-       {"", "SUB", "SUB\\INNER", "SUB\\INNER\\D.TXT"}, {"SUB\\INNER\\DEEPER"}, true,
+       {"", "SUB", "SUB\\INNER", "SUB\\INNER\\D.TXT"},
+       {"SUB\\INNER\\DEEPER"},
+       true,
        "\\SUB\\INNER\\DEEPER: the directory starts at cluster"},
       {"a directory chain that loops",
        [&](Bytes& b, const P& p) { SetFat12(b, p.layout, cluster_of(b, p.sub), cluster_of(b, p.sub)); },
-       {"", "A.TXT", "B.TXT"}, {"SUB", "SUB\\C.TXT"}, true, "\\SUB: its cluster chain loops"},
-      {"a directory out of range", [](Bytes& b, const P& p) { Set16(b, p.sub + 26, 4000); }, {"", "A.TXT"},
-       {"SUB", "SUB\\INNER\\D.TXT"}, true, "\\SUB: cluster 4000 is out of range"},
+       {"", "A.TXT", "B.TXT"},
+       {"SUB", "SUB\\C.TXT"},
+       true,
+       "\\SUB: its cluster chain loops"},
+      {"a directory out of range",
+       [](Bytes& b, const P& p) { Set16(b, p.sub + 26, 4000); },
+       {"", "A.TXT"},
+       {"SUB", "SUB\\INNER\\D.TXT"},
+       true,
+       "\\SUB: cluster 4000 is out of range"},
       {"a second entry of a name",
-       [](Bytes& b, const P& p) { std::copy_n(b.begin() + static_cast<std::ptrdiff_t>(p.a), 11, b.begin() + static_cast<std::ptrdiff_t>(p.b)); },
-       all_but({"B.TXT"}), {"B.TXT"}, true, "\\A.TXT: a second entry of that name"},
+       [](Bytes& b, const P& p) {
+         std::copy_n(b.begin() + static_cast<std::ptrdiff_t>(p.a), 11,
+                     b.begin() + static_cast<std::ptrdiff_t>(p.b));
+       },
+       all_but({"B.TXT"}),
+       {"B.TXT"},
+       true,
+       "\\A.TXT: a second entry of that name"},
       {"an image cut in its data",
-       [&](Bytes& b, const P& p) { b.resize(ClusterAt(p.layout, cluster_of(b, p.b))); }, {"", "A.TXT"},
-       {"B.TXT", "SUB", "SUB\\C.TXT"}, false, "the disk ends after"},
-      {"an image cut in its FAT", [](Bytes& b, const P&) { b.resize(1024); }, kNone, kAll, false, "the disk ends after"},
-      {"an image cut in its root", [&](Bytes& b, const P& p) { b.resize(p.layout.root_offset + 512); }, kNone,
-       {"", "A.TXT", "SUB"}, false, "the disk ends after"},
+       [&](Bytes& b, const P& p) { b.resize(ClusterAt(p.layout, cluster_of(b, p.b))); },
+       {"", "A.TXT"},
+       {"B.TXT", "SUB", "SUB\\C.TXT"},
+       false,
+       "the disk ends after"},
+      {"an image cut in its FAT", [](Bytes& b, const P&) { b.resize(1024); }, kNone, kAll, false,
+       "the disk ends after"},
+      {"an image cut in its root",
+       [&](Bytes& b, const P& p) { b.resize(p.layout.root_offset + 512); },
+       kNone,
+       {"", "A.TXT", "SUB"},
+       false,
+       "the disk ends after"},
       {"an empty image", [](Bytes& b, const P&) { b.clear(); }, kNone, kAll, false, "no boot sector"},
   };
   TempFolder folder;
@@ -598,10 +678,10 @@ TEST_F(DamagedImages, NamesAndLabelsCarryNoControlBytes) {
   const Places p = PlacesIn(bytes);
   const size_t label = p.layout.root_offset;  // mkfs.fat puts the label first
   ASSERT_EQ(bytes[label + 11], kAttrVolumeLabel);
-  bytes[label + 3] = 0x1B;                        // "DAM\x1bGE"
-  bytes[p.a + 1] = 0x07;                          // "A\x07"
-  bytes[p.a + 2] = 0x7F;                          // "A\x07\x7f"
-  bytes[p.b] = 0x05;                              // stands for E5h
+  bytes[label + 3] = 0x1B;  // "DAM\x1bGE"
+  bytes[p.a + 1] = 0x07;    // "A\x07"
+  bytes[p.a + 2] = 0x7F;    // "A\x07\x7f"
+  bytes[p.b] = 0x05;        // stands for E5h
   TempFolder folder;
   const std::string image = folder / "names.img";
   testing::WriteFileBytes(image, bytes);
@@ -623,8 +703,10 @@ TEST_F(DamagedImages, ANameShowsOnceInADirectory) {
   // INNER's entry copied over B.TXT's: two directories named INNER would be
   // walked twice, and so would everything below them, at every level.
   const size_t sub_cluster = ClusterAt(p.layout, StartOf(bytes, p.sub));
-  std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(p.inner), 32, bytes.begin() + static_cast<std::ptrdiff_t>(sub_cluster + 32 * 5));
-  std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(p.inner), 11, bytes.begin() + static_cast<std::ptrdiff_t>(sub_cluster + 32 * 4));
+  std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(p.inner), 32,
+              bytes.begin() + static_cast<std::ptrdiff_t>(sub_cluster + 32 * 5));
+  std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(p.inner), 11,
+              bytes.begin() + static_cast<std::ptrdiff_t>(sub_cluster + 32 * 4));
   TempFolder folder;
   const std::string image = folder / "twice.img";
   testing::WriteFileBytes(image, bytes);
@@ -634,7 +716,8 @@ TEST_F(DamagedImages, ANameShowsOnceInADirectory) {
   std::string names;
   for (const DirEntry& e : entries) names += e.name + " ";
   EXPECT_EQ(names, ". .. C.TXT INNER ");
-  EXPECT_NE(drive->Problem().find("\\SUB\\INNER: a second entry of that name"), std::string::npos) << drive->Problem();
+  EXPECT_NE(drive->Problem().find("\\SUB\\INNER: a second entry of that name"), std::string::npos)
+      << drive->Problem();
 }
 
 TEST_F(DamagedImages, TheLabelIsTheRootEntryAndTheDirectoryEndsAtAZeroByte) {
@@ -699,7 +782,8 @@ TEST(FatTypeBounds, TheClusterCountDecidesTheFatType) {
   if (!HaveImageTools()) GTEST_SKIP() << "mkfs.fat or the mtools are missing";
   const Bound bounds[] = {
       {"FAT12 at 4084 clusters", "mkfs.fat -C -F 12 -s 1", "2040", 4084, true},
-      {"a FAT12 disk stretched to 4085 clusters reads as FAT16", "mkfs.fat -C -F 12 -s 1", "2040", 4085, false},
+      {"a FAT12 disk stretched to 4085 clusters reads as FAT16", "mkfs.fat -C -F 12 -s 1", "2040", 4085,
+       false},
       {"FAT16 at 4085 clusters", "mkfs.fat -C -F 16 -s 1", "2200", 4085, true},
       {"a FAT16 disk cut to 4084 clusters reads as FAT12", "mkfs.fat -C -F 16 -s 1", "2200", 4084, false},
       {"FAT16 at 65524 clusters", "mkfs.fat -C -F 16 -s 2", "65673", 65524, true},
@@ -716,7 +800,8 @@ TEST(FatTypeBounds, TheClusterCountDecidesTheFatType) {
                     .Make());
     std::vector<uint8_t> bytes = FileBytes(m.Image());
     const Layout l = LayoutOf(bytes);
-    const uint32_t total = static_cast<uint32_t>(l.data_offset / l.bytes_per_sector) + bound.clusters * l.sectors_per_cluster;
+    const uint32_t total =
+        static_cast<uint32_t>(l.data_offset / l.bytes_per_sector) + bound.clusters * l.sectors_per_cluster;
     if (Get16(bytes, 19) != 0 && total <= 0xFFFF) {
       Set16(bytes, 19, total);
     } else {
@@ -751,7 +836,9 @@ TEST(VolumeLabelOnImages, WhatMlabelWritesIsWhatGetVolReads) {
   TempFolder folder;
   ImageMaker m(folder, "label.img");
   // A mixed-case label gets a long-name entry before the label entry.
-  ASSERT_TRUE(m.Format("mkfs.fat -C -n OLD", "720").Command("mlabel -i " + Quoted(m.Image()) + " '::New Name'").Make());
+  ASSERT_TRUE(m.Format("mkfs.fat -C -n OLD", "720")
+                  .Command("mlabel -i " + Quoted(m.Image()) + " '::New Name'")
+                  .Make());
   std::string label;
   DosServices named(OpenImage(m.Image()), nullptr, nullptr, {}, "");
   ASSERT_TRUE(named.VolumeLabel(1, label));

@@ -35,7 +35,7 @@ TEST(ShortNames, AsDosFileSystemsMakeThem) {
       {{".hidden file"}, {"HIDDEN~1"}},
       {{"a+b=c.txt"}, {"A_B_C~1.TXT"}},
       {{"[x];y,z.txt"}, {"_X__Y_~1.TXT"}},
-      {{"caf\xC3\xA9.txt"}, {"CAF\x82.TXT"}},             // é is byte 130 of code page 437
+      {{"caf\xC3\xA9.txt"}, {"CAF\x82.TXT"}},            // é is byte 130 of code page 437
       {{"\xE6\x97\xA5\xE6\x9C\xAC.txt"}, {"__~1.TXT"}},  // characters code page 437 lacks
       {{"\xFF\xFE.txt"}, {"__~1.TXT"}},                  // bytes that are not UTF-8
       {{"bell\x07.txt"}, {"BELL_~1.TXT"}},               // control characters never pass
@@ -69,9 +69,18 @@ TEST(VolumeLabels, FromATextOrADirectorysName) {
     std::string label;
   };
   const Case cases[] = {
-      {"my disk.v2", true, "MY DISK_V2"}, {"a*b?c[1]", true, "A_B_C_1_"},  {"Very long label text", true, "VERY LONG L"},
-      {"Backups 94", false, "Backups 94"}, {"Bell\x07", false, "Bell_"},    {"N\xC3\xA9" "e", false, "N\x82" "e"},
-      {"", false, ""},                     {"trailing   ", false, "trailing"},
+      {"my disk.v2", true, "MY DISK_V2"},
+      {"a*b?c[1]", true, "A_B_C_1_"},
+      {"Very long label text", true, "VERY LONG L"},
+      {"Backups 94", false, "Backups 94"},
+      {"Bell\x07", false, "Bell_"},
+      {"N\xC3\xA9"
+       "e",
+       false,
+       "N\x82"
+       "e"},
+      {"", false, ""},
+      {"trailing   ", false, "trailing"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(VolumeLabelFromText(c.text, c.made_valid), c.label) << c.text;
@@ -80,7 +89,10 @@ TEST(VolumeLabels, FromATextOrADirectorysName) {
 
 class HostDirectory : public ::testing::Test {
  protected:
-  void SetUp() override { root_ = folder_ / "my disk.v2"; ASSERT_EQ(mkdir(root_.c_str(), 0755), 0); }
+  void SetUp() override {
+    root_ = folder_ / "my disk.v2";
+    ASSERT_EQ(mkdir(root_.c_str(), 0755), 0);
+  }
   void Write(const std::string& name, size_t size) {
     testing::WriteFileBytes(root_ + "/" + name, std::vector<uint8_t>(size, 'x'));
   }

@@ -14,9 +14,10 @@ namespace zeb::testing {
 bool HaveImageTools() {
   static const bool have = [] {
     bool ok = false;
-    Shell("PATH=$PATH:/sbin:/usr/sbin; for tool in mkfs.fat mformat mcopy mmd mdel mattrib mlabel mdir; do "
-          "command -v $tool >/dev/null || exit 1; done",
-          &ok);
+    Shell(
+        "PATH=$PATH:/sbin:/usr/sbin; for tool in mkfs.fat mformat mcopy mmd mdel mattrib mlabel mdir; do "
+        "command -v $tool >/dev/null || exit 1; done",
+        &ok);
     return ok;
   }();
   return have;
@@ -106,8 +107,8 @@ std::string Trimmed(std::string text) {
 // then "  N files  M bytes" and "  F bytes free".
 MdirListing Mdir(const std::string& image, const std::string& dir) {
   MdirListing listing;
-  const std::string out =
-      Shell("LC_ALL=C mdir -a -i " + Quoted(image) + " " + Quoted(MtoolsPath(dir)) + " 2>/dev/null", &listing.ok);
+  const std::string out = Shell(
+      "LC_ALL=C mdir -a -i " + Quoted(image) + " " + Quoted(MtoolsPath(dir)) + " 2>/dev/null", &listing.ok);
   std::istringstream lines(out);
   bool in_entries = false;
   for (std::string line; std::getline(lines, line);) {
@@ -119,7 +120,8 @@ MdirListing Mdir(const std::string& image, const std::string& dir) {
       std::getline(lines, line);  // the blank line
     } else if (line.find("bytes free") != std::string::npos) {
       listing.free_bytes = DigitsOf(line);
-    } else if (in_entries && !line.empty() && line[0] == ' ') {  // "  N files  M bytes": no name starts with a blank
+    } else if (in_entries && !line.empty() &&
+               line[0] == ' ') {  // "  N files  M bytes": no name starts with a blank
       in_entries = false;
     } else if (in_entries && line.size() >= 23) {
       MdirEntry entry;

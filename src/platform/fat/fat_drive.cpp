@@ -64,6 +64,12 @@ bool SameName(const std::string& a, const std::string& b) {
 
 bool IsPowerOfTwo(uint32_t n) { return n != 0 && (n & (n - 1)) == 0; }
 
+// The bytes of the FAT that the clusters use: entries 0 .. cluster_count + 1.
+size_t FatBytes(const FatGeometry& g) {
+  const size_t entries = size_t{g.cluster_count} + 2;
+  return g.fat12 ? (3 * entries + 1) / 2 : 2 * entries;
+}
+
 uint32_t FatEntry(const std::vector<uint8_t>& fat, bool fat12, uint32_t n) {
   if (!fat12) return Get16(&fat[size_t{n} * 2]);
   // 12-bit entries, packed: entry n starts at byte n + n/2; odd entries
@@ -115,9 +121,7 @@ bool ParseBootSector(const uint8_t* b, FatGeometry& g, std::string& problem) {
   if (g.cluster_count < 1) return fail("total sectors", g.total_sectors);
   if (g.cluster_count > kMaxFat16Clusters) return fail("clusters", g.cluster_count);
   g.fat12 = g.cluster_count <= kMaxFat12Clusters;
-  const uint64_t fat_bytes = g.fat12 ? (3 * (uint64_t{g.cluster_count} + 2) + 1) / 2
-                                     : 2 * (uint64_t{g.cluster_count} + 2);
-  if (fat_bytes > uint64_t{g.sectors_per_fat} * bps) return fail("sectors per FAT", g.sectors_per_fat);
+  if (FatBytes(g) > size_t{g.sectors_per_fat} * bps) return fail("sectors per FAT", g.sectors_per_fat);
   return true;
 }
 
@@ -131,7 +135,8 @@ bool FatDrive::ReadBytes(uint64_t offset, size_t length, std::vector<uint8_t>& o
   const uint64_t count = (length + kDeviceSectorBytes - 1) / kDeviceSectorBytes;
   out.assign(count * kDeviceSectorBytes, 0);
   if (count == 0) return true;
-  if (count > UINT32_MAX || !device_->ReadSectors(first, static_cast<uint32_t>(count), out.data())) return false;
+  if (count > UINT32_MAX || !device_->ReadSectors(first, static_cast<uint32_t>(count), out.data()))
+    return false;
   out.resize(length);
   return true;
 }
@@ -175,11 +180,10 @@ bool FatDrive::Mount(Volume& v) {
   const uint64_t needed = uint64_t{g.total_sectors} * (g.bytes_per_sector / kDeviceSectorBytes);
   v.complete = device_sectors_ >= needed;
   if (!v.complete) {
-    Note("the disk ends after " + std::to_string(device_sectors_ * kDeviceSectorBytes) + " bytes; its boot sector counts " +
-         std::to_string(needed * kDeviceSectorBytes));
+    Note("the disk ends after " + std::to_string(device_sectors_ * kDeviceSectorBytes) +
+         " bytes; its boot sector counts " + std::to_string(needed * kDeviceSectorBytes));
   }
-  const size_t fat_bytes = g.fat12 ? (3 * (size_t{g.cluster_count} + 2) + 1) / 2 : 2 * (size_t{g.cluster_count} + 2);
-  if (!ReadBytes(uint64_t{g.reserved_sectors} * g.bytes_per_sector, fat_bytes, v.fat)) {
+  if (!ReadBytes(uint64_t{g.reserved_sectors} * g.bytes_per_sector, FatBytes(g), v.fat)) {
     Note("cannot read the FAT");
     return false;
   }
@@ -297,7 +301,8 @@ void FatDrive::CheckTree(Volume& v) {
       std::vector<uint32_t> clusters;
       if (!(attributes & kAttrDirectory)) {
         if (e.entry.size == 0) continue;
-        const uint32_t wanted = static_cast<uint32_t>((uint64_t{e.entry.size} + cluster_bytes - 1) / cluster_bytes);
+        const uint32_t wanted =
+            static_cast<uint32_t>((uint64_t{e.entry.size} + cluster_bytes - 1) / cluster_bytes);
         if (!claim(e, path, wanted, false, clusters)) e.damaged = true;
         continue;
       }
@@ -340,8 +345,8 @@ const FatDrive::Directory* FatDrive::FindDirectory(const std::string& path) {
   for (const std::string& part : SplitPath(path)) {
     const Directory& dir = volume_->directories.at(key);
     const auto found = std::find_if(dir.entries.begin(), dir.entries.end(), [&](const Entry& e) {
-      return (e.entry.attributes & kAttrDirectory) && !IsLabel(e.entry.attributes) && !IsDotName(e.entry.name) &&
-             SameName(e.entry.name, part);
+      return (e.entry.attributes & kAttrDirectory) && !IsLabel(e.entry.attributes) &&
+             !IsDotName(e.entry.name) && SameName(e.entry.name, part);
     });
     if (found == dir.entries.end() || found->damaged) return nullptr;
     key = found->start_cluster;
@@ -389,7 +394,8 @@ bool FatDrive::FreeSpace(DiskFreeSpace& space) {
   if (!Refresh() || !volume_->complete) return false;
   const FatGeometry& g = volume_->geometry;
   uint32_t free_clusters = 0;
-  for (uint32_t n = 2; n <= g.cluster_count + 1; ++n) free_clusters += FatEntry(volume_->fat, g.fat12, n) == 0;
+  for (uint32_t n = 2; n <= g.cluster_count + 1; ++n)
+    free_clusters += FatEntry(volume_->fat, g.fat12, n) == 0;
   space.sectors_per_cluster = static_cast<uint16_t>(g.sectors_per_cluster);
   space.bytes_per_sector = static_cast<uint16_t>(g.bytes_per_sector);
   space.free_clusters = static_cast<uint16_t>(free_clusters);

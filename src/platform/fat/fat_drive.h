@@ -24,7 +24,7 @@ struct FatGeometry {
   uint32_t total_sectors = 0;
   uint32_t sectors_per_fat = 0;
   uint8_t media = 0;
-  uint32_t root_start = 0;     ///< first sector of the root directory
+  uint32_t root_start = 0;  ///< first sector of the root directory
   uint32_t root_sectors = 0;
   uint32_t data_start = 0;     ///< first sector of cluster 2
   uint32_t cluster_count = 0;  ///< data clusters, numbered 2 .. cluster_count + 1
@@ -79,7 +79,7 @@ class FatDrive : public Drive {
   std::unique_ptr<BlockDevice> device_;
   std::vector<uint8_t> boot_sector_;  ///< of the medium last read
   uint64_t device_sectors_ = 0;
-  std::optional<Volume> volume_;      ///< absent: no file system there
+  std::optional<Volume> volume_;  ///< absent: no file system there
   std::string problem_;
 };
 
