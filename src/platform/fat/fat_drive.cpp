@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <set>
 
 namespace zeb {
 
@@ -54,12 +53,6 @@ std::string EntryName(const uint8_t* raw, uint8_t attributes) {
   const std::string base = TrimmedField(name, 8);
   const std::string ext = TrimmedField(name + 8, 3);
   return ext.empty() ? base : base + "." + ext;
-}
-
-bool SameName(const std::string& a, const std::string& b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
-  });
 }
 
 bool IsPowerOfTwo(uint32_t n) { return n != 0 && (n & (n - 1)) == 0; }
@@ -203,8 +196,8 @@ std::string UpperName(std::string name) {
 // only ever reach the first, and a walk that met the name twice would read
 // the same subtree again at each level, without end on a crafted disk.
 template <typename Entry>
-void ParseEntries(const std::vector<uint8_t>& bytes, std::vector<Entry>& entries, std::string& duplicate) {
-  std::set<std::string> names;
+void ParseEntries(const std::vector<uint8_t>& bytes, std::vector<Entry>& entries,
+                  std::map<std::string, size_t>& by_name, std::string& duplicate) {
   for (size_t at = 0; at + kEntryBytes <= bytes.size(); at += kEntryBytes) {
     const uint8_t* raw = &bytes[at];
     if (raw[0] == kEndOfDirectory) break;
@@ -214,7 +207,7 @@ void ParseEntries(const std::vector<uint8_t>& bytes, std::vector<Entry>& entries
     e.entry.name = EntryName(raw, raw[11]);
     e.entry.size = Get32(raw + 28);
     e.start_cluster = Get16(raw + 26);
-    if (!IsLabel(e.entry.attributes) && !names.insert(UpperName(e.entry.name)).second) {
+    if (!IsLabel(e.entry.attributes) && !by_name.emplace(UpperName(e.entry.name), entries.size()).second) {
       if (duplicate.empty()) duplicate = e.entry.name;
       continue;
     }
@@ -240,7 +233,7 @@ void FatDrive::CheckTree(Volume& v) {
   if (ReadBytes(uint64_t{g.root_start} * g.bytes_per_sector, size_t{g.root_entries} * kEntryBytes, bytes)) {
     v.root_read = true;
     std::string duplicate;
-    ParseEntries(bytes, root.entries, duplicate);
+    ParseEntries(bytes, root.entries, root.by_name, duplicate);
     if (!duplicate.empty()) Note("\\" + duplicate + ": a second entry of that name");
   } else {
     Note("cannot read the root directory");
@@ -331,7 +324,7 @@ void FatDrive::CheckTree(Volume& v) {
         continue;
       }
       std::string duplicate;
-      ParseEntries(all, child.entries, duplicate);
+      ParseEntries(all, child.entries, child.by_name, duplicate);
       if (!duplicate.empty()) Note(path + "\\" + duplicate + ": a second entry of that name");
       v.directories[e.start_cluster] = std::move(child);
       pending.push_back(e.start_cluster);
@@ -339,16 +332,20 @@ void FatDrive::CheckTree(Volume& v) {
   }
 }
 
+// By name, so that a directory of thousands of entries costs no more to
+// walk than to list.
+const FatDrive::Entry* FatDrive::Lookup(const Directory& dir, const std::string& name) {
+  const auto found = dir.by_name.find(UpperName(name));
+  return found == dir.by_name.end() ? nullptr : &dir.entries[found->second];
+}
+
 const FatDrive::Directory* FatDrive::FindDirectory(const std::string& path) {
   if (!Refresh() || !volume_->root_read) return nullptr;
   uint32_t key = 0;
   for (const std::string& part : SplitPath(path)) {
-    const Directory& dir = volume_->directories.at(key);
-    const auto found = std::find_if(dir.entries.begin(), dir.entries.end(), [&](const Entry& e) {
-      return (e.entry.attributes & kAttrDirectory) && !IsLabel(e.entry.attributes) &&
-             !IsDotName(e.entry.name) && SameName(e.entry.name, part);
-    });
-    if (found == dir.entries.end() || found->damaged) return nullptr;
+    const Entry* found = Lookup(volume_->directories.at(key), part);
+    if (!found || !(found->entry.attributes & kAttrDirectory) || IsDotName(found->entry.name) || found->damaged)
+      return nullptr;
     key = found->start_cluster;
     if (!volume_->directories.count(key)) return nullptr;
   }
@@ -368,10 +365,8 @@ bool FatDrive::ReadFile(const std::string& path, std::string& contents) {
   const std::string name = cut == std::string::npos ? path : path.substr(cut + 1);
   const Directory* dir = FindDirectory(cut == std::string::npos ? "" : path.substr(0, cut));
   if (!dir) return false;
-  const auto found = std::find_if(dir->entries.begin(), dir->entries.end(), [&](const Entry& e) {
-    return !(e.entry.attributes & (kAttrDirectory | kAttrVolumeLabel)) && SameName(e.entry.name, name);
-  });
-  if (found == dir->entries.end() || found->damaged) return false;
+  const Entry* found = Lookup(*dir, name);
+  if (!found || (found->entry.attributes & kAttrDirectory) || found->damaged) return false;
   const Volume& v = *volume_;
   // The chain was followed and found whole when the disk was read.
   std::string data;

@@ -59,6 +59,7 @@ class FatDrive : public Drive {
     std::string path;     ///< "\SUB\DEEP", for messages; "" for the root
     uint32_t parent = 0;  ///< start cluster of the parent; 0 = the root
     std::vector<Entry> entries;
+    std::map<std::string, size_t> by_name;  ///< upper-case name -> index; labels left out
   };
   struct Volume {
     FatGeometry geometry;
@@ -74,6 +75,7 @@ class FatDrive : public Drive {
   bool ReadBytes(uint64_t offset, size_t length, std::vector<uint8_t>& out);
   bool ReadCluster(const Volume& volume, uint32_t cluster, std::vector<uint8_t>& out);
   const Directory* FindDirectory(const std::string& path);
+  static const Entry* Lookup(const Directory& dir, const std::string& name);
   void Note(const std::string& problem);
 
   std::unique_ptr<BlockDevice> device_;
