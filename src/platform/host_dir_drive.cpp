@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -177,9 +178,9 @@ std::vector<std::string> SplitPath(const std::string& path) {
   return parts;
 }
 
-bool SameName(const std::string& a, const std::string& b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                    [](char x, char y) { return UpperAscii(x) == UpperAscii(y); });
+std::string UpperAsciiText(std::string text) {
+  for (char& c : text) c = UpperAscii(c);
+  return text;
 }
 
 }  // namespace
@@ -259,17 +260,60 @@ HostDirDrive::HostDirDrive(std::string root, const std::string* label) : root_(s
   label_ = VolumeLabelFromText(name.substr(name.rfind('/') + 1), true);
 }
 
+const HostDirDrive::NameIndex* HostDirDrive::Names(const std::string& host_dir) {
+  struct stat info {};
+  if (stat(host_dir.c_str(), &info) != 0) return nullptr;
+  const auto ns = [](const timespec& t) { return int64_t{t.tv_sec} * 1000000000 + t.tv_nsec; };
+  NameIndex& index = names_[host_dir];
+  if (index.settled && index.device == info.st_dev && index.inode == info.st_ino &&
+      index.modified_ns == ns(info.st_mtim) && index.changed_ns == ns(info.st_ctim))
+    return &index;
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  constexpr int64_t kSettled_ns = 1000000000;
+  std::vector<HostItem> items;
+  if (!ReadHostDirectory(host_dir, items)) {
+    names_.erase(host_dir);
+    return nullptr;
+  }
+  std::vector<std::string> host_names;
+  for (const HostItem& item : items) host_names.push_back(item.host_name);
+  const std::vector<std::string> short_names = MakeShortNames(host_names);
+  index = {static_cast<uint64_t>(info.st_dev),
+           static_cast<uint64_t>(info.st_ino),
+           ns(info.st_mtim),
+           ns(info.st_ctim),
+           std::max(ns(info.st_mtim), ns(info.st_ctim)) < ns(now) - kSettled_ns,
+           {}};
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (!short_names[i].empty())
+      index.by_name[short_names[i]] = {host_dir + "/" + items[i].host_name, items[i].directory};
+  }
+  return &index;
+}
+
 bool HostDirDrive::FindHostDirectory(const std::string& path, std::string& host_dir) {
   host_dir = root_;
   for (const std::string& part : SplitPath(path)) {
-    std::vector<ShownEntry> shown;
-    if (!ShownEntries(host_dir, shown)) return false;
-    const auto found = std::find_if(shown.begin(), shown.end(), [&](const ShownEntry& e) {
-      return e.directory && SameName(e.entry.name, part);
-    });
-    if (found == shown.end()) return false;
-    host_dir = found->host_path;
+    const NameIndex* names = Names(host_dir);
+    if (!names) return false;
+    const auto found = names->by_name.find(UpperAsciiText(part));
+    if (found == names->by_name.end() || !found->second.second) return false;
+    host_dir = found->second.first;
   }
+  return true;
+}
+
+bool HostDirDrive::FindHostFile(const std::string& path, std::string& host_path) {
+  const size_t cut = path.rfind('\\');
+  std::string host_dir;
+  if (!FindHostDirectory(cut == std::string::npos ? "" : path.substr(0, cut), host_dir)) return false;
+  const NameIndex* names = Names(host_dir);
+  if (!names) return false;
+  const auto found =
+      names->by_name.find(UpperAsciiText(cut == std::string::npos ? path : path.substr(cut + 1)));
+  if (found == names->by_name.end() || found->second.second) return false;
+  host_path = found->second.first;
   return true;
 }
 
@@ -289,20 +333,11 @@ bool HostDirDrive::ListDirectory(const std::string& path, std::vector<DirEntry>&
 }
 
 bool HostDirDrive::ReadFile(const std::string& path, std::string& contents) {
-  const size_t cut = path.rfind('\\');
-  const std::string name = cut == std::string::npos ? path : path.substr(cut + 1);
-  std::string host_dir;
-  std::vector<ShownEntry> shown;
-  if (!FindHostDirectory(cut == std::string::npos ? "" : path.substr(0, cut), host_dir) ||
-      !ShownEntries(host_dir, shown))
-    return false;
-  const auto found = std::find_if(shown.begin(), shown.end(), [&](const ShownEntry& e) {
-    return !e.directory && SameName(e.entry.name, name);
-  });
-  if (found == shown.end()) return false;
+  std::string host_path;
+  if (!FindHostFile(path, host_path)) return false;
   // Non-blocking, and checked again once open: the entry may have been
   // replaced by a pipe or a device since it was listed.
-  const int fd = open(found->host_path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  const int fd = open(host_path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) return false;
   struct stat info {};
   bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);

@@ -1,7 +1,10 @@
 #pragma once
 // A directory of the host presented as a 1.44 MB diskette, read only.
 
+#include <cstdint>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/drive.h"
@@ -42,9 +45,24 @@ class HostDirDrive : public Drive {
   bool FreeSpace(DiskFreeSpace& space) override;
 
  private:
+  /// The short names of one host directory, kept while the directory itself
+  /// is unchanged (same inode and times), so that walking a directory of
+  /// many subdirectories does not read it again for each of them. A
+  /// directory changed less than a second before it was read is read again
+  /// each time: file times are coarse, and a change in the same tick would
+  /// not show.
+  struct NameIndex {
+    uint64_t device = 0, inode = 0;
+    int64_t modified_ns = 0, changed_ns = 0;
+    bool settled = false;
+    std::map<std::string, std::pair<std::string, bool>> by_name;  ///< short name -> host path, directory
+  };
+  const NameIndex* Names(const std::string& host_dir);
   bool FindHostDirectory(const std::string& path, std::string& host_dir);
+  bool FindHostFile(const std::string& path, std::string& host_path);
   std::string root_;
   std::string label_;
+  std::map<std::string, NameIndex> names_;  ///< by host directory
 };
 
 }  // namespace zeb

@@ -199,3 +199,27 @@ TEST_F(HostDirectory, EntriesTheUserCannotReadAreLeftOut) {
 
 }  // namespace
 }  // namespace zeb
+
+namespace zeb {
+namespace {
+
+TEST(HostDirectoryChanges, ADirectoryChangedWhileTheDriveIsOpenShowsAsItIsNow) {
+  TempFolder folder;
+  const std::string root = folder / "disk";
+  ASSERT_EQ(mkdir(root.c_str(), 0755), 0);
+  ASSERT_EQ(mkdir((root + "/sub").c_str(), 0755), 0);
+  HostDirDrive drive(root, nullptr);
+  std::vector<DirEntry> entries;
+  std::string contents;
+  ASSERT_TRUE(drive.ListDirectory("SUB", entries));
+  EXPECT_FALSE(drive.ReadFile("SUB\\NEW.TXT", contents));
+  testing::WriteFileBytes(root + "/sub/new.txt", {'n'});
+  ASSERT_TRUE(drive.ReadFile("SUB\\NEW.TXT", contents));
+  EXPECT_EQ(contents, "n");
+  ASSERT_EQ(rename((root + "/sub").c_str(), (root + "/moved").c_str()), 0);
+  EXPECT_FALSE(drive.ListDirectory("SUB", entries));
+  EXPECT_TRUE(drive.ListDirectory("MOVED", entries));
+}
+
+}  // namespace
+}  // namespace zeb
