@@ -851,3 +851,31 @@ TEST(VolumeLabelOnImages, WhatMlabelWritesIsWhatGetVolReads) {
 
 }  // namespace
 }  // namespace zeb
+
+namespace zeb {
+namespace {
+
+// The mtools read no disk of 2048- or 4096-byte sectors, so only what
+// mkfs.fat wrote can be checked: the label, and free = total on a blank disk.
+TEST(LargeSectors, BlankDisksOfLargeSectorsRead) {
+  if (!HaveImageTools()) GTEST_SKIP() << "mkfs.fat or the mtools are missing";
+  for (const char* sector_bytes : {"2048", "4096"}) {
+    SCOPED_TRACE(sector_bytes);
+    TempFolder folder;
+    ImageMaker m(folder, "large.img");
+    ASSERT_TRUE(m.Format(std::string("mkfs.fat -C -F 16 -n LARGE -S ") + sector_bytes, "65536").Make());
+    auto drive = OpenImage(m.Image());
+    std::vector<DirEntry> entries;
+    ASSERT_TRUE(drive->ListDirectory("", entries)) << drive->Problem();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].name, "LARGE");
+    DiskFreeSpace space;
+    ASSERT_TRUE(drive->FreeSpace(space));
+    EXPECT_EQ(space.bytes_per_sector, std::stoi(sector_bytes));
+    EXPECT_EQ(space.free_clusters, space.total_clusters);
+    EXPECT_GE(space.total_clusters, 4085);
+  }
+}
+
+}  // namespace
+}  // namespace zeb
