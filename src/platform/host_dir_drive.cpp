@@ -216,13 +216,14 @@ std::vector<std::string> MakeShortNames(const std::vector<std::string>& host_nam
     std::string base = WithoutSpacesAndDots(shown[i].substr(0, last_dot));
     std::string ext =
         last_dot == std::string::npos ? "" : WithoutSpacesAndDots(shown[i].substr(last_dot + 1));
-    if (base.empty()) base = "_";
+    if (base.empty()) base.assign(1, '_');
     ext = ext.substr(0, 3);
     uint32_t& tail = next_tail[base + "." + ext];
     while (names[i].empty() && tail < kMaxNumericTail) {
-      const std::string suffix = "~" + std::to_string(++tail);
-      const std::string candidate =
-          base.substr(0, 8 - suffix.size()) + suffix + (ext.empty() ? "" : "." + ext);
+      std::string suffix = std::to_string(++tail);
+      suffix.insert(suffix.begin(), '~');
+      std::string candidate = base.substr(0, 8 - suffix.size()) + suffix;
+      if (!ext.empty()) candidate += '.' + ext;
       if (!taken.count(candidate)) {
         names[i] = candidate;
         taken.insert(candidate);
