@@ -1,5 +1,6 @@
 #include "screen/line_editor.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -10,27 +11,24 @@ namespace zeb {
 
 namespace {
 
-/// Cursor shapes (first and last scan line) of the two adapters.
-struct CursorShapes {
-  int normal_first, normal_last, insert_first, insert_last;
-};
-constexpr CursorShapes kColourShapes{6, 7, 0, 7};
-constexpr CursorShapes kMonoShapes{12, 13, 0, 13};
+// The key handling works on the editing state alone; EditLine shows its
+// changes on the screen after each key.
 
-/// The working state of one call. Field positions are 1-based: position p
-/// of the field is work[p - 1] and shows in column col + p - 1.
+/// The editing state of one call. Field positions are 1-based: position p
+/// is work[p - 1].
 struct LineEdit {
-  LineEdit(ProgramState& state, std::string text, int max, int field_row, int field_col)
-      : s(state), given(std::move(text)), max_length(max), row(field_row), col(field_col) {}
-  ProgramState& s;
+  LineEdit(std::string text, int max) : given(std::move(text)), max_length(max) {}
   const std::string given;  // the text as the editor was called with it
   const int max_length;
-  const int row, col;       // the field's first cell
   std::string work;
   int length = 0;
   int pos = 1;
   bool insert = false;
-  bool colour = true;
+  int result = 0;
+  /// The positions whose characters changed since they were last shown
+  /// (none while changed_from > changed_to).
+  int changed_from = 1;
+  int changed_to = 0;
 };
 
 /// What the editor does after a key: go on reading keys, start again from
@@ -38,30 +36,19 @@ struct LineEdit {
 enum class Next { kGoOn, kStart, kRestart, kEnd };
 
 Next EndWith(LineEdit& e, int result) {
-  e.s.StageResult = result;
+  e.result = result;
   return Next::kEnd;
 }
 
 char At(const LineEdit& e, int p) { return e.work[static_cast<size_t>(p - 1)]; }
-void Store(LineEdit& e, int p, char c) { e.work[static_cast<size_t>(p - 1)] = c; }
 
-void PlaceCursor(LineEdit& e) { Locate(e.s.pf.console, e.row, e.col + e.pos - 1); }
-
-/// Writes field positions from..to at their columns.
-void ShowPart(LineEdit& e, int from, int to) {
-  if (to < from) return;
-  Locate(e.s.pf.console, e.row, e.col + from - 1);
-  Print(e.s.pf.console, e.work.substr(static_cast<size_t>(from - 1), static_cast<size_t>(to - from + 1)));
-}
-
-/// Insert mode on or off, with its cursor shape.
-void SetInsert(LineEdit& e, bool on) {
-  e.insert = on;
-  const CursorShapes& shapes = e.colour ? kColourShapes : kMonoShapes;
-  if (on) {
-    e.s.pf.console.SetCursorShape(shapes.insert_first, shapes.insert_last);
+void Store(LineEdit& e, int p, char c) {
+  e.work[static_cast<size_t>(p - 1)] = c;
+  if (e.changed_from > e.changed_to) {
+    e.changed_from = e.changed_to = p;
   } else {
-    e.s.pf.console.SetCursorShape(shapes.normal_first, shapes.normal_last);
+    e.changed_from = std::min(e.changed_from, p);
+    e.changed_to = std::max(e.changed_to, p);
   }
 }
 
@@ -69,7 +56,6 @@ void DeleteAtCursor(LineEdit& e) {
   if (e.pos > e.length) return;
   for (int i = e.pos; i < e.length; ++i) Store(e, i, At(e, i + 1));
   Store(e, e.length, ' ');
-  ShowPart(e, e.pos, e.length);
   --e.length;
 }
 
@@ -88,21 +74,18 @@ void NextWord(LineEdit& e) {
 void EraseToEnd(LineEdit& e) {
   if (e.pos > e.length) return;
   for (int i = e.pos; i <= e.length; ++i) Store(e, i, ' ');
-  ShowPart(e, e.pos, e.length);
   e.length = e.pos - 1;
 }
 
 void ToggleInsert(LineEdit& e) {
   if (e.insert) {
-    SetInsert(e, false);
+    e.insert = false;
   } else if (e.pos <= e.length && e.length < e.max_length) {
-    SetInsert(e, true);
+    e.insert = true;
   }
 }
 
 Next TypeCharacter(LineEdit& e, char c) {
-  PlaceCursor(e);
-  Print(e.s.pf.console, std::string(1, c));
   ++e.pos;
   if (!e.insert) {
     Store(e, e.pos - 1, c);
@@ -110,10 +93,11 @@ Next TypeCharacter(LineEdit& e, char c) {
     if (e.length == e.max_length && e.pos > e.length) return EndWith(e, 0);
     return Next::kGoOn;
   }
+  // Insert mode is on only while the cursor stands inside a text shorter
+  // than the field, so the text has room for one more.
   ++e.length;
-  for (int i = e.length; i >= e.pos; --i) Store(e, i, At(e, i - 1));  // old pos..end move right
+  for (int i = e.length; i >= e.pos; --i) Store(e, i, At(e, i - 1));
   Store(e, e.pos - 1, c);
-  ShowPart(e, e.pos, e.length);
   if (e.length == e.max_length) return EndWith(e, 0);
   return Next::kGoOn;
 }
@@ -130,7 +114,7 @@ Next ExtendedKey(LineEdit& e, KeyCode key) {
       --e.pos;
       break;
     case kKeyRight:
-      ++e.pos;
+      ++e.pos;  // no stop: past the field the entry ends
       break;
     case kKeyHome:
       e.pos = 1;
@@ -155,7 +139,7 @@ Next ExtendedKey(LineEdit& e, KeyCode key) {
       break;
     case kKeyAltC:
       e.work.clear();
-      SetInsert(e, false);
+      e.insert = false;
       return Next::kRestart;
     case kKeyAltR:
       return Next::kStart;
@@ -184,14 +168,57 @@ Next OrdinaryKey(LineEdit& e, KeyCode key) {
   }
 }
 
+Next EditKey(LineEdit& e, KeyCode key) {
+  return key >= kExtended ? ExtendedKey(e, key) : OrdinaryKey(e, key);
+}
+
+/// Cursor shapes (first and last scan line) of the two kinds of adapter.
+struct CursorShapes {
+  int normal_first, normal_last, insert_first, insert_last;
+};
+constexpr CursorShapes kColourShapes{6, 7, 0, 7};
+constexpr CursorShapes kMonoShapes{12, 13, 0, 13};
+
+/// The field on the screen: its first cell and the adapter's cursor shapes.
+struct LineField {
+  ProgramState& s;
+  const int row, col;
+  CursorShapes shapes = kColourShapes;
+};
+
+void ShowChanges(LineField& f, LineEdit& e) {
+  if (e.changed_from <= e.changed_to) {
+    Locate(f.s.pf.console, f.row, f.col + e.changed_from - 1);
+    Print(f.s.pf.console, e.work.substr(static_cast<size_t>(e.changed_from - 1),
+                                        static_cast<size_t>(e.changed_to - e.changed_from + 1)));
+  }
+  e.changed_from = 1;
+  e.changed_to = 0;
+}
+
+void ShowCursorShape(LineField& f, bool insert) {
+  if (insert) {
+    f.s.pf.console.SetCursorShape(f.shapes.insert_first, f.shapes.insert_last);
+  } else {
+    f.s.pf.console.SetCursorShape(f.shapes.normal_first, f.shapes.normal_last);
+  }
+}
+
+void PlaceCursor(LineField& f, const LineEdit& e) { Locate(f.s.pf.console, f.row, f.col + e.pos - 1); }
+
 /// The main loop: keys until the entry ends or starts again.
-Next EditKeys(LineEdit& e) {
+Next EditKeys(LineField& f, LineEdit& e) {
   for (;;) {
-    if (e.insert && e.pos > e.length) SetInsert(e, false);
+    if (e.insert && e.pos > e.length) {
+      e.insert = false;
+      ShowCursorShape(f, false);
+    }
     if (e.pos > e.max_length) return EndWith(e, 0);
-    const KeyCode key = ReadFieldKey(e.s, e.row, e.col + e.pos - 1);
-    const Next next = key >= kExtended ? ExtendedKey(e, key) : OrdinaryKey(e, key);
-    PlaceCursor(e);
+    const bool was_insert = e.insert;
+    const Next next = EditKey(e, ReadFieldKey(f.s, f.row, f.col + e.pos - 1));
+    ShowChanges(f, e);
+    if (e.insert != was_insert) ShowCursorShape(f, e.insert);
+    PlaceCursor(f, e);
     if (next != Next::kGoOn) return next;
   }
 }
@@ -200,11 +227,13 @@ Next EditKeys(LineEdit& e) {
 
 void EditLine(ProgramState& s, std::string& text, int max_length) {
   Console& console = s.pf.console;
-  LineEdit e{s, text, max_length, console.CursorRow(), console.CursorCol()};
+  LineField f{s, console.CursorRow(), console.CursorCol()};
+  LineEdit e(text, max_length);
   Next next = Next::kStart;
   do {
     if (next == Next::kStart) {
-      e.colour = (console.EquipmentByte() & kEquipmentMonochrome) != kEquipmentMonochrome;
+      const bool colour = (console.EquipmentByte() & kEquipmentMonochrome) != kEquipmentMonochrome;
+      f.shapes = colour ? kColourShapes : kMonoShapes;
       KeepColoursVisible(s);
       UseScreenColours(s);
       e.work = e.given;
@@ -215,13 +244,16 @@ void EditLine(ProgramState& s, std::string& text, int max_length) {
     e.length = static_cast<int>(e.work.size());
     if (e.length > max_length) return;  // too long for the field: given back as it is
     e.work.resize(static_cast<size_t>(max_length), ' ');
-    ShowPart(e, 1, max_length);
-    PlaceCursor(e);
+    e.changed_from = 1;
+    e.changed_to = max_length;
+    ShowChanges(f, e);
+    PlaceCursor(f, e);
     console.ShowCursor(true);
-    SetInsert(e, false);
-    next = EditKeys(e);
+    ShowCursorShape(f, false);
+    next = EditKeys(f, e);
   } while (next != Next::kEnd);
-  SetInsert(e, false);
+  ShowCursorShape(f, false);
+  s.StageResult = e.result;
   text = e.work.substr(0, static_cast<size_t>(e.length));
   EndFieldEntry(s);
 }

@@ -43,22 +43,42 @@ int YesNoResult(KeyCode key) {
   }
 }
 
+// The number's key handling works on the field alone; EditNumber shows its
+// changes on the screen after each key.
+
 /// The working state of one number entry. Field positions are 1-based:
-/// position p is field[p - 1] and shows in column col + p - 1.
+/// position p is field[p - 1].
 struct NumberEdit {
-  NumberEdit(ProgramState& state, int field_width, int field_row, int field_col)
-      : s(state), width(field_width), row(field_row), col(field_col) {}
-  ProgramState& s;
+  explicit NumberEdit(int field_width) : width(field_width) {}
   const int width;
-  const int row, col;  // the field's first cell
   std::string field;
   int pos = 1;
   bool fresh = false;
+  int result = 0;
+  /// The positions changed since they were last shown (none while from > to).
+  int changed_from = 1;
+  int changed_to = 0;
 };
 
+/// What the number prompt does after a key.
+enum class NumberNext { kGoOn, kRestart, kEnd };
+
 char At(const NumberEdit& e, int p) { return e.field[static_cast<size_t>(p - 1)]; }
-void Store(NumberEdit& e, int p, char c) { e.field[static_cast<size_t>(p - 1)] = c; }
-void PlaceCursor(NumberEdit& e) { Locate(e.s.pf.console, e.row, e.col + e.pos - 1); }
+
+void Changed(NumberEdit& e, int from, int to) {
+  if (e.changed_from > e.changed_to) {
+    e.changed_from = from;
+    e.changed_to = to;
+  } else {
+    e.changed_from = std::min(e.changed_from, from);
+    e.changed_to = std::max(e.changed_to, to);
+  }
+}
+
+void Store(NumberEdit& e, int p, char c) {
+  e.field[static_cast<size_t>(p - 1)] = c;
+  Changed(e, p, p);
+}
 
 /// The digits of the whole part of |value| ("" for 0), with a minus sign in
 /// front when the value is negative.
@@ -73,19 +93,16 @@ std::string NumberDigits(double value, int& digit_count) {
   return value < 0 ? "-" + digits : digits;
 }
 
-/// Start (also after Alt-C): the value right-aligned in the field.
+/// Start (also after Alt-C): the value right-aligned in the field; a field
+/// that holds no digit starts in fresh mode on its last place.
 void StartNumber(NumberEdit& e, double value) {
   int digit_count = 0;
-  const std::string digits = NumberDigits(value, digit_count);
-  e.field = std::string(static_cast<size_t>(e.width), ' ') + digits;
+  e.field = std::string(static_cast<size_t>(e.width), ' ') + NumberDigits(value, digit_count);
   e.field.erase(0, e.field.size() - static_cast<size_t>(e.width));
-  UseScreenColours(e.s);
-  e.s.StageResult = 0;
+  e.result = 0;
   e.fresh = !(std::fabs(value) >= 1);
   e.pos = e.fresh ? e.width : std::max(1, e.width - digit_count + 1);
-  Show(e.s.pf.console, e.row, e.col, e.field);
-  PlaceCursor(e);
-  e.s.pf.console.ShowCursor(true);
+  Changed(e, 1, e.width);
 }
 
 /// Leading blanks skipped, an optional minus, then digits up to the first
@@ -101,9 +118,6 @@ double FieldValue(const std::string& field) {
 }
 
 void TypeNumberCharacter(NumberEdit& e, char c) {
-  Console& console = e.s.pf.console;
-  PlaceCursor(e);
-  Print(console, std::string(1, c));
   if (!e.fresh) {
     Store(e, e.pos, c);
     ++e.pos;
@@ -112,61 +126,73 @@ void TypeNumberCharacter(NumberEdit& e, char c) {
   // Calculator style: the field moves one place left, c comes in at the right.
   e.field.erase(0, 1);
   e.field += c;
-  Show(console, e.row, e.col, e.field.substr(0, static_cast<size_t>(e.width - 1)));
+  Changed(e, 1, e.width);
   if (At(e, 1) == ' ') {
     e.pos = e.width;
   } else {
     e.fresh = false;
-    e.pos = e.width + 1;
+    e.pos = e.width + 1;  // the field is full: the entry ends
   }
 }
 
 bool BlankBeforeCursor(const NumberEdit& e) { return e.pos > 1 && At(e, e.pos - 1) == ' '; }
 
-/// Acts on one key; false when the key ends the entry (StageResult set).
-bool NumberKey(NumberEdit& e, KeyCode key) {
+NumberNext EndNumberWith(NumberEdit& e, int result) {
+  e.result = result;
+  return NumberNext::kEnd;
+}
+
+NumberNext NumberKey(NumberEdit& e, KeyCode key) {
   switch (key) {
     case '-':
       if (e.pos == 1 || (e.field.find('-') == std::string::npos && BlankBeforeCursor(e)))
         TypeNumberCharacter(e, '-');
-      return true;
+      break;
     case ' ':
     case kKeyDel:
       if (e.pos == 1 || BlankBeforeCursor(e)) {
         Store(e, e.pos, ' ');
-        PlaceCursor(e);
-        Print(e.s.pf.console, " ");
         ++e.pos;
       }
-      return true;
+      break;
     case kKeyLeft:
     case kKeyBackspace:
       e.fresh = false;
       if (At(e, e.pos) != ' ' && e.pos > 1) --e.pos;
-      return true;
+      break;
     case kKeyRight:
       e.fresh = false;
       ++e.pos;
-      return true;
+      break;
     case kKeyEnter:
     case kKeyTab:
     case kKeyDown:
-      e.s.StageResult = 0;
-      return false;
+      return EndNumberWith(e, 0);
     case kKeyUp:
     case kKeyShiftTab:
-      e.s.StageResult = 1;
-      return false;
+      return EndNumberWith(e, 1);
     case kKeyEsc:
-      e.s.StageResult = 2;
-      return false;
+      return EndNumberWith(e, 2);
     case kKeyAltC:
-      StartNumber(e, 0);
-      return true;
+      return NumberNext::kRestart;
     default:
       if (key >= '0' && key <= '9') TypeNumberCharacter(e, static_cast<char>(key));
-      return true;
+      break;
   }
+  return NumberNext::kGoOn;
+}
+
+/// Shows the changed places of the field (at row, col) and puts the cursor
+/// on position pos.
+void ShowNumber(ProgramState& s, int row, int col, NumberEdit& e) {
+  if (e.changed_from <= e.changed_to) {
+    Show(s.pf.console, row, col + e.changed_from - 1,
+         e.field.substr(static_cast<size_t>(e.changed_from - 1),
+                        static_cast<size_t>(e.changed_to - e.changed_from + 1)));
+  }
+  e.changed_from = 1;
+  e.changed_to = 0;
+  Locate(s.pf.console, row, col + e.pos - 1);
 }
 
 }  // namespace
@@ -199,16 +225,26 @@ void AskYesNo(ProgramState& s, std::string& answer) {
 
 void EditNumber(ProgramState& s, double& value, int width) {
   Console& console = s.pf.console;
+  const int row = console.CursorRow();
+  const int col = console.CursorCol();
   KeepColoursVisible(s);
-  NumberEdit e{s, std::max(1, width), console.CursorRow(), console.CursorCol()};
-  StartNumber(e, value);
-  for (;;) {
+  NumberEdit e(std::max(1, width));
+  double start_value = value;
+  NumberNext next = NumberNext::kRestart;
+  while (next != NumberNext::kEnd) {
+    if (next == NumberNext::kRestart) {  // the start, and Alt-C with the value 0
+      StartNumber(e, start_value);
+      start_value = 0;
+      UseScreenColours(s);
+      s.StageResult = 0;
+      ShowNumber(s, row, col, e);
+      console.ShowCursor(true);
+    }
     if (e.pos > e.width) break;
-    const KeyCode key = ReadFieldKey(s, e.row, e.col + e.pos - 1);
-    const bool go_on = NumberKey(e, key);
-    PlaceCursor(e);
-    if (!go_on) break;
+    next = NumberKey(e, ReadFieldKey(s, row, col + e.pos - 1));
+    ShowNumber(s, row, col, e);
   }
+  s.StageResult = e.result;
   value = FieldValue(e.field);
   EndFieldEntry(s);
 }

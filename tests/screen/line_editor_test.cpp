@@ -31,8 +31,7 @@ struct Case {
 };
 
 std::string Describe(const Case& c) {
-  return std::string("given \"") + c.given + "\" max " + std::to_string(c.max_length) + " keys " +
-         c.keys;
+  return std::string("given \"") + c.given + "\" max " + std::to_string(c.max_length) + " keys " + c.keys;
 }
 
 void RunCases(const std::vector<Case>& cases) {
@@ -138,8 +137,7 @@ TEST(EditLine, DeletingKeys) {
       {"ABCD", 6, "<BS>", kStillWaiting, "", "ABCD  ", 1},
       {"ABCD", 6, "<End><BS><BS><Enter>", 0, "AB", "AB    ", 0},
       {"ABCDEF", 18, "<Right><Right><C-End>", kStillWaiting, "", "AB                ", 3},
-      {"ABCDEF", 18, "<Right><Right><C-End><Right><Right>X<Enter>", 0, "AB  X",
-       "AB  X             ", 0},
+      {"ABCDEF", 18, "<Right><Right><C-End><Right><Right>X<Enter>", 0, "AB  X", "AB  X             ", 0},
       {"ABCDEF", 18, "<End><C-End><Enter>", 0, "ABCDEF", "ABCDEF            ", 0},
   });
 }
@@ -148,8 +146,7 @@ TEST(EditLine, WordKeys) {
   RunCases({
       {"AB CD", 18, "<C-Right>", kStillWaiting, "", "AB CD             ", 4},
       // Inside the last word, and on trailing blanks, nothing moves.
-      {"AB CD", 18, "<Right><Right><Right><Right><C-Right>", kStillWaiting, "",
-       "AB CD             ", 5},
+      {"AB CD", 18, "<Right><Right><Right><Right><C-Right>", kStillWaiting, "", "AB CD             ", 5},
       {"AB  ", 18, "<C-Right>", kStillWaiting, "", "AB                ", 1},
       {"AB  CD EF", 18, "<C-Right><C-Right>", kStillWaiting, "", "AB  CD EF         ", 8},
       {"ABC DEF", 18, "<Right><Right><C-Left>", kStillWaiting, "", "ABC DEF           ", 1},

@@ -18,9 +18,9 @@ constexpr int kTop = 7;
 constexpr int kLeft = 60;
 
 /// Ten places, entries 1-8 filled, as the ribbon colour chooser has them.
-const std::array<std::string, 11> kColours = {
-    "", "  Black ", "  Red   ", "  Blue  ", "  Violet", "  Yellow", "  Orange", "  Green ", "  Brown ",
-    "", ""};
+const std::array<std::string, 11> kColours = {"",         "  Black ", "  Red   ", "  Blue  ",
+                                              "  Violet", "  Yellow", "  Orange", "  Green ",
+                                              "  Brown ", "",         ""};
 
 /// Runs the menu with the callers' colours (8 on 7) at (kTop, kLeft).
 /// Returns the choice, or -1 when it was still waiting.
@@ -100,7 +100,9 @@ TEST(MenuPick, EntriesAreCutOrPaddedToTheWidth) {
   const std::string items[] = {"never shown", "A much longer entry", "", "Short"};
   TestMachine m("<Down><Down>");
   EXPECT_EQ(Pick(m, items, 3, 6), -1);
-  EXPECT_EQ(m.Text(kTop + 1, kLeft, 8), "\xBA" "A much\xBA");
+  EXPECT_EQ(m.Text(kTop + 1, kLeft, 8),
+            "\xBA"
+            "A much\xBA");
   EXPECT_EQ(m.Text(kTop + 2, kLeft, 8), "\xBA      \xBA");
   EXPECT_EQ(m.Text(kTop + 3, kLeft, 8), "\xBAShort \xBA");
   // The bar has the full width on the short entry.

@@ -44,13 +44,20 @@ TEST(AskYesNo, KeysAndResults) {
     size_t keys_left = 0;
   };
   const Case cases[] = {
-      {"N", "y", 0, "Y", "Y"},          {"N", "Y", 0, "Y", "Y"},
-      {"Y", "n<Enter>", 0, "N", "N", 1}, {"Y", "N", 0, "N", "N"},
-      {"N", "<Enter>", 0, "N", "N"},    {"N", "<Tab>", 0, "N", "N"},
-      {"N", "<Right>", 0, "N", "N"},    {"N", "<Down>", 0, "N", "N"},
-      {"Y", "<Left>", 1, "Y", "Y"},     {"Y", "<Up>", 1, "Y", "Y"},
-      {"Y", "<S-Tab>", 1, "Y", "Y"},    {"Y", "<Esc>", 2, "Y", "Y"},
-      {"", "<Enter>", 0, "", " "},      {"", "n", 0, "N", "N"},
+      {"N", "y", 0, "Y", "Y"},
+      {"N", "Y", 0, "Y", "Y"},
+      {"Y", "n<Enter>", 0, "N", "N", 1},
+      {"Y", "N", 0, "N", "N"},
+      {"N", "<Enter>", 0, "N", "N"},
+      {"N", "<Tab>", 0, "N", "N"},
+      {"N", "<Right>", 0, "N", "N"},
+      {"N", "<Down>", 0, "N", "N"},
+      {"Y", "<Left>", 1, "Y", "Y"},
+      {"Y", "<Up>", 1, "Y", "Y"},
+      {"Y", "<S-Tab>", 1, "Y", "Y"},
+      {"Y", "<Esc>", 2, "Y", "Y"},
+      {"", "<Enter>", 0, "", " "},
+      {"", "n", 0, "N", "N"},
       // Other letters, digits, the Home key and untrapped F-keys are ignored.
       {"N", "xq5<Home><F3><Enter>", 0, "N", "N"},
       {"N", "x", kStillWaiting, "N", "N"},
@@ -107,8 +114,8 @@ struct NumberCase {
 
 void RunNumberCases(const std::vector<NumberCase>& cases) {
   for (const NumberCase& c : cases) {
-    SCOPED_TRACE("value " + std::to_string(c.value) + " width " + std::to_string(c.width) +
-                 " keys " + c.keys);
+    SCOPED_TRACE("value " + std::to_string(c.value) + " width " + std::to_string(c.width) + " keys " +
+                 c.keys);
     TestMachine m(c.keys);
     ProgramState& s = PromptState(m);
     double value = c.value;
