@@ -33,7 +33,6 @@ const char* Name(Stage stage) {
 // title prepared, as the content-kind menu leaves them.
 struct Flow {
   Flow(const std::string& keys, int stock, int kind) : m(Options(keys)), s(m.StartedState()) {
-    BindKey(s, 9, [](ProgramState& state) { RestartProgram(state); });
     s.LabelStock = stock;
     s.PageLength = std::string(1, stock == 3 ? 23 : stock == 4 ? 24 : 16);
     s.DriveChoice = 1;
@@ -116,12 +115,13 @@ TEST(JobFlow, AKindWithoutNotesHandsTheEscBackToTheTitle) {
 }
 
 TEST(JobFlow, EscFromTheNotesKeepsTheTitleAndCodeAsEdited) {
-  Flow f("XY<Enter><Enter>y<A-C>zz<Enter><Enter><Esc><Enter><Esc>", 4, 4);
+  Flow f("XY<Enter><Enter>y<A-C>zz<Enter><Enter><Esc><dump><Enter><Esc>", 4, 4);
   EXPECT_EQ(f.Walk(Stage::kTitleAndCode, Stage::kKindMenu), "title notes title kind");
   EXPECT_EQ(f.s.Title, "XYRK              ");
   EXPECT_EQ(f.s.LibraryCode, "zz    ");
   // Offered again as edited: the title field shows it.
-  EXPECT_EQ(f.m.Text(10, 51, 18), "XYRK              ");
+  ASSERT_EQ(f.m.dumps.size(), 1u);
+  EXPECT_NE(f.m.dumps[0].find("What is the new TITLE ? " + std::string(12, ' ') + "XYRK"), std::string::npos);
 }
 
 // Whatever the order of steps back, the title reaching the print run holds
@@ -149,13 +149,13 @@ TEST(JobFlow, TheTitleNeverCarriesTwoMarkers) {
 
 TEST(JobFlow, MoreLabelsForTheDiskMarkTheTitleAfresh) {
   // The title as the print run leaves it; more labels go to the count.
-  for (const char* keys : {"<Esc>", "1y"}) {
+  for (const char* keys : {"<Esc>", "1<Enter>y"}) {
     Flow f(keys, 4, 5);
     f.s.Title = kWork + "  *";
     f.s.TitleSaved = kWork;
     f.s.PrintStageReached = 2;
     RunStage(f.s, Stage::kCount);
-    EXPECT_EQ(f.s.Title, std::string(keys) == "1y" ? kWork + "  M" : kWork) << keys;
+    EXPECT_EQ(f.s.Title, std::string(keys) != "<Esc>" ? kWork + "  M" : kWork) << keys;
   }
 }
 

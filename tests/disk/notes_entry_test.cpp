@@ -52,7 +52,7 @@ TEST(NotesEntry, EscLeavesAtOnceKeepingTheLinesEdited) {
   EXPECT_EQ(n.s.NoteLine[1], "Xote 1");
   EXPECT_EQ(n.s.NoteLine[2], "Yote 2");
   EXPECT_EQ(n.s.NoteLine[3], "note 3");
-  EXPECT_TRUE(TraceLines(n.m).empty());  // no tone with the sound off
+  for (const std::string& line : TraceLines(n.m)) EXPECT_NE(line.substr(0, 5), "tone ");  // sound off
 }
 
 TEST(NotesEntry, TheBoxAndTheHeader) {

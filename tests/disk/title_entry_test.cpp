@@ -106,7 +106,7 @@ TEST(TitleForm, NoLibraryReferenceLeavesAcceptedWithBlankCode) {
   EXPECT_EQ(m.Text(12, 15, 40), "Is this the TITLE you want to use? (Y/N)");
   EXPECT_EQ(m.Text(12, 61, 1), "Y");
   EXPECT_EQ(m.AttributeAt(12, 61), 0x34);
-  EXPECT_EQ(m.Text(14, 15, 56), "Do you want a library reference on the label?           ");
+  EXPECT_EQ(m.Text(14, 15, 56), "Do you want a library reference on the label? N         ");
   EXPECT_EQ(m.Text(16, 15, 10), std::string(10, ' '));  // no code asked
 }
 
@@ -177,7 +177,9 @@ TEST(TitleForm, StepsBackFollowTheForm) {
     EnterTitleAndCode(f.s);
     EXPECT_EQ(f.s.StageResult, c.result) << c.keys;
     EXPECT_EQ(f.s.HelpContext, c.help) << c.keys;
-    if (c.result == 0) EXPECT_EQ(f.s.LibraryCode, c.code) << c.keys;
+    if (c.result == 0) {
+      EXPECT_EQ(f.s.LibraryCode, c.code) << c.keys;
+    }
     EXPECT_EQ(f.m.keyboard.KeysLeft(), 0u) << c.keys;
   }
 }

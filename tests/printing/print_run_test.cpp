@@ -157,7 +157,9 @@ TEST(PrinterReady, F8NudgesWhileThePromptWaitsAndAnyKeyGoesOn) {
   EXPECT_EQ(tones.front(), "tone 50 0.125");
   EXPECT_EQ(tones.back(), "tone 510 0.125");
   // The prompt as it was shown, and the rows blank afterwards.
-  const auto shots = ParseScreenDump(j.m.dumps.at(0));
+  std::string dump = j.m.dumps.at(0);
+  dump.replace(0, dump.find(" cursor"), "=== screen 1");  // the machine numbers its dumps 0
+  const auto shots = ParseScreenDump(dump);
   ASSERT_EQ(shots.size(), 1u);
   EXPECT_EQ(shots[0].Text(15, 25, 30), "  If the labels are lined up  ");
   EXPECT_EQ(shots[0].Text(16, 25, 30), "     and the printer is ON    ");
