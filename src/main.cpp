@@ -22,6 +22,7 @@
 #include "platform/headless/screen_dump.h"
 #include "platform/printer_targets.h"
 #include "platform/system_speaker.h"
+#include "platform/tone_sinks.h"
 #include "platform/trace.h"
 
 namespace {
@@ -107,9 +108,16 @@ int RunHeadless(const CommandLine& line) {
       static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
   const bool real_clock = line.clock.value_or("virtual") == "real";
 
+  // A sound device plays in real time: on the virtual clock it would only
+  // be held open, so it is not opened at all.
+  std::string sound = line.sound.value_or("none");
+  if (sound == "auto" && !real_clock) sound = "none";
+  std::unique_ptr<ToneSink> sink;
+  if (!OpenToneSink(sound, sink, error)) return Fail(error);
+
   CellConsole console(line.mono ? kEquipmentMonochrome : kEquipmentColour, &trace);
   HeadlessKeyboard keyboard(std::move(steps), [&] { dump.Write(console); });
-  SystemSpeaker speaker(&trace, nullptr, real_clock, seed);
+  SystemSpeaker speaker(&trace, sink.get(), real_clock, seed);
   DosServices dos(std::move(drive_a), std::move(drive_b), std::make_unique<LogoDrive>(logo),
                   line.date.value_or(Today()), line.tail);
   Platform platform{console, keyboard, speaker, *printer, dos};

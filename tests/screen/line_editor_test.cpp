@@ -213,6 +213,21 @@ TEST(EditLine, FieldColoursAndCursorShapes) {
   EXPECT_EQ(m.console.CursorLastLine(), 13);
 }
 
+TEST(EditLine, TheInsertShapeLastsAsLongAsInsertMode) {
+  const std::pair<const char*, int> cases[] = {
+      {"<Right><Ins>", 0},      {"<Right><Ins><Ins>", 6}, {"<Right><Ins><End>", 6},
+      {"<Right><Ins><A-C>", 6}, {"<Right><Ins><A-R>", 6}, {"<Right><Ins><Left>", 0},
+  };
+  for (const auto& [keys, first_line] : cases) {
+    TestMachine m(keys);
+    Locate(m.console, kRow, kCol);
+    std::string text = "ABC";
+    EXPECT_FALSE(RunWidget([&] { EditLine(m.State(), text, 6); }));
+    EXPECT_EQ(m.console.CursorFirstLine(), first_line) << keys;
+    EXPECT_EQ(m.console.CursorLastLine(), 7) << keys;
+  }
+}
+
 TEST(EditLine, AfterAFunctionKeyTheCursorIsBackAtItsPlaceInTheField) {
   // The handler leaves the cursor on the field's first column and its own
   // colour; the next key must still act where the field's cursor is.
