@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "support/printed_labels.h"
 #include "support/run_zeb.h"
 
 namespace zeb {
@@ -14,7 +15,7 @@ namespace {
 
 using testing::ParseScreenDump;
 using testing::RunHeadlessZeb;
-using testing::Snapshot;
+using testing::TitleMarkers;
 using testing::ZebRun;
 
 // A diskette folder with a few files; labelled WORK.
@@ -37,23 +38,7 @@ ZebRun RunJob(const std::string& keys, std::vector<std::string> args = {}) {
 
 const std::string kTitle = "WORK              ";  // the 18-character title
 
-// The labels of a print run: what follows the double-strike command, cut at
-// the form feeds; for each, the markers its title carries.
-std::vector<std::string> LabelMarkers(const std::string& printed) {
-  std::vector<std::string> markers;
-  const size_t run = printed.rfind("\x1B\x47");
-  if (run == std::string::npos) return markers;
-  size_t start = run;
-  for (size_t ff = printed.find('\x0C', start); ff != std::string::npos; ff = printed.find('\x0C', start)) {
-    const std::string label = printed.substr(start, ff - start);
-    std::string marks;
-    if (label.find(kTitle + "  M") != std::string::npos) marks += "M";
-    if (label.find(kTitle + "  *") != std::string::npos) marks += "*";
-    markers.push_back(marks);
-    start = ff + 1;
-  }
-  return markers;
-}
+std::vector<std::string> LabelMarkers(const std::string& printed) { return TitleMarkers(printed, kTitle); }
 
 // Stock 4 (End), drive A:, kind 5 Only Files (four Downs); title kept,
 // confirmed, no library reference.

@@ -8,6 +8,7 @@
 #include "printing/between_labels.h"
 #include "printing/label_recipes.h"
 #include "printing/printer_output.h"
+#include "support/printed_labels.h"
 #include "support/run_zeb.h"
 #include "support/test_machine.h"
 
@@ -15,6 +16,7 @@ namespace zeb {
 namespace {
 
 using testing::ParseScreenDump;
+using testing::TitleMarkers;
 using testing::TestMachine;
 using testing::TraceLines;
 
@@ -184,27 +186,6 @@ TEST(PrinterReady, EscGoesBackWithoutTheBodyMode) {
   EXPECT_EQ(j.Count("tone 50 0.125"), 0);
 }
 
-// Where each printed label begins and what title markers it carries.
-struct Printed {
-  int labels = 0;
-  std::vector<std::string> markers;  // per label: "M", "*", "M*" ...
-};
-
-Printed ReadLabels(const std::string& bytes, const std::string& title) {
-  Printed out;
-  size_t start = 0;
-  for (size_t ff = bytes.find('\x0C'); ff != std::string::npos; ff = bytes.find('\x0C', start)) {
-    const std::string label = bytes.substr(start, ff - start);
-    std::string marks;
-    if (label.find(title + "  M") != std::string::npos) marks += "M";
-    if (label.find(title + "  *") != std::string::npos) marks += "*";
-    out.markers.push_back(marks);
-    ++out.labels;
-    start = ff + 1;
-  }
-  return out;
-}
-
 TEST(PrintRun, DoubleStrikeFirstThenMasterThenStars) {
   for (const int stock : {1, 2, 3, 4}) {
     Job j("", stock);
@@ -212,9 +193,8 @@ TEST(PrintRun, DoubleStrikeFirstThenMasterThenStars) {
     j.s.Title = kTitle + "  M";
     EXPECT_TRUE(PrintRun(j.s)) << "stock " << stock;
     EXPECT_EQ(j.m.printer.bytes.substr(0, 2), "\x1B\x47");
-    const Printed printed = ReadLabels(j.m.printer.bytes, kTitle);
-    EXPECT_EQ(printed.labels, 3);
-    EXPECT_EQ(printed.markers, (std::vector<std::string>{"M", "*", "*"})) << "stock " << stock;
+    EXPECT_EQ(TitleMarkers(j.m.printer.bytes, kTitle), (std::vector<std::string>{"M", "*", "*"}))
+        << "stock " << stock;
     EXPECT_EQ(j.s.LabelsPrinted, 3);
     EXPECT_EQ(j.s.Title, kTitle + "  *");
   }
@@ -223,7 +203,7 @@ TEST(PrintRun, DoubleStrikeFirstThenMasterThenStars) {
 TEST(PrintRun, EscBetweenLabelsStopsAfterTheLabelInHand) {
   struct Case {
     const char* keys;
-    int labels;
+    size_t labels;
   };
   const Case cases[] = {
       {"<busy 1><Esc>", 2},
@@ -237,7 +217,7 @@ TEST(PrintRun, EscBetweenLabelsStopsAfterTheLabelInHand) {
     j.s.LabelCount = 5;
     j.s.Title = kTitle + "  *";
     EXPECT_FALSE(PrintRun(j.s)) << c.keys;
-    EXPECT_EQ(ReadLabels(j.m.printer.bytes, kTitle).labels, c.labels) << c.keys;
+    EXPECT_EQ(TitleMarkers(j.m.printer.bytes, kTitle).size(), c.labels) << c.keys;
     EXPECT_EQ(j.m.Text(18, 26, 31), " Printing Operation Terminated ") << c.keys;
     EXPECT_EQ(j.m.AttributeAt(18, 26), 0x4E);
     EXPECT_FALSE(j.s.KeyTraps[1].enabled);
@@ -251,7 +231,7 @@ TEST(PrintRun, NoKeyPrintsThemAll) {
   j.s.LabelCount = 4;
   j.s.Title = kTitle + "  *";
   EXPECT_TRUE(PrintRun(j.s));
-  EXPECT_EQ(ReadLabels(j.m.printer.bytes, kTitle).labels, 4);
+  EXPECT_EQ(TitleMarkers(j.m.printer.bytes, kTitle).size(), 4u);
 }
 
 TEST(PrintRun, AFailingPrinterStillCountsEveryLabel) {
