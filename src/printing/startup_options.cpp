@@ -21,11 +21,7 @@ int DigitValue(const std::string& c) { return c.size() == 1 && c[0] >= '0' && c[
 
 void SetPrinterAndRules(ProgramState& s, const std::string& c) {
   if (c == "Q" || c == "q") {
-    s.PrinterModel = 2;
-    // The LQ's line spacing is counted in 1/180 inch instead of 1/216.
-    s.PrinterCmd[CmdLogoSpacing] = "\x1B\x33\x0A";
-    s.PrinterCmd[CmdBodySpacing] = "\x1B\x33\x0F";
-    s.PrinterCmd[CmdFineSpacing] = "\x1B\x33\x07";
+    SelectLqPrinter(s);
   } else if (c == "R" || c == "r") {
     s.HLine = "-";
     s.VLine = "|";
