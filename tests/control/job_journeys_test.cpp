@@ -72,6 +72,9 @@ TEST(Journeys, EscStepsBackOneStage) {
       {"Esc in the title: the kind menu", kToTitle + "<Esc>", 6, 45, "  Type of Label Desired  "},
       {"Esc in the notes: the title", "<End><Enter><Enter><Down><Down><Down><Enter>" + kTitleDone + "<Esc>", 4, 24,
        " What TITLE do you want on the Label? "},
+      {"Esc at the count of a kind with notes: the notes",
+       "<End><Enter><Enter><Down><Down><Down><Enter>" + kTitleDone + "<Enter><Enter><Enter><Enter><Esc>", 4, 22,
+       "  What NOTES do you want on the Label?  "},
       {"Esc at the count of a kind without notes: the title", kToTitle + kTitleDone + "<Esc>", 4, 24,
        " What TITLE do you want on the Label? "},
       {"Esc at the master question: the title", kToTitle + kTitleDone + "2<Enter><Esc>", 4, 24,
@@ -88,6 +91,13 @@ TEST(Journeys, EscStepsBackOneStage) {
     EXPECT_EQ(shots[0].Text(c.row, c.col, static_cast<int>(shown.size())), shown) << c.what;
     EXPECT_EQ(run.printed.find("\x1B\x47"), std::string::npos) << c.what << ": nothing printed";
   }
+}
+
+TEST(Journeys, EscInTheStockMenuQuits) {
+  const ZebRun run = RunJob("<Esc>x");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.trace.find("wait 0.5\n"), std::string::npos);
+  EXPECT_EQ(run.printed.find("\x1B\x47"), std::string::npos);
 }
 
 TEST(Journeys, EscBetweenLabelsStopsTheRunAndGoesToTheDriveMenu) {
