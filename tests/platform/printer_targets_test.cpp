@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "platform/printer_device.h"
+#include "support/run_zeb.h"
 #include "support/test_machine.h"
 
 namespace zeb {
@@ -149,6 +150,23 @@ TEST(PrinterTargets, APipeCommandThatDiesGivesTheIoErrorStatus) {
     EXPECT_EQ(status & 0x29, kPrinterIoError) << command;
     EXPECT_EQ(port->Send('C') & 0x29, kPrinterIoError) << command;  // and stays so
     port->Finish();
+  }
+}
+
+// The printer wake-up is the first thing the program prints: one write of
+// ESC O, before the logo file is read.
+TEST(PrinterTargetsInTheProgram, APipeCommandHasAllBytesWhenTheProgramHasEnded) {
+  const std::string path = TempPath("woken.prn");
+  const auto run = testing::RunHeadlessZeb("", {"--printer=pipe:cat > '" + path + "'"});
+  EXPECT_EQ(run.status, 3) << run.err;
+  EXPECT_EQ(ReadFile(path), "\x1B\x4F");
+  std::filesystem::remove(path);
+}
+
+TEST(PrinterTargetsInTheProgram, AnAbsentDeviceOrADeadCommandDoesNotHoldTheProgramUp) {
+  for (const std::string target : {"device:/nonexistent/lp0", "pipe:exit 1"}) {
+    const auto run = testing::RunHeadlessZeb("", {"--printer=" + target});
+    EXPECT_EQ(run.status, 3) << target << ": " << run.err;
   }
 }
 
