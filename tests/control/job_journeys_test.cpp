@@ -8,7 +8,9 @@
 #include <fstream>
 
 #include "support/printed_labels.h"
+#include "platform/headless/key_script.h"
 #include "support/run_zeb.h"
+#include "support/tmux_zeb.h"
 
 namespace zeb {
 namespace {
@@ -16,6 +18,8 @@ namespace {
 using testing::ParseScreenDump;
 using testing::RunHeadlessZeb;
 using testing::TitleMarkers;
+using testing::TmuxKeyName;
+using testing::TmuxZeb;
 using testing::ZebRun;
 
 // A diskette folder with a few files; labelled WORK.
@@ -144,6 +148,31 @@ TEST(Journeys, LqPresetsPrintWithTheLqSpacing) {
   EXPECT_EQ(run.printed.find("\x1B\x33\x12"), std::string::npos);  // no FX body spacing
   EXPECT_NE(run.trace.find("tone 2500 0.5"), std::string::npos);   // sound prompts on
   EXPECT_NE(run.printed.find("\x1B\x43\x10"), std::string::npos);  // 2 in. page length
+}
+
+// The same job typed in a real terminal, one key each time zeb waits for
+// one, ends with the same printer bytes as the headless run.
+TEST(Journeys, AJobTypedInATerminalPrintsTheSameBytesAsHeadless) {
+  if (!TmuxZeb::Available()) GTEST_SKIP() << "tmux is not installed";
+  // The whole job, then N to both end-of-run questions and a key to leave.
+  const std::string script = kToTitle + kTitleDone + "3<Enter>y" + "x" + "nn" + "<dump>x";
+  const std::vector<std::string> args = {"--drive-a=" + DiskFolder(), "--label-a=WORK", "--clock=virtual"};
+  const ZebRun headless = RunHeadlessZeb(script, args);
+  ASSERT_EQ(headless.status, 0) << headless.err;
+  ASSERT_EQ(TitleMarkers(headless.printed, kTitle), (std::vector<std::string>{"M", "*", "*"}));
+
+  std::vector<ScriptStep> steps;
+  std::string error;
+  ASSERT_TRUE(ParseKeyScript(script, steps, error)) << error;
+  TmuxZeb zeb(args);
+  for (const ScriptStep& step : steps) {
+    if (step.kind != ScriptStep::Kind::kKey) continue;
+    const std::string name = TmuxKeyName(step.key);
+    ASSERT_FALSE(name.empty()) << step.key;
+    ASSERT_TRUE(zeb.TypeWhenWaiting(name)) << "zeb did not wait for " << name;
+  }
+  ASSERT_EQ(zeb.WaitForExit(), 0);
+  EXPECT_EQ(zeb.Printed(), headless.printed);
 }
 
 }  // namespace
