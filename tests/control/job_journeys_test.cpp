@@ -164,13 +164,18 @@ TEST(Journeys, AJobTypedInATerminalPrintsTheSameBytesAsHeadless) {
   std::vector<ScriptStep> steps;
   std::string error;
   ASSERT_TRUE(ParseKeyScript(script, steps, error)) << error;
-  TmuxZeb zeb(args);
+  std::vector<std::string> keys;
   for (const ScriptStep& step : steps) {
-    if (step.kind != ScriptStep::Kind::kKey) continue;
-    const std::string name = TmuxKeyName(step.key);
-    ASSERT_FALSE(name.empty()) << step.key;
-    ASSERT_TRUE(zeb.TypeWhenWaiting(name)) << "zeb did not wait for " << name;
+    if (step.kind == ScriptStep::Kind::kKey) keys.push_back(TmuxKeyName(step.key));
   }
+  TmuxZeb zeb(args);
+  for (size_t i = 0; i + 1 < keys.size(); ++i) {
+    ASSERT_FALSE(keys[i].empty()) << "key " << i;
+    ASSERT_TRUE(zeb.TypeWhenWaiting(keys[i])) << "zeb did not wait for key " << i << ", " << keys[i];
+  }
+  // The closing screen flickers while it waits: its key goes in once it shows.
+  ASSERT_TRUE(zeb.WaitForText("PRESS any key to go to DOS"));
+  zeb.SendKeys(keys.back());
   ASSERT_EQ(zeb.WaitForExit(), 0);
   EXPECT_EQ(zeb.Printed(), headless.printed);
 }
