@@ -20,9 +20,7 @@ struct FieldEnd {
 void FormColour(ProgramState& s) { SetColour(s.pf.console, 0, 3); }
 
 // To clear a row of the form: 59 blanks from column 11, line ended.
-void ClearRow(ProgramState& s, int row) {
-  ShowLine(s.pf.console, row, 11, std::string(59, ' '));
-}
+void ClearRow(ProgramState& s, int row) { ShowLine(s.pf.console, row, 11, std::string(59, ' ')); }
 
 // The field where the cursor belongs while it is edited or asked; the
 // function keys put the cursor back there.

@@ -16,15 +16,24 @@ using testing::TestMachine;
 
 const char* Name(Stage stage) {
   switch (stage) {
-    case Stage::kStockMenu: return "stock";
-    case Stage::kDriveMenu: return "drive";
-    case Stage::kKindMenu: return "kind";
-    case Stage::kTitleAndCode: return "title";
-    case Stage::kNotes: return "notes";
-    case Stage::kCount: return "count";
-    case Stage::kPrinterReady: return "ready";
-    case Stage::kPrinting: return "print";
-    case Stage::kEndOfRun: return "end";
+    case Stage::kStockMenu:
+      return "stock";
+    case Stage::kDriveMenu:
+      return "drive";
+    case Stage::kKindMenu:
+      return "kind";
+    case Stage::kTitleAndCode:
+      return "title";
+    case Stage::kNotes:
+      return "notes";
+    case Stage::kCount:
+      return "count";
+    case Stage::kPrinterReady:
+      return "ready";
+    case Stage::kPrinting:
+      return "print";
+    case Stage::kEndOfRun:
+      return "end";
   }
   return "?";
 }

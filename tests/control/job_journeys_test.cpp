@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "support/printed_labels.h"
 #include "platform/headless/key_script.h"
+#include "support/printed_labels.h"
 #include "support/run_zeb.h"
 #include "support/tmux_zeb.h"
 
@@ -28,7 +28,8 @@ std::string DiskFolder() {
     const std::string path = ::testing::TempDir() + "zeb-journey-disk-" + std::to_string(getpid());
     std::filesystem::remove_all(path);
     std::filesystem::create_directories(path + "/SUB");
-    for (const char* name : {"README.TXT", "SETUP.EXE", "SUB/DATA.DAT"}) std::ofstream(path + "/" + name) << name;
+    for (const char* name : {"README.TXT", "SETUP.EXE", "SUB/DATA.DAT"})
+      std::ofstream(path + "/" + name) << name;
     return path;
   }();
   return dir;
@@ -74,11 +75,11 @@ TEST(Journeys, EscStepsBackOneStage) {
       {"Esc in the drive menu: the stock menu", "<End><Enter><Esc>", 7, 15, "   Desired  Label   "},
       {"Esc in the kind menu: the drive menu", "<End><Enter><Enter><Esc>", 7, 33, "    Desired  Drive     "},
       {"Esc in the title: the kind menu", kToTitle + "<Esc>", 6, 45, "  Type of Label Desired  "},
-      {"Esc in the notes: the title", "<End><Enter><Enter><Down><Down><Down><Enter>" + kTitleDone + "<Esc>", 4, 24,
-       " What TITLE do you want on the Label? "},
+      {"Esc in the notes: the title", "<End><Enter><Enter><Down><Down><Down><Enter>" + kTitleDone + "<Esc>",
+       4, 24, " What TITLE do you want on the Label? "},
       {"Esc at the count of a kind with notes: the notes",
-       "<End><Enter><Enter><Down><Down><Down><Enter>" + kTitleDone + "<Enter><Enter><Enter><Enter><Esc>", 4, 22,
-       "  What NOTES do you want on the Label?  "},
+       "<End><Enter><Enter><Down><Down><Down><Enter>" + kTitleDone + "<Enter><Enter><Enter><Enter><Esc>", 4,
+       22, "  What NOTES do you want on the Label?  "},
       {"Esc at the count of a kind without notes: the title", kToTitle + kTitleDone + "<Esc>", 4, 24,
        " What TITLE do you want on the Label? "},
       {"Esc at the master question: the title", kToTitle + kTitleDone + "2<Enter><Esc>", 4, 24,
@@ -116,9 +117,8 @@ TEST(Journeys, EscBetweenLabelsStopsTheRunAndGoesToTheDriveMenu) {
 
 TEST(Journeys, APrinterThatFailsEveryByteStillEndsTheRun) {
   // Y to more labels brings the count question back: the run ended.
-  const ZebRun run =
-      RunHeadlessZeb(kToTitle + kTitleDone + "3<Enter>y" + "x" + "y<dump>",
-                     {"--drive-a=" + DiskFolder(), "--label-a=WORK", "--printer=fail:io"});
+  const ZebRun run = RunHeadlessZeb(kToTitle + kTitleDone + "3<Enter>y" + "x" + "y<dump>",
+                                    {"--drive-a=" + DiskFolder(), "--label-a=WORK", "--printer=fail:io"});
   EXPECT_EQ(run.status, 3) << run.err;
   const auto shots = ParseScreenDump(run.dump);
   ASSERT_GE(shots.size(), 1u);

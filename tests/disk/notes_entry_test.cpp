@@ -85,7 +85,7 @@ TEST(NotesEntry, AKindWithoutNotesShowsTheHeaderAndKeepsTheResult) {
     EXPECT_EQ(n.s.HelpContext, 3);
     EXPECT_EQ(n.m.Text(6, 22, 10), " Drive B: ");
     EXPECT_EQ(n.m.Text(4, 22, 10), "xxxxxxxxxx");  // no question
-    EXPECT_EQ(n.m.Text(8, 19, 1), " ");              // no box
+    EXPECT_EQ(n.m.Text(8, 19, 1), " ");            // no box
     EXPECT_EQ(n.m.AttributeAt(8, 19), 0x30);
     EXPECT_EQ(n.m.console.Attribute(), 0x30);
   }

@@ -16,14 +16,22 @@ using F = TitleFormState;
 
 const char* Name(F state) {
   switch (state) {
-    case F::kSetUp: return "set-up";
-    case F::kTitleEdit: return "title edit";
-    case F::kTitleConfirm: return "title confirm";
-    case F::kLibraryQuestion: return "library question";
-    case F::kCodeEdit: return "code edit";
-    case F::kCodeConfirm: return "code confirm";
-    case F::kAccepted: return "accepted";
-    case F::kLeft: return "left";
+    case F::kSetUp:
+      return "set-up";
+    case F::kTitleEdit:
+      return "title edit";
+    case F::kTitleConfirm:
+      return "title confirm";
+    case F::kLibraryQuestion:
+      return "library question";
+    case F::kCodeEdit:
+      return "code edit";
+    case F::kCodeConfirm:
+      return "code confirm";
+    case F::kAccepted:
+      return "accepted";
+    case F::kLeft:
+      return "left";
   }
   return "?";
 }

@@ -134,8 +134,8 @@ TEST(DriveMenu, PresetDriveIsTakenWithoutTheListAndSlidesAway) {
     int choice;
     const char* slid;  // what the slide-away leaves of the highlight
   };
-  const Case cases[] = {{"b", 2, "Drive  B:"}, {"B", 2, "Drive  B:"}, {"a", 1, "Drive  A:"},
-                        {"A", 1, "Drive  A:"}};
+  const Case cases[] = {
+      {"b", 2, "Drive  B:"}, {"B", 2, "Drive  B:"}, {"a", 1, "Drive  A:"}, {"A", 1, "Drive  A:"}};
   for (const Case& c : cases) {
     TestMachine m(Options(""));
     ProgramState& s = AtStartScreen(m);

@@ -16,8 +16,8 @@ namespace zeb {
 namespace {
 
 using testing::ParseScreenDump;
-using testing::TitleMarkers;
 using testing::TestMachine;
+using testing::TitleMarkers;
 using testing::TraceLines;
 
 const std::string kTitle = "WORK              ";  // 18 characters
@@ -136,7 +136,8 @@ TEST(CountStage, AMarkedTitleGetsOneMarkerOnly) {
 }
 
 std::string Nudge(char page_length) {
-  return std::string("\x1B\x33\x02\r\n\x1B\x40\x1B\x30\x1B\x43") + page_length + "\x1B\x33\x02\r\n\x1B\x33\x08";
+  return std::string("\x1B\x33\x02\r\n\x1B\x40\x1B\x30\x1B\x43") + page_length +
+         "\x1B\x33\x02\r\n\x1B\x33\x08";
 }
 
 TEST(PrinterReady, F8NudgesWhileThePromptWaitsAndAnyKeyGoesOn) {

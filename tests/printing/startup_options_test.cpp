@@ -1,7 +1,8 @@
+#include "printing/startup_options.h"
+
 #include <gtest/gtest.h>
 
 #include "printing/printer_output.h"
-#include "printing/startup_options.h"
 #include "support/test_machine.h"
 
 namespace zeb {
@@ -40,8 +41,8 @@ Settings Read(const std::string& tail) {
   ProgramState& s = m.StartedState();
   ReadStartupOptions(s);
   EXPECT_EQ(s.HLine == "-", s.VLine == "|") << tail;
-  return {s.PrinterModel, s.HLine, s.SoundOn, s.PresetStock, s.PresetDrive,
-          s.SortFiles,    s.NoStacking, s.PresetKind};
+  return {s.PrinterModel, s.HLine,     s.SoundOn,    s.PresetStock,
+          s.PresetDrive,  s.SortFiles, s.NoStacking, s.PresetKind};
 }
 
 TEST(StartupOptions, PositionalPlacesAndWholeTailLengthStops) {
