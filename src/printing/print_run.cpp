@@ -15,8 +15,9 @@ namespace {
 
 constexpr int kTitleLength = 18;
 
-// A number as BASIC's PRINT shows it: a sign place (blank when positive),
-// the digits, one blank after them.
+// A count as it is shown: a sign place (blank when positive), the digits,
+// one blank after them, so that one digit also clears the field's second
+// column.
 std::string PrintedNumber(double value) {
   char digits[32];
   std::snprintf(digits, sizeof digits, "%.0f", std::fabs(std::trunc(value)));
