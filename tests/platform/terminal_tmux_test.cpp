@@ -163,7 +163,8 @@ TEST_F(TerminalInTmux, KeysAsTmuxSendsThemDecodeToTheirDosCodes) {
   keys.push_back(kKeyEsc);  // last: nothing follows it to make a sequence
   const std::string dir = ::testing::TempDir() + "zeb-keys-" + std::to_string(getpid());
   std::filesystem::create_directories(dir);
-  const std::string tmux = "env -u TMUX tmux -L zeb-keys-" + std::to_string(getpid()) + " ";
+  const std::string socket = "zeb-keys-" + std::to_string(getpid());
+  const std::string tmux = "env -u TMUX tmux -L " + socket + " ";
   ASSERT_EQ(std::system((tmux + "-f /dev/null new-session -d -x 80 -y 25 -s keys \"stty raw -echo; touch " + dir +
                          "/ready; exec cat > " + dir + "/keys.bin\"").c_str()),
             0);
@@ -186,6 +187,7 @@ TEST_F(TerminalInTmux, KeysAsTmuxSendsThemDecodeToTheirDosCodes) {
     fresh.Timeout(40, decoded);
   }
   std::system((tmux + "kill-server").c_str());
+  std::filesystem::remove(TmuxSocketPath(socket));
   std::filesystem::remove_all(dir);
   EXPECT_EQ(decoded, keys) << "pane TERM " << term;
 }

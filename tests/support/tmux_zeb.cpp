@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -47,6 +48,11 @@ void Sleep(double seconds) { std::this_thread::sleep_for(std::chrono::duration<d
 
 }  // namespace
 
+std::string TmuxSocketPath(const std::string& name) {
+  const char* dir = std::getenv("TMUX_TMPDIR");
+  return std::string(dir && *dir ? dir : "/tmp") + "/tmux-" + std::to_string(getuid()) + "/" + name;
+}
+
 bool TmuxZeb::Available() { return std::system("tmux -V >/dev/null 2>&1") == 0; }
 
 std::string TmuxZeb::Printed() const { return ReadFile(dir_ + "/printed.prn"); }
@@ -80,6 +86,7 @@ TmuxZeb::TmuxZeb(const std::vector<std::string>& args) {
 
 TmuxZeb::~TmuxZeb() {
   Tmux("kill-server");
+  std::filesystem::remove(TmuxSocketPath(socket_));
   std::filesystem::remove_all(dir_);
 }
 

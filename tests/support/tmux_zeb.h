@@ -64,6 +64,10 @@ class TmuxZeb {
   long sleeps_at_last_key_ = -1;
 };
 
+/// Where the socket of a tmux server started with -L name lies; tmux
+/// leaves it behind when the server is killed.
+std::string TmuxSocketPath(const std::string& name);
+
 /// The tmux key name (for send-keys) of a DOS key, or "" for one tmux
 /// cannot type. Characters come as -l literals in UTF-8.
 std::string TmuxKeyName(int key);
