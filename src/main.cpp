@@ -76,6 +76,7 @@ bool OpenDriveOption(const std::optional<std::string>& path, const char* fallbac
   }
   if (where.empty()) return true;
   drive = OpenDrive(where, label ? &*label : nullptr, error);
+  if (!path) error.clear();  // a default floppy drive that cannot be used is an empty drive
   if (!drive && error.empty() && path) error = "no such diskette: " + where;
   return error.empty();
 }
