@@ -53,16 +53,16 @@ const std::string kSecondQuestion = "Would you like to print Labels for a differ
 const std::string kCountQuestion = "How many labels do you want to print? (1-99)";
 const std::string kDriveMenuTitle = "    Desired  Drive     ";
 
-// The journeys need the whole job flow; where a stage is still missing the
-// first question never shows, and they say so instead of failing on it.
-bool ReachedTheQuestions(const std::vector<Snapshot>& shots) {
-  return !shots.empty() && shots[0].Text(15, 15, 52) == kFirstQuestion;
+// The first snapshot of each journey below is taken at the first question.
+void ExpectTheQuestions(const std::vector<Snapshot>& shots) {
+  ASSERT_FALSE(shots.empty());
+  EXPECT_EQ(shots[0].Text(15, 15, 52), kFirstQuestion);
 }
 
 TEST(EndOfRunJourneys, YToMoreLabelsKeepsTheTitleAndAsksTheCountAgain) {
   const ZebRun run = RunJob(kToEndOfRun + "<dump>y<dump>2<Enter>n" + "x" + "<dump>");
   const auto shots = ParseScreenDump(run.dump);
-  if (!ReachedTheQuestions(shots)) GTEST_SKIP() << "the job flow does not reach the end of a run here";
+  ASSERT_NO_FATAL_FAILURE(ExpectTheQuestions(shots));
   EXPECT_EQ(run.status, 3) << run.err;
   ASSERT_GE(shots.size(), 3u);
   EXPECT_EQ(shots[0].Text(15, 67, 1), "N");
@@ -92,7 +92,7 @@ TEST(EndOfRunJourneys, YToMoreLabelsKeepsTheTitleAndAsksTheCountAgain) {
 TEST(EndOfRunJourneys, YToAnotherDiskGoesToTheDriveMenuWithF1Off) {
   const ZebRun run = RunJob(kToEndOfRun + "<dump>ny<F1><dump>");
   const auto shots = ParseScreenDump(run.dump);
-  if (!ReachedTheQuestions(shots)) GTEST_SKIP() << "the job flow does not reach the end of a run here";
+  ASSERT_NO_FATAL_FAILURE(ExpectTheQuestions(shots));
   EXPECT_EQ(run.status, 3) << run.err;
   ASSERT_GE(shots.size(), 2u);
   EXPECT_EQ(shots[1].Text(7, 33, 23), kDriveMenuTitle);
@@ -102,7 +102,7 @@ TEST(EndOfRunJourneys, YToAnotherDiskGoesToTheDriveMenuWithF1Off) {
 TEST(EndOfRunJourneys, NAndNRunTheWholeClosingSequence) {
   const ZebRun run = RunJob(kToEndOfRun + "<dump>nn<dump>z");
   const auto shots = ParseScreenDump(run.dump);
-  if (!ReachedTheQuestions(shots)) GTEST_SKIP() << "the job flow does not reach the end of a run here";
+  ASSERT_NO_FATAL_FAILURE(ExpectTheQuestions(shots));
   EXPECT_EQ(run.status, 0) << run.err;
   ASSERT_GE(shots.size(), 2u);
   EXPECT_EQ(shots[1].Text(23, 27, 28), " PRESS any key to go to DOS ");
@@ -137,8 +137,7 @@ TEST(EndOfRunJourneys, UpLeftAndEsc) {
     SCOPED_TRACE(c.name);
     const ZebRun run = RunJob(kToEndOfRun + c.keys + "<dump>");
     const auto shots = ParseScreenDump(run.dump);
-    if (shots.empty() || shots[0].Text(15, 15, 52) != kFirstQuestion)
-      GTEST_SKIP() << "the job flow does not reach the end of a run here";
+    ASSERT_NO_FATAL_FAILURE(ExpectTheQuestions(shots));
     EXPECT_EQ(run.status, 3) << run.err;
     ASSERT_GE(shots.size(), 2u);
     EXPECT_EQ(shots[0].cursor_row, c.snapshot_row);
@@ -157,9 +156,8 @@ TEST(EndOfRunJourneys, UpLeftAndEsc) {
 TEST(EndOfRunJourneys, F5AtAQuestionLeavesTheCursorInTheAnswerField) {
   const ZebRun run = RunJob(kToEndOfRun + "n<F5><dump>y<dump>");
   const auto shots = ParseScreenDump(run.dump);
-  if (shots.empty() || shots[0].Text(17, 15, 52) != kSecondQuestion)
-    GTEST_SKIP() << "the job flow does not reach the end of a run here";
   ASSERT_GE(shots.size(), 2u);
+  EXPECT_EQ(shots[0].Text(17, 15, 52), kSecondQuestion);
   EXPECT_EQ(shots[0].Text(24, 10, 9), "Sound On ");
   EXPECT_EQ(shots[0].Attribute(24, 10), 0x17);
   EXPECT_EQ(shots[0].cursor_row, 17);
@@ -173,8 +171,8 @@ TEST(FunctionKeyJourneys, F10InTheMiddleOfTheTitleEntryRunsTheWholeClosingSequen
     SCOPED_TRACE(sound ? "sound on" : "sound off");
     const ZebRun run = RunJob(kToTitle + "<dump>NEW" + (sound ? "<F5>" : "") + "<F10><dump>z");
     const auto shots = ParseScreenDump(run.dump);
-    if (shots.empty() || shots[0].Text(4, 24, 38) != " What TITLE do you want on the Label? ")
-      GTEST_SKIP() << "the title entry is not built here";
+    ASSERT_FALSE(shots.empty());
+    EXPECT_EQ(shots[0].Text(4, 24, 38), " What TITLE do you want on the Label? ");
     EXPECT_EQ(run.status, 0) << run.err;
     ASSERT_GE(shots.size(), 2u);
     EXPECT_EQ(shots[1].Text(23, 27, 28), " PRESS any key to go to DOS ");
@@ -195,8 +193,8 @@ TEST(FunctionKeyJourneys, F10InTheMiddleOfTheTitleEntryRunsTheWholeClosingSequen
 TEST(FunctionKeyJourneys, F7SortsOnlyUntilTheFirstScan) {
   const ZebRun run = RunJob("<F7><dump><End><Enter><Enter><F7><dump>");
   const auto shots = ParseScreenDump(run.dump);
-  if (shots.size() < 2 || shots[1].Text(6, 45, 25) != "  Type of Label Desired  ")
-    GTEST_SKIP() << "the menus and the scan are not built here";
+  ASSERT_GE(shots.size(), 2u);
+  EXPECT_EQ(shots[1].Text(6, 45, 25), "  Type of Label Desired  ");
   EXPECT_EQ(shots[0].Text(23, 65, 8), "Sort Off");
   EXPECT_EQ(shots[1].Text(23, 65, 8), "Sort Off") << "F7 after the scan changes nothing";
 }
