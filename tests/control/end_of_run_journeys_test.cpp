@@ -42,10 +42,10 @@ std::vector<std::string> TraceLines(const ZebRun& run) {
 }
 
 // Stock 3 in. (End), drive A:, Only Files (four Downs); the title cleared
-// and typed anew, confirmed, no library reference; one label, not for the
-// master disk; any key at the printer-ready screen. Then the questions.
+// and typed anew, confirmed, the library code ABC123; one label, not for
+// the master disk; any key at the printer-ready screen. Then the questions.
 const std::string kToTitle = "<End><Enter><Enter><Down><Down><Down><Down><Enter>";
-const std::string kToEndOfRun = kToTitle + "<A-C>NEW TITLE<Enter><Enter>n" + "1<Enter>n" + "x";
+const std::string kToEndOfRun = kToTitle + "<A-C>NEW TITLE<Enter><Enter>yABC123<Enter>" + "1<Enter>n" + "x";
 const std::string kNewTitle = "NEW TITLE         ";
 
 const std::string kFirstQuestion = "Would you like to print more Labels for this disk ? ";
@@ -59,7 +59,7 @@ void ExpectTheQuestions(const std::vector<Snapshot>& shots) {
   EXPECT_EQ(shots[0].Text(15, 15, 52), kFirstQuestion);
 }
 
-TEST(EndOfRunJourneys, YToMoreLabelsKeepsTheTitleAndAsksTheCountAgain) {
+TEST(EndOfRunJourneys, YToMoreLabelsKeepsTitleAndCodeAndAsksTheCountAgain) {
   const ZebRun run = RunJob(kToEndOfRun + "<dump>y<dump>2<Enter>n" + "x" + "<dump>");
   const auto shots = ParseScreenDump(run.dump);
   ASSERT_NO_FATAL_FAILURE(ExpectTheQuestions(shots));
@@ -72,20 +72,21 @@ TEST(EndOfRunJourneys, YToMoreLabelsKeepsTheTitleAndAsksTheCountAgain) {
   EXPECT_EQ(shots[1].Text(10, 17, static_cast<int>(kCountQuestion.size())), kCountQuestion);
   EXPECT_EQ(shots[2].Text(15, 15, 52), kFirstQuestion) << "the second run ended too";
   // The second run printed twice what the first did for its one label,
-  // with the title typed for the first, and one marker to each title.
+  // with the title and code typed for the first, and one marker to each title.
   const size_t second_start = run.printed.rfind("\x1B\x47");
   const size_t first_start = run.printed.rfind("\x1B\x47", second_start - 1);
   ASSERT_NE(first_start, std::string::npos);
-  const auto titles = [&](const std::string& part) {
-    size_t count = 0;
-    for (size_t at = part.find(kNewTitle + "  *"); at != std::string::npos; at = part.find(kNewTitle + "  *", at + 1))
-      ++count;
-    return count;
+  const auto count = [&](const std::string& part, const std::string& text) {
+    size_t n = 0;
+    for (size_t at = part.find(text); at != std::string::npos; at = part.find(text, at + 1)) ++n;
+    return n;
   };
   const std::string first = run.printed.substr(first_start, second_start - first_start);
   const std::string second = run.printed.substr(second_start);
-  EXPECT_GE(titles(first), 1u);
-  EXPECT_EQ(titles(second), 2 * titles(first));
+  EXPECT_GE(count(first, kNewTitle + "  *"), 1u);
+  EXPECT_EQ(count(second, kNewTitle + "  *"), 2 * count(first, kNewTitle + "  *"));
+  EXPECT_GE(count(first, "ABC123"), 1u);
+  EXPECT_EQ(count(second, "ABC123"), 2 * count(first, "ABC123"));
   EXPECT_EQ(second.find(kNewTitle + "  *  *"), std::string::npos);
 }
 

@@ -177,11 +177,15 @@ TEST(EndOfRun, WhereTheAnswersLead) {
     s.SoundOn = 1;
     s.LabelsPrinted = 3;
     s.Title = "MY DISK             *";
+    s.LibraryCode = "ABC123";
+    s.NoteLine[1] = "A note";
     EnableKey(s, 1, true);
     machine.Mark();
     EXPECT_EQ(EndOfRunStage(s), c.result);
     EXPECT_EQ(s.StageResult, c.stage_result);
     EXPECT_EQ(s.Title, "MY DISK             *") << "the title stays";
+    EXPECT_EQ(s.LibraryCode, "ABC123");
+    EXPECT_EQ(s.NoteLine[1], "A note");
     EXPECT_EQ(machine.m->Text(15, 15, 52), "Would you like to print more Labels for this disk ? ");
     const std::vector<std::string> trace = machine.Trace();
     EXPECT_EQ(trace, std::vector<std::string>(static_cast<size_t>(c.clicks), "tone 2500 0.5"));
