@@ -24,6 +24,7 @@
 #include "platform/headless/screen_dump.h"
 #include "platform/printer_targets.h"
 #include "platform/system_speaker.h"
+#include "platform/tone_sinks.h"
 #include "platform/trace.h"
 
 namespace {
@@ -109,9 +110,12 @@ int RunHeadless(const CommandLine& line) {
       static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
   const bool real_clock = line.clock.value_or("virtual") == "real";
 
+  std::unique_ptr<ToneSink> sink;
+  if (!OpenToneSink(line.sound.value_or("none"), sink, error)) return Fail(error);
+
   CellConsole console(line.mono ? kEquipmentMonochrome : kEquipmentColour, &trace);
   HeadlessKeyboard keyboard(std::move(steps), [&] { dump.Write(console); });
-  SystemSpeaker speaker(&trace, nullptr, real_clock, seed);
+  SystemSpeaker speaker(&trace, sink.get(), real_clock, seed);
   DosServices dos(std::move(drive_a), std::move(drive_b), std::make_unique<LogoDrive>(logo),
                   line.date.value_or(Today()), line.tail);
   Platform platform{console, keyboard, speaker, *printer, dos};

@@ -37,6 +37,12 @@ void WaitForKeyEvent(ProgramState& s) {
   ServeKeyTraps(s);
 }
 
+void WaitForKeyEventWhileBusy(ProgramState& s) {
+  s.pf.console.Refresh();
+  s.pf.keyboard.WaitForInputWhileBusy();
+  ServeKeyTraps(s);
+}
+
 KeyCode WaitKey(ProgramState& s) {
   for (;;) {
     if (const KeyCode key = ReadKey(s)) return key;

@@ -21,6 +21,9 @@ void EnableKey(ProgramState& s, int n, bool enabled);
 KeyCode ReadKey(ProgramState& s);
 /// The program has found no key and waits until something happens.
 void WaitForKeyEvent(ProgramState& s);
+/// The same for a wait that keeps the screen busy between its looks for a
+/// key (the closing sequence's flicker): on a terminal it need not block.
+void WaitForKeyEventWhileBusy(ProgramState& s);
 /// Reads keys until one comes.
 KeyCode WaitKey(ProgramState& s);
 /// True when a key waits; it stays in the buffer.

@@ -1,11 +1,27 @@
 #pragma once
-// The function keys F2-F10 and the setting toggles.
+// The function keys F2-F10, the setting toggles and the status panel.
 
 #include "control/program_state.h"
 
 namespace zeb {
 
-/// Stage 4: binds and enables F2 to F10.
+/// Stage 4: for F2 to F10 in turn, enables the key and binds its handler.
 void BindFunctionKeys(ProgramState& s);
+
+/// F5, F7, F6: flip SoundOn, SortFiles, EdgeTitle between 0 and 1 and show
+/// the new word; nothing at all for any other value.
+void SoundToggle(ProgramState& s);
+void SortToggle(ProgramState& s);
+void EdgeToggle(ProgramState& s);
+/// F4: CGA colours <-> EGA colours; nothing in the monochrome scheme.
+void EgaToggle(ProgramState& s);
+/// F3: CGA colours <-> monochrome; nothing in the EGA scheme.
+void MonoToggle(ProgramState& s);
+/// F2: writes the status words again from the settings.
+void StatusRedraw(ProgramState& s);
+/// F8 until the first printer-ready stage, and after printing stopped with
+/// Esc: "L32DADADADA", played to its end. Sounds whatever SoundOn says;
+/// callers that depend on SoundOn test it.
+void AttentionChirp(ProgramState& s);
 
 }  // namespace zeb

@@ -1,8 +1,48 @@
 #include "control/logo_file.h"
 
+#include <string>
+
+#include "control/error_trap.h"
+#include "control/events.h"
+#include "control/program_exit.h"
+#include "disk/field_reader.h"
+#include "disk/notes_file.h"
+#include "screen/text_screen.h"
+
 namespace zeb {
 
-// Stand-in until the logo file is built: no logo lines.
-void ReadLogoFile(ProgramState& s) { (void)s; }
+namespace {
+
+constexpr double kMessagePause_s = 3;
+
+// The message stays on the screen for the pause; standard error gets it
+// without its framing blanks once the screen is given back.
+[[noreturn]] void EndWithMessage(ProgramState& s, std::string_view message) {
+  Console& con = s.pf.console;
+  SetColour(con, 31, 4);
+  Show(con, 12, 20, message);
+  EndLine(con);
+  Pause(s, kMessagePause_s);
+  const size_t first = message.find_first_not_of(' ');
+  const size_t last = message.find_last_not_of(' ');
+  EndProgram(s, 1, std::string(message.substr(first, last - first + 1)));
+}
+
+}  // namespace
+
+void ReadLogoFile(ProgramState& s) {
+  Dos& dos = s.pf.dos;
+  if (!FileExists(s, std::string(kLogoFileName))) EndWithMessage(s, kLogoMissingMessage);
+  const int handle = dos.OpenFile(std::string(kLogoFileName));
+  if (handle < 0) ErrorTrap(s, kErrorFileNotFound);
+  FieldReader reader(dos, handle);
+  // An item that cannot be read keeps its line as it was, and the next
+  // item is read all the same.
+  for (int i = 1; i <= kLogoItems; ++i) {
+    if (!reader.ReadField(s.LogoLine[i])) ErrorTrap(s, kErrorInputPastEnd);
+  }
+  if (handle >= 0) dos.CloseFile(handle);
+  if (s.LogoLine[kLogoCheckItem] != LogoCheckLine) EndWithMessage(s, kLogoAlteredMessage);
+}
 
 }  // namespace zeb

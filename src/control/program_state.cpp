@@ -86,8 +86,8 @@ void StartupInitialisation(ProgramState& s) {
   s.SortFiles = 1;
   s.ColourDisplay = 1;
   s.PrintStageReached = 1;
-  s.HLine = "\xC4";
-  s.VLine = "\xB3";
+  s.HLine = std::string(1, '\xC4');
+  s.VLine = std::string(1, '\xB3');
   LoadSchemePalette(con, DisplayScheme::kCga);
   if ((con.EquipmentByte() & 0x30) == 0x30) {
     s.ColourDisplay = 0;

@@ -55,7 +55,12 @@ bool FieldReader::ReadField(std::string& field) {
   }
   for (;;) {
     const auto c = Peek();
-    if (!c) return false;
+    // A field ends at its 255th character, so the end of the file right
+    // after it comes after the field, not inside it.
+    if (!c) {
+      if (text.size() >= kMaxField) break;
+      return false;
+    }
     if (*c == ',') {
       Take();
       break;

@@ -37,7 +37,8 @@ Print labels for 3.5-inch diskettes on Epson FX or LQ dot-matrix printers.
   --printer=TARGET    where printer bytes go: file:PATH, device:PATH,
                       pipe:COMMAND, fail:timeout|paper|io
                       (default file:zeb-labels.prn)
-  --sound=MODE        auto or none (default auto; headless: none)
+  --sound=MODE        auto, none, or wav:PATH (the sound written to a WAV
+                      file) (default auto; headless: none)
   --logo=PATH         the logo file (default MYLOGO.TXT here, else the
                       installed copy)
   --mono              the display reports a monochrome adapter
@@ -90,7 +91,13 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& line, std:
          line.printer = value;
          return !value.empty();
        }},
-      {"sound", choice(line.sound, {"auto", "none"})},
+      {"sound",
+       [&](const std::string& value) {
+         if (value != "auto" && value != "none" && (value.rfind("wav:", 0) != 0 || value.size() <= 4))
+           return false;
+         line.sound = value;
+         return true;
+       }},
       {"logo", text(line.logo)},
       {"date",
        [&](const std::string& value) {

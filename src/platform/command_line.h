@@ -15,7 +15,7 @@ struct CommandLine {
   std::optional<std::string> label_a;  ///< unset: the directory's own name
   std::optional<std::string> label_b;
   std::string printer = "file:zeb-labels.prn";
-  std::optional<std::string> sound;    ///< auto or none
+  std::optional<std::string> sound;    ///< auto, none or wav:PATH
   std::optional<std::string> logo;
   bool mono = false;
   std::optional<DosDate> date;

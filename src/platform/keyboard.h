@@ -55,6 +55,11 @@ class Keyboard {
   /// The program has found no key and would now wait: block until a key
   /// arrives (or, on a terminal, until something else is due).
   virtual void WaitForInput() = 0;
+  /// The program waits for a key while it keeps busy on the screen (it
+  /// pauses, looks for a key, and pauses again): a keyboard whose keys come
+  /// by themselves need not block here, and a key script delivers its next
+  /// key as at any wait. The default blocks like WaitForInput.
+  virtual void WaitForInputWhileBusy() { WaitForInput(); }
 
   /// Traps or releases function key n (1-10).
   virtual void SetTrap(int n, bool trapped) = 0;

@@ -13,8 +13,11 @@ void SleepFor(double seconds) {
   if (seconds > 0) std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
 }
 
-// Semitones of the notes C D E F G A B above C.
-constexpr int kNoteSemitone[7] = {9, 11, 0, 2, 4, 5, 7};  // A B C D E F G
+// The speaker's scale: the natural notes A-G of an octave as ratios to its
+// C, in just intonation. Octave 4 starts at C = 1056 Hz, which puts its D
+// at 1188 Hz and its A at 1760 Hz.
+constexpr double kNoteRatio[7] = {5.0 / 3, 15.0 / 8, 1, 9.0 / 8, 5.0 / 4, 4.0 / 3, 3.0 / 2};  // A-G
+constexpr double kOctave4C_hz = 1056;
 
 int ReadNumber(const std::string& text, size_t& pos, int fallback) {
   if (pos >= text.size() || !std::isdigit(static_cast<unsigned char>(text[pos]))) return fallback;
@@ -43,22 +46,20 @@ std::vector<MusicNote> ParseMusic(const std::string& music) {
   while (pos < music.size()) {
     const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(music[pos++])));
     if (c >= 'A' && c <= 'G') {
-      int semitone = kNoteSemitone[c - 'A'];
+      int semitone = 0;  // a sharp or flat moves the note by a tempered semitone
       if (pos < music.size() && (music[pos] == '#' || music[pos] == '+')) {
-        ++semitone;
+        semitone = 1;
         ++pos;
       } else if (pos < music.size() && music[pos] == '-') {
-        --semitone;
+        semitone = -1;
         ++pos;
       }
       int note_length = ReadNumber(music, pos, length);
       if (note_length < 1 || note_length > 64) note_length = length;
       int dots = 0;
       while (pos < music.size() && music[pos] == '.') ++dots, ++pos;
-      // Octave 4 starts at the C below the A of 440 Hz... in the speaker's
-      // notation the octave holding A = 1760 Hz is octave 4 (C = 1046.5 Hz).
-      const int midi = 12 * (octave + 2) + 12 + semitone;  // octave 4 C -> MIDI 84
-      const double frequency = 440.0 * std::pow(2.0, (midi - 69) / 12.0);
+      const double frequency = kOctave4C_hz * kNoteRatio[c - 'A'] * std::pow(2.0, octave - 4) *
+                               std::pow(2.0, semitone / 12.0);
       const double total = duration(note_length, dots);
       notes.push_back({frequency, total * sounding, total});
     } else if (c == 'L') {
@@ -93,12 +94,9 @@ SystemSpeaker::SystemSpeaker(EventTrace* trace, ToneSink* sink, bool real_clock,
     : trace_(trace), sink_(sink), real_clock_(real_clock), random_(seed) {}
 
 void SystemSpeaker::Sound(double frequency_hz, double duration_s) {
-  if (!real_clock_) return;
-  if (sink_) {
-    sink_->Sound(frequency_hz, duration_s);
-  } else {
-    SleepFor(duration_s);
-  }
+  const bool sink_keeps_time = sink_ && sink_->RealTime();
+  if (sink_ && (real_clock_ || !sink_keeps_time)) sink_->Sound(frequency_hz, duration_s);
+  if (real_clock_ && !sink_keeps_time) SleepFor(duration_s);
 }
 
 void SystemSpeaker::Tone(double frequency_hz, double duration_ticks) {
@@ -117,6 +115,7 @@ void SystemSpeaker::Play(std::string_view music) {
 
 void SystemSpeaker::Wait(double pause_s) {
   if (trace_) trace_->Wait(pause_s);
+  if (sink_ && !sink_->RealTime()) sink_->Sound(0, pause_s);
   if (real_clock_) SleepFor(pause_s);
 }
 

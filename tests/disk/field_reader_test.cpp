@@ -50,6 +50,9 @@ TEST(FieldReader, FieldRules) {
       {"an empty file", "", {"<fail>", "<fail>", "<fail>"}},
       {"255 characters, then the rest as the next field", long_line + "\r\n",
        {std::string(255, 'x'), "xxxxx", "<fail>"}},
+      {"255 characters end the field even at the end of the file", std::string(255, 'y'),
+       {std::string(255, 'y'), "<fail>"}},
+      {"254 characters at the end of the file are lost", std::string(254, 'y'), {"<fail>"}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Fields(c.contents, static_cast<int>(c.fields.size())), c.fields) << c.what;

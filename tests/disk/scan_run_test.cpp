@@ -1,0 +1,33 @@
+// The scan stage in whole-process headless runs: "1" picks the first label
+// stock, then "1" drive A:.
+
+#include <gtest/gtest.h>
+
+#include "support/run_zeb.h"
+
+namespace zeb {
+namespace {
+
+using testing::ParseScreenDump;
+using testing::RunHeadlessZeb;
+using testing::Snapshot;
+
+TEST(ScanRun, AnEmptyDriveShowsTheBlankDiskMessagesThenRestarts) {
+  const auto run = RunHeadlessZeb("11<dump>x", {"--drive-a="});
+  EXPECT_EQ(run.status, 3) << run.err;
+  const std::vector<Snapshot> shots = ParseScreenDump(run.dump);
+  ASSERT_GE(shots.size(), 2u);
+  const Snapshot& blank = shots[0];
+  EXPECT_EQ(blank.Text(6, 48, 14), "Searching Disk");
+  EXPECT_EQ(blank.Text(15, 23, 35), "Disk is blank or Drive door is open");
+  EXPECT_EQ(blank.Text(16, 24, 33), "Any key will restart this program");
+  EXPECT_EQ(blank.Attribute(15, 23), 0x34);
+  EXPECT_EQ(blank.Text(25, 31, 17), "Press F10 to Quit");
+  EXPECT_EQ(blank.Attribute(25, 31), 0x1E);
+  EXPECT_NE(run.trace.find("tone 250 2\n"), std::string::npos) << "the error tone sounds with sound off";
+  // After the key the program starts again: the start screen, no messages.
+  EXPECT_EQ(shots.back().Text(15, 23, 35).find("Disk is blank"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace zeb
