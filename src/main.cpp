@@ -24,6 +24,7 @@
 #include "platform/headless/screen_dump.h"
 #include "platform/printer_targets.h"
 #include "platform/system_speaker.h"
+#include "platform/terminal/terminal_backends.h"
 #include "platform/tone_sinks.h"
 #include "platform/trace.h"
 
@@ -81,15 +82,29 @@ bool OpenDriveOption(const std::optional<std::string>& path, const char* fallbac
   return error.empty();
 }
 
-int RunHeadless(const CommandLine& line) {
-  if (!line.keys) return Fail("--headless needs --keys=FILE");
+bool ReadKeyScript(const CommandLine& line, std::vector<ScriptStep>& steps, std::string& error) {
+  if (!line.keys) {
+    error = "--headless needs --keys=FILE";
+    return false;
+  }
   std::ifstream keys_file(*line.keys, std::ios::binary);
-  if (!keys_file) return Fail("cannot read the key script " + *line.keys);
+  if (!keys_file) {
+    error = "cannot read the key script " + *line.keys;
+    return false;
+  }
   std::stringstream keys_text;
   keys_text << keys_file.rdbuf();
+  if (ParseKeyScript(keys_text.str(), steps, error)) return true;
+  error = *line.keys + ": " + error;
+  return false;
+}
+
+// One run, headless or in the terminal: only the console and the keyboard
+// differ. Every usage error is found before the terminal is taken over.
+int Run(const CommandLine& line) {
   std::vector<ScriptStep> steps;
   std::string error;
-  if (!ParseKeyScript(keys_text.str(), steps, error)) return Fail(*line.keys + ": " + error);
+  if (line.headless ? !ReadKeyScript(line, steps, error) : !TerminalAvailable(error)) return Fail(error);
 
   EventTrace trace;
   if (line.trace && !trace.Open(*line.trace)) return Fail("cannot write the trace file " + *line.trace);
@@ -108,13 +123,24 @@ int RunHeadless(const CommandLine& line) {
 
   const uint64_t seed = line.seed.value_or(
       static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
-  const bool real_clock = line.clock.value_or("virtual") == "real";
-
+  const bool real_clock = line.clock.value_or(line.headless ? "virtual" : "real") == "real";
+  const uint8_t equipment = line.mono ? kEquipmentMonochrome : kEquipmentColour;
   std::unique_ptr<ToneSink> sink;
-  if (!OpenToneSink(line.sound.value_or("none"), sink, error)) return Fail(error);
+  if (!OpenToneSink(line.sound.value_or(line.headless ? "none" : "auto"), sink, error)) return Fail(error);
 
-  CellConsole console(line.mono ? kEquipmentMonochrome : kEquipmentColour, &trace);
-  HeadlessKeyboard keyboard(std::move(steps), [&] { dump.Write(console); });
+  std::unique_ptr<CellConsole> headless_console;
+  std::unique_ptr<HeadlessKeyboard> headless_keyboard;
+  TerminalBackends terminal;
+  if (line.headless) {
+    headless_console = std::make_unique<CellConsole>(equipment, &trace);
+    headless_keyboard =
+        std::make_unique<HeadlessKeyboard>(std::move(steps), [&] { dump.Write(*headless_console); });
+  } else if (!OpenTerminalBackends(equipment, &trace, terminal, error)) {
+    return Fail(error);
+  }
+  CellConsole& console = line.headless ? *headless_console : *terminal.console;
+  Keyboard& keyboard = line.headless ? static_cast<Keyboard&>(*headless_keyboard) : *terminal.keyboard;
+
   SystemSpeaker speaker(&trace, sink.get(), real_clock, seed);
   DosServices dos(std::move(drive_a), std::move(drive_b), std::make_unique<LogoDrive>(logo),
                   line.date.value_or(Today()), line.tail);
@@ -124,6 +150,7 @@ int RunHeadless(const CommandLine& line) {
   dump.Write(console);
   trace.Exit(end.status);
   printer->Finish();
+  if (terminal.session) terminal.session->Close();  // messages go below, on the shell's screen
   if (!end.message.empty()) std::cerr << "zeb: " << end.message << "\n";
   for (const std::string& problem : dos.Problems()) std::cerr << "zeb: drive " << problem << "\n";
   return end.status;
@@ -161,6 +188,5 @@ int main(int argc, char** argv) {
     std::cout << "zeb " << ZEB_VERSION << "\n";
     return 0;
   }
-  if (line.headless) return RunHeadless(line);
-  return Fail("the terminal is not available yet; run with --headless --keys=FILE");
+  return Run(line);
 }
