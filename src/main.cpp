@@ -106,12 +106,6 @@ int Run(const CommandLine& line) {
   std::string error;
   if (line.headless ? !ReadKeyScript(line, steps, error) : !TerminalAvailable(error)) return Fail(error);
 
-  EventTrace trace;
-  if (line.trace && !trace.Open(*line.trace)) return Fail("cannot write the trace file " + *line.trace);
-  ScreenDump dump;
-  if (line.screen_dump && !dump.Open(*line.screen_dump))
-    return Fail("cannot write the screen-dump file " + *line.screen_dump);
-
   std::unique_ptr<Drive> drive_a, drive_b;
   if (!OpenDriveOption(line.drive_a, "/dev/fd0", line.label_a, drive_a, error) ||
       !OpenDriveOption(line.drive_b, nullptr, line.label_b, drive_b, error))
@@ -127,6 +121,14 @@ int Run(const CommandLine& line) {
   const uint8_t equipment = line.mono ? kEquipmentMonochrome : kEquipmentColour;
   std::unique_ptr<ToneSink> sink;
   if (!OpenToneSink(line.sound.value_or(line.headless ? "none" : "auto"), sink, error)) return Fail(error);
+
+  // The two output files are opened last of all, so that a usage error
+  // leaves an earlier run's files as they were.
+  EventTrace trace;
+  if (line.trace && !trace.Open(*line.trace)) return Fail("cannot write the trace file " + *line.trace);
+  ScreenDump dump;
+  if (line.screen_dump && !dump.Open(*line.screen_dump))
+    return Fail("cannot write the screen-dump file " + *line.screen_dump);
 
   std::unique_ptr<CellConsole> headless_console;
   std::unique_ptr<HeadlessKeyboard> headless_keyboard;

@@ -81,6 +81,7 @@ void StartupInitialisation(ProgramState& s) {
   s.NoStacking = 0;
   s.PresetKind = 0;
   s.PrinterModel = 1;
+  s.pf.printer.SetPrinterModel(1);
   s.EdgeTitle = 1;
   s.ColourScheme = 1;
   s.SortFiles = 1;

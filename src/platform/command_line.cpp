@@ -35,8 +35,11 @@ Print labels for 3.5-inch diskettes on Epson FX or LQ dot-matrix printers.
   --label-a=TEXT      volume label of a directory in drive A: (empty: none)
   --label-b=TEXT      volume label of a directory in drive B:
   --printer=TARGET    where printer bytes go: file:PATH, device:PATH,
-                      pipe:COMMAND, fail:timeout|paper|io
-                      (default file:zeb-labels.prn)
+                      pipe:COMMAND, pdf:PATH or png:PATH (the labels drawn
+                      at true size, one PNG a label: PATH-1, PATH-2 ... or
+                      a %d in PATH; a PDF never replaces a file that exists,
+                      it takes the name PATH-2, PATH-3 ... instead),
+                      fail:timeout|paper|io (default file:zeb-labels.prn)
   --sound=MODE        auto, none, or wav:PATH (the sound written to a WAV
                       file) (default auto; headless: none)
   --logo=PATH         the logo file (default MYLOGO.TXT here, else the

@@ -24,6 +24,9 @@ class PrinterPort {
   virtual uint8_t Send(uint8_t byte) = 0;
   /// The program ends: finish whatever the target still holds.
   virtual void Finish() {}
+  /// The printer model the program drives (1 FX, 2 LQ), for targets that
+  /// interpret the bytes; called whenever the program sets it.
+  virtual void SetPrinterModel(int /*model*/) {}
 };
 
 }  // namespace zeb

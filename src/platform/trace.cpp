@@ -14,8 +14,10 @@ bool EventTrace::Open(const std::string& path) {
 }
 
 std::string TraceNumber(double value) {
-  char buffer[64];
-  auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  // Fixed notation, shortest digits that read back as the same value: the
+  // plain form would switch to exponents (1e+05, 1e-04).
+  char buffer[400];
+  auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
   return std::string(buffer, result.ptr);
 }
 

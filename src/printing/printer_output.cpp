@@ -65,6 +65,7 @@ void NudgeLabels(ProgramState& s) {
 
 void SelectLqPrinter(ProgramState& s) {
   s.PrinterModel = 2;
+  s.pf.printer.SetPrinterModel(2);
   s.PrinterCmd[CmdLogoSpacing] = "\x1B\x33\x0A";
   s.PrinterCmd[CmdBodySpacing] = "\x1B\x33\x0F";
   s.PrinterCmd[CmdFineSpacing] = "\x1B\x33\x07";

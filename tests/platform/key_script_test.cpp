@@ -43,6 +43,14 @@ TEST(KeyScript, ErrorsNameTheLine) {
   }
 }
 
+TEST(KeyScript, AnOpenAngleBracketDoesNotReachIntoTheNextLine) {
+  std::vector<ScriptStep> steps;
+  std::string error;
+  EXPECT_FALSE(ParseKeyScript("a<Enter\n<Esc>", steps, error));
+  EXPECT_NE(error.find("line 1"), std::string::npos) << error;
+  EXPECT_EQ(error.find('\n'), std::string::npos) << "the message is one line: " << error;
+}
+
 TEST(HeadlessKeyboard, KeysArriveOnlyWhenTheProgramWaits) {
   HeadlessKeyboard keyboard(MustParse("ab"), nullptr);
   EXPECT_EQ(keyboard.ReadKey(), kNoKey);
@@ -90,6 +98,20 @@ TEST(HeadlessKeyboard, DumpsAreTakenAtTheNextWait) {
   EXPECT_EQ(dumps, 1);
   EXPECT_THROW(keyboard.WaitForInput(), ProgramEnd);
   EXPECT_EQ(dumps, 3);
+}
+
+// A <dump> between two keys asks for a snapshot at the next wait; it must
+// not hold back a busy key that comes after it.
+TEST(HeadlessKeyboard, ADumpBeforeABusyKeyDoesNotHoldTheKeyBack) {
+  int dumps = 0;
+  HeadlessKeyboard keyboard(MustParse("x<dump><busy 1><Esc>"), [&] { ++dumps; });
+  keyboard.WaitForInput();
+  EXPECT_EQ(keyboard.ReadKey(), 'x');
+  EXPECT_EQ(keyboard.ReadKey(), kNoKey);   // first busy read
+  EXPECT_EQ(keyboard.ReadKey(), kKeyEsc);  // second: the key comes
+  EXPECT_EQ(dumps, 0);                     // the program has not waited yet
+  EXPECT_THROW(keyboard.WaitForInput(), ProgramEnd);
+  EXPECT_EQ(dumps, 1);
 }
 
 }  // namespace

@@ -21,10 +21,17 @@ void HeadlessKeyboard::Arrive(KeyCode key) {
 }
 
 KeyCode HeadlessKeyboard::ReadKey() {
-  if (buffer_.empty() && next_ < steps_.size() && steps_[next_].kind == ScriptStep::Kind::kKey &&
-      steps_[next_].busy_reads >= 0) {
+  // A <dump> before a busy key belongs to the next wait, not to this read:
+  // it must not hold the key back. The key arrives, the dump stays due.
+  size_t key_step = next_;
+  while (key_step < steps_.size() && steps_[key_step].kind == ScriptStep::Kind::kDump) ++key_step;
+  if (buffer_.empty() && key_step < steps_.size() && steps_[key_step].busy_reads >= 0) {
     ++empty_reads_;
-    if (empty_reads_ > steps_[next_].busy_reads) Arrive(steps_[next_].key);
+    if (empty_reads_ > steps_[key_step].busy_reads) {
+      dumps_due_ += static_cast<int>(key_step - next_);
+      next_ = key_step;
+      Arrive(steps_[key_step].key);
+    }
   }
   if (buffer_.empty()) return kNoKey;
   const KeyCode key = buffer_.front();
@@ -33,6 +40,8 @@ KeyCode HeadlessKeyboard::ReadKey() {
 }
 
 void HeadlessKeyboard::TakeDumps() {
+  for (; dumps_due_ > 0; --dumps_due_)
+    if (dump_screen_) dump_screen_();
   while (next_ < steps_.size() && steps_[next_].kind == ScriptStep::Kind::kDump) {
     ++next_;
     if (dump_screen_) dump_screen_();

@@ -37,6 +37,8 @@ class HeadlessKeyboard : public Keyboard {
   std::vector<ScriptStep> steps_;
   size_t next_ = 0;
   int empty_reads_ = 0;
+  /// Snapshots asked for by <dump> directives that a busy key has passed.
+  int dumps_due_ = 0;
   std::deque<KeyCode> buffer_;
   std::array<bool, 11> trapped_{};
   std::array<bool, 11> pressed_{};

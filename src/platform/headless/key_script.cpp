@@ -22,7 +22,9 @@ const std::map<std::string, KeyCode>& SpecialKeys() {
         {"c-end", kKeyCtrlEnd},    {"a-c", kKeyAltC},          {"a-r", kKeyAltR},
         {"lt", '<'},
     };
-    for (int n = 1; n <= 10; ++n) m["f" + std::to_string(n)] = FunctionKey(n);
+    // Appended rather than "f" + number: GCC 12 warns falsely (-Wrestrict)
+    // on that form in release builds.
+    for (int n = 1; n <= 10; ++n) m[std::string("f").append(std::to_string(n))] = FunctionKey(n);
     return m;
   }();
   return keys;
@@ -58,8 +60,11 @@ bool ParseKeyScript(std::string_view text, std::vector<ScriptStep>& steps, std::
       continue;
     }
     if (c == '<') {
-      const size_t close = text.find('>', pos);
-      if (close == std::string_view::npos) return fail("'<' without '>' (write <lt> for a '<')");
+      // A key name ends on its own line: a '<' left open must not swallow
+      // the keys of the lines below (nor put a line end into the message).
+      const size_t close = text.find_first_of(">\r\n", pos);
+      if (close == std::string_view::npos || text[close] != '>')
+        return fail("'<' without '>' on its line (write <lt> for a '<')");
       const std::string name = Lower(text.substr(pos + 1, close - pos - 1));
       pos = close + 1;
       if (name == "dump") {

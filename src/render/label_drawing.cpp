@@ -1,0 +1,409 @@
+#include "render/label_drawing.h"
+
+#include <cairo-pdf.h>
+#include <cairo.h>
+#include <png.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <tuple>
+
+#include "render/pin_font.h"
+
+namespace zeb::render {
+
+namespace {
+
+// The print heads. Pins are `pitch` apart; the horizontal grid is the
+// finest step the head can place a dot at (1/240 inch FX, 1/360 inch LQ).
+struct Head {
+  int pins;
+  int32_t pitch;
+  int32_t diameter;
+  int32_t grid;
+  int32_t strike_offset;  // double strike: the second pass, lower by 1/216 (FX) or 1/360 inch (LQ)
+  int half_rows;          // rows of a half-height character
+  int32_t half_pitch;
+  const PinFont& font;
+};
+
+const Head& HeadOf(PrinterProfile profile) {
+  static const Head fx{9, 30, 30, 9, 10, 9, 15, NinePinFont()};
+  static const Head lq{24, 12, 17, 6, 6, 12, 12, TwentyFourPinFont()};
+  return profile == PrinterProfile::kFx ? fx : lq;
+}
+
+int32_t Snap(int32_t value, int32_t grid) { return (value + grid / 2) / grid * grid; }
+
+// What decides a character's dots apart from its code: one drawing style
+// is one Type 3 font in the PDF.
+struct Style {
+  PrinterProfile profile;
+  int32_t width;
+  GlyphHeight height;
+  bool double_width, double_strike, emphasised, italic, underline;
+  auto Tie() const {
+    return std::tie(profile, width, height, double_width, double_strike, emphasised, italic, underline);
+  }
+  bool operator<(const Style& other) const { return Tie() < other.Tie(); }
+};
+
+Style StyleOf(const PrintedGlyph& g) {
+  return {g.profile, g.width, g.height, g.double_width, g.double_strike, g.emphasised, g.italic, g.underline};
+}
+
+// The dots of a character relative to its cell's top left corner: the font's
+// rows resampled onto the pins in use, its 8 columns spread over the width.
+std::vector<Dot> PatternDots(uint8_t code, const Style& style) {
+  const Head& head = HeadOf(style.profile);
+  int rows = head.pins;
+  int32_t pitch = head.pitch;
+  int32_t top = 0;
+  if (style.height == GlyphHeight::kSuperscript || style.height == GlyphHeight::kSubscript) {
+    rows = head.half_rows;
+    pitch = head.half_pitch;
+    if (style.height == GlyphHeight::kSubscript) top = (head.pins - 1) * head.pitch - (rows - 1) * pitch;
+  } else if (style.height == GlyphHeight::kDoubleHeight) {
+    pitch = 2 * head.pitch;
+  }
+  std::vector<Dot> dots;
+  const auto column_x = [&](int c) { return Snap(c * style.width / 8, head.grid); };
+  for (int i = 0; i < rows; ++i) {
+    // A pin prints where any font row under it has ink, so that resampling
+    // loses no stroke.
+    uint8_t bits = 0;
+    for (int r = i * head.font.rows / rows; r * rows < (i + 1) * head.font.rows; ++r) bits |= head.font.bits[code][r];
+    const int32_t slant = style.italic ? Snap((rows - 1 - i) * style.width / (rows * 6), head.grid) : 0;
+    for (int c = 0; c < 8; ++c)
+      if (bits & (0x80 >> c)) dots.push_back({column_x(c) + slant, top + i * pitch});
+  }
+  if (style.underline) {
+    const int32_t y = (head.pins - 1) * head.pitch + head.pitch;
+    for (int c = 0; c < 8; ++c) dots.push_back({column_x(c), y});
+  }
+  // Double width prints each column twice, half a column apart, as the head does.
+  const size_t narrow = dots.size();
+  if (style.double_width)
+    for (size_t i = 0; i < narrow; ++i) dots.push_back({dots[i].x + Snap(style.width / 16, head.grid), dots[i].y});
+  const size_t single = dots.size();
+  if (style.emphasised)
+    for (size_t i = 0; i < single; ++i) dots.push_back({dots[i].x + head.grid, dots[i].y});
+  const size_t once = dots.size();
+  if (style.double_strike)
+    for (size_t i = 0; i < once; ++i) dots.push_back({dots[i].x, dots[i].y + head.strike_offset});
+  return dots;
+}
+
+cairo_user_data_key_t kStyleKey;
+
+// A character's text origin is the bottom of its cell, so that the box a PDF
+// reader gives its text covers the dots.
+int32_t Baseline(PrinterProfile profile) { return HeadOf(profile).pins * HeadOf(profile).pitch; }
+
+cairo_status_t InitStyleFont(cairo_scaled_font_t* font, cairo_t*, cairo_font_extents_t* extents) {
+  const auto* style =
+      static_cast<const Style*>(cairo_font_face_get_user_data(cairo_scaled_font_get_font_face(font), &kStyleKey));
+  extents->ascent = Baseline(style->profile);
+  extents->descent = Baseline(style->profile);  // double height reaches below the baseline
+  extents->height = extents->ascent + extents->descent;
+  extents->max_x_advance = style->width;
+  extents->max_y_advance = 0;
+  return CAIRO_STATUS_SUCCESS;
+}
+
+// Draws one character in font units of 1/2160 inch, origin at the cell's top left.
+cairo_status_t RenderStyleGlyph(cairo_scaled_font_t* font, unsigned long glyph, cairo_t* cr,
+                                cairo_text_extents_t* extents) {
+  const auto* style =
+      static_cast<const Style*>(cairo_font_face_get_user_data(cairo_scaled_font_get_font_face(font), &kStyleKey));
+  const double radius = HeadOf(style->profile).diameter / 2.0;
+  const int32_t baseline = Baseline(style->profile);
+  for (const Dot& dot : PatternDots(static_cast<uint8_t>(glyph & 0xFF), *style)) {
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, dot.x + radius, dot.y - baseline + radius, radius, 0, 2 * M_PI);
+  }
+  cairo_fill(cr);
+  extents->x_advance = style->width;
+  return CAIRO_STATUS_SUCCESS;
+}
+
+// The user fonts of one drawing, one for each style met; they live until
+// the surface that uses them is finished.
+class StyleFonts {
+ public:
+  StyleFonts() = default;
+  StyleFonts(const StyleFonts&) = delete;
+  StyleFonts& operator=(const StyleFonts&) = delete;
+  ~StyleFonts() {
+    for (auto& [style, face] : faces_) cairo_font_face_destroy(face);
+  }
+  cairo_font_face_t* For(const Style& style) {
+    auto found = faces_.find(style);
+    if (found != faces_.end()) return found->second;
+    auto owned = std::make_unique<Style>(style);
+    cairo_font_face_t* face = cairo_user_font_face_create();
+    cairo_user_font_face_set_init_func(face, InitStyleFont);
+    cairo_user_font_face_set_render_glyph_func(face, RenderStyleGlyph);
+    cairo_font_face_set_user_data(face, &kStyleKey, owned.get(), nullptr);
+    styles_.push_back(std::move(owned));
+    faces_.emplace(style, face);
+    return face;
+  }
+
+ private:
+  std::vector<std::unique_ptr<Style>> styles_;
+  std::map<Style, cairo_font_face_t*> faces_;
+};
+
+// One label with its top left corner at (left, top), in 1/2160 inch.
+void DrawPage(cairo_t* cr, const PrintedPage& page, int32_t left, int32_t top, StyleFonts& fonts) {
+  cairo_save(cr);
+  cairo_rectangle(cr, left, top, kLabelWidth, page.length);
+  cairo_clip(cr);
+  cairo_translate(cr, left + kColumnZero, top);
+  cairo_matrix_t identity;
+  cairo_matrix_init_identity(&identity);
+  cairo_font_options_t* options = cairo_font_options_create();
+  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+  cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+  cairo_set_font_options(cr, options);
+  cairo_font_options_destroy(options);
+
+  const PinFont& nine = NinePinFont();
+  const PinFont& twenty_four = TwentyFourPinFont();
+  std::vector<cairo_glyph_t> glyphs;
+  std::vector<cairo_text_cluster_t> clusters;
+  std::string text;
+  for (size_t start = 0; start < page.glyphs.size();) {
+    // A run of characters of one style and colour is one text object.
+    const PrintedGlyph& first = page.glyphs[start];
+    const Style style = StyleOf(first);
+    size_t end = start;
+    glyphs.clear();
+    clusters.clear();
+    text.clear();
+    while (end < page.glyphs.size() && page.glyphs[end].colour == first.colour &&
+           !(style < StyleOf(page.glyphs[end])) && !(StyleOf(page.glyphs[end]) < style)) {
+      const PrintedGlyph& g = page.glyphs[end];
+      const std::string& utf8 = (g.profile == PrinterProfile::kFx ? nine : twenty_four).utf8[g.code];
+      glyphs.push_back({g.code, static_cast<double>(g.x), static_cast<double>(g.y + Baseline(g.profile))});
+      clusters.push_back({static_cast<int>(utf8.size()), 1});
+      text += utf8;
+      ++end;
+    }
+    const Rgb colour = RibbonColour(first.colour);
+    cairo_set_source_rgb(cr, colour.r / 255.0, colour.g / 255.0, colour.b / 255.0);
+    cairo_set_font_face(cr, fonts.For(style));
+    cairo_set_font_matrix(cr, &identity);
+    cairo_show_text_glyphs(cr, text.data(), static_cast<int>(text.size()), glyphs.data(),
+                           static_cast<int>(glyphs.size()), clusters.data(), static_cast<int>(clusters.size()),
+                           static_cast<cairo_text_cluster_flags_t>(0));
+    start = end;
+  }
+  cairo_restore(cr);
+}
+
+void DrawOutline(cairo_t* cr, int32_t left, int32_t top, int32_t height) {
+  const double line = 7.5;  // 1/4 point
+  cairo_save(cr);
+  cairo_set_source_rgb(cr, 0.65, 0.65, 0.65);
+  cairo_set_line_width(cr, line);
+  cairo_rectangle(cr, left + line / 2, top + line / 2, kLabelWidth - line, height - line);
+  cairo_stroke(cr);
+  cairo_restore(cr);
+}
+
+// Short thin lines that continue each edge of the label into the gap, where
+// the scissors go.
+void DrawCutMarks(cairo_t* cr, int32_t left, int32_t top, int32_t height) {
+  const int32_t away = 54, length = 180;
+  const int32_t right = left + kLabelWidth, bottom = top + height;
+  cairo_save(cr);
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  cairo_set_line_width(cr, 9);  // 0.3 point
+  for (const int32_t y : {top, bottom}) {
+    cairo_move_to(cr, left - away - length, y);
+    cairo_line_to(cr, left - away, y);
+    cairo_move_to(cr, right + away, y);
+    cairo_line_to(cr, right + away + length, y);
+  }
+  for (const int32_t x : {left, right}) {
+    cairo_move_to(cr, x, top - away - length);
+    cairo_line_to(cr, x, top - away);
+    cairo_move_to(cr, x, bottom + away);
+    cairo_line_to(cr, x, bottom + away + length);
+  }
+  cairo_stroke(cr);
+  cairo_restore(cr);
+}
+
+struct Placement {
+  size_t page;
+  int32_t left, top;
+};
+
+constexpr int32_t kSheetMargin = kUnitsPerInch / 2;
+constexpr int32_t kSheetGap = kUnitsPerInch / 4;
+
+// Sheets of labels in rows, left to right and top to bottom.
+std::vector<std::vector<Placement>> PlaceOnSheets(const std::vector<PrintedPage>& pages, int32_t paper_width,
+                                                  int32_t paper_height) {
+  std::vector<std::vector<Placement>> sheets(1);
+  int32_t x = kSheetMargin, y = kSheetMargin, row_height = 0;
+  for (size_t i = 0; i < pages.size(); ++i) {
+    const int32_t height = pages[i].length;
+    if (x + kLabelWidth > paper_width - kSheetMargin && x > kSheetMargin) {
+      x = kSheetMargin;
+      y += row_height + kSheetGap;
+      row_height = 0;
+    }
+    if (y + height > paper_height - kSheetMargin && y > kSheetMargin) {
+      sheets.emplace_back();
+      x = y = kSheetMargin;
+      row_height = 0;
+    }
+    sheets.back().push_back({i, x, y});
+    x += kLabelWidth + kSheetGap;
+    row_height = std::max(row_height, height);
+  }
+  return sheets;
+}
+
+cairo_status_t AppendToString(void* closure, const unsigned char* data, unsigned int length) {
+  static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+  return CAIRO_STATUS_SUCCESS;
+}
+
+constexpr double kPointsPerUnit = 72.0 / kUnitsPerInch;
+
+}  // namespace
+
+int32_t DotDiameter(PrinterProfile profile) { return HeadOf(profile).diameter; }
+
+std::vector<Dot> GlyphDots(const PrintedGlyph& glyph) {
+  std::vector<Dot> dots = PatternDots(glyph.code, StyleOf(glyph));
+  for (Dot& dot : dots) {
+    dot.x += glyph.x;
+    dot.y += glyph.y;
+  }
+  return dots;
+}
+
+Rgb RibbonColour(uint8_t colour) {
+  static constexpr Rgb kColours[8] = {
+      {0, 0, 0},      {200, 16, 46},  {0, 70, 173},  {112, 48, 160},
+      {230, 190, 0},  {240, 110, 20}, {0, 140, 60},  {120, 72, 30},
+  };
+  return kColours[colour & 7];
+}
+
+bool DrawPdf(const std::vector<PrintedPage>& pages, const DrawOptions& options, std::string& pdf) {
+  pdf.clear();
+  if (pages.empty()) return false;
+  const bool sheet = options.layout == Layout::kSheet;
+  const int32_t paper_width = options.paper == Paper::kA4 ? 17858 : 18360;   // 210 mm, 8 1/2 in
+  const int32_t paper_height = options.paper == Paper::kA4 ? 25257 : 23760;  // 297 mm, 11 in
+  const double paper_width_pt = options.paper == Paper::kA4 ? 210 / 25.4 * 72 : 612;
+  const double paper_height_pt = options.paper == Paper::kA4 ? 297 / 25.4 * 72 : 792;
+  cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(
+      AppendToString, &pdf, sheet ? paper_width_pt : kLabelWidth * kPointsPerUnit,
+      sheet ? paper_height_pt : pages[0].length * kPointsPerUnit);
+  cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, "Diskette labels");
+  cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "zeb");
+  bool ok;
+  {
+    StyleFonts fonts;
+    cairo_t* cr = cairo_create(surface);
+    cairo_scale(cr, kPointsPerUnit, kPointsPerUnit);
+    if (sheet) {
+      for (const auto& placements : PlaceOnSheets(pages, paper_width, paper_height)) {
+        for (const Placement& p : placements) {
+          DrawPage(cr, pages[p.page], p.left, p.top, fonts);
+          DrawCutMarks(cr, p.left, p.top, pages[p.page].length);
+        }
+        cairo_show_page(cr);
+      }
+    } else {
+      for (const PrintedPage& page : pages) {
+        cairo_pdf_surface_set_size(surface, kLabelWidth * kPointsPerUnit, page.length * kPointsPerUnit);
+        DrawPage(cr, page, 0, 0, fonts);
+        if (options.outline) DrawOutline(cr, 0, 0, page.length);
+        cairo_show_page(cr);
+      }
+    }
+    cairo_destroy(cr);
+    cairo_surface_finish(surface);
+    ok = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(surface);
+  }
+  return ok;
+}
+
+namespace {
+
+void AppendPng(png_structp png, png_bytep data, png_size_t length) {
+  static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), length);
+}
+
+// The image as an RGB PNG that records its resolution (pHYs, pixels a metre).
+bool EncodePng(cairo_surface_t* image, int dpi, std::string& out) {
+  const int width = cairo_image_surface_get_width(image);
+  const int height = cairo_image_surface_get_height(image);
+  const int stride = cairo_image_surface_get_stride(image);
+  const unsigned char* pixels = cairo_image_surface_get_data(image);
+  std::vector<png_byte> row(static_cast<size_t>(width) * 3);
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  if (!png) return false;
+  png_infop info = png_create_info_struct(png);
+  if (!info || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_set_write_fn(png, &out, AppendPng, nullptr);
+  png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  const auto per_metre = static_cast<png_uint_32>(std::lround(dpi / 0.0254));
+  png_set_pHYs(png, info, per_metre, per_metre, PNG_RESOLUTION_METER);
+  png_write_info(png, info);
+  for (int y = 0; y < height; ++y) {
+    const auto* argb = reinterpret_cast<const uint32_t*>(pixels + static_cast<size_t>(y) * stride);
+    for (int x = 0; x < width; ++x) {
+      row[3 * x] = (argb[x] >> 16) & 0xFF;
+      row[3 * x + 1] = (argb[x] >> 8) & 0xFF;
+      row[3 * x + 2] = argb[x] & 0xFF;
+    }
+    png_write_row(png, row.data());
+  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
+}  // namespace
+
+bool DrawPng(const PrintedPage& page, const DrawOptions& options, std::string& png) {
+  png.clear();
+  const int dpi = std::clamp(options.png_dpi, 10, 2400);
+  const int width = static_cast<int>(std::lround(static_cast<double>(kLabelWidth) * dpi / kUnitsPerInch));
+  const int height = std::max(1, static_cast<int>(std::lround(static_cast<double>(page.length) * dpi / kUnitsPerInch)));
+  cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+  bool ok = cairo_surface_status(image) == CAIRO_STATUS_SUCCESS;
+  if (ok) {
+    StyleFonts fonts;
+    cairo_t* cr = cairo_create(image);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    cairo_scale(cr, static_cast<double>(dpi) / kUnitsPerInch, static_cast<double>(dpi) / kUnitsPerInch);
+    DrawPage(cr, page, 0, 0, fonts);
+    if (options.outline) DrawOutline(cr, 0, 0, page.length);
+    cairo_destroy(cr);
+    cairo_surface_flush(image);
+    ok = cairo_surface_status(image) == CAIRO_STATUS_SUCCESS && EncodePng(image, dpi, png);
+  }
+  cairo_surface_destroy(image);
+  return ok;
+}
+
+}  // namespace zeb::render

@@ -1,0 +1,262 @@
+#include "render/label_drawing.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <sstream>
+
+#include "support/label_streams.h"
+#include "support/render_checks.h"
+
+namespace zeb::render {
+namespace {
+
+using namespace zeb::testing;
+using namespace std::string_literals;
+
+std::vector<PrintedPage> Interpret(const std::string& bytes, PrinterProfile profile) {
+  return InterpretPrinterStream(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), profile);
+}
+
+std::string WritePdf(const std::vector<PrintedPage>& pages, const DrawOptions& options, const std::string& path) {
+  std::string pdf;
+  EXPECT_TRUE(DrawPdf(pages, options, pdf));
+  WriteBytes(path, pdf);
+  return path;
+}
+
+LabelJob Job(int model, int stock, int kind) {
+  LabelJob job;
+  job.model = model;
+  job.stock = stock;
+  job.kind = kind;
+  job.logo_colour = model == 2 ? 5 : 0;
+  job.title_colour = model == 2 ? 2 : 0;
+  return job;
+}
+
+PrinterProfile ProfileOf(const LabelJob& job) { return job.model == 2 ? PrinterProfile::kLq : PrinterProfile::kFx; }
+
+// pdfinfo: one page per label, each the label's true size (2 3/4 inches wide,
+// as long as the stock's pitch).
+TEST(LabelDrawing, PdfHasOnePageALabelAtTrueSize) {
+  const std::string folder = FreshFolder("pdf-sizes");
+  const char* heights[] = {"144", "144", "207", "216"};  // 2, 2, 2 7/8 and 3 inches in points
+  for (int stock = 1; stock <= 4; ++stock) {
+    const LabelJob job = Job(1, stock, 1);
+    const auto pages = Interpret(ComposeRun(job, 3).bytes, ProfileOf(job));
+    const std::string pdf = WritePdf(pages, {}, folder + "/stock" + std::to_string(stock) + ".pdf");
+    SCOPED_TRACE("stock " + std::to_string(stock));
+    EXPECT_EQ(PdfInfo(pdf, "Pages"), "3");
+    EXPECT_EQ(PdfInfo(pdf, "Page size", 3), "198 x "s + heights[stock - 1] + " pts");
+  }
+}
+
+struct Band {
+  int top, bottom;  // pixel rows, inclusive
+};
+
+// Rows of an image with ink between columns left and right.
+std::vector<bool> InkRows(const GreyImage& image, int left, int right) {
+  std::vector<bool> rows(image.height, false);
+  for (int y = 0; y < image.height; ++y)
+    for (int x = std::max(0, left); x < std::min(image.width, right) && !rows[y]; ++x) rows[y] = image.Ink(x, y);
+  return rows;
+}
+
+// pdftoppm draws the page; every row of ink must lie within one dot of a
+// dot the interpreter placed, and every placed dot must have ink within
+// one dot of it.
+void ExpectInkWhereTheDotsAre(const PrintedPage& page, const GreyImage& image, int dpi) {
+  ASSERT_GT(image.height, 0);
+  const double px = static_cast<double>(dpi) / kUnitsPerInch;
+  const PrinterProfile profile = page.glyphs.front().profile;
+  const int dot_px = static_cast<int>(std::ceil(DotDiameter(profile) * px));
+  std::vector<bool> predicted(image.height, false);
+  std::set<int> centres;
+  for (const PrintedGlyph& g : page.glyphs)
+    for (const Dot& d : GlyphDots(g)) {
+      for (int y = static_cast<int>(d.y * px); y <= static_cast<int>((d.y + DotDiameter(profile)) * px); ++y)
+        if (y >= 0 && y < image.height) predicted[y] = true;
+      centres.insert(static_cast<int>((d.y + DotDiameter(profile) / 2.0) * px));
+    }
+  const std::vector<bool> ink = InkRows(image, 0, image.width);
+  const auto near = [&](const std::vector<bool>& rows, int y) {
+    for (int r = std::max(0, y - dot_px); r <= std::min(image.height - 1, y + dot_px); ++r)
+      if (rows[r]) return true;
+    return false;
+  };
+  for (int y = 0; y < image.height; ++y) {
+    if (ink[y]) {
+      EXPECT_TRUE(near(predicted, y)) << "ink at row " << y << " where no dot was placed";
+    }
+  }
+  for (const int y : centres) {
+    if (y < image.height) {
+      EXPECT_TRUE(near(ink, y)) << "no ink near the dots of row " << y;
+    }
+  }
+}
+
+TEST(LabelDrawing, InkRowsSitWhereTheInterpreterPutTheLines) {
+  const std::string folder = FreshFolder("pdf-ink");
+  for (const LabelJob& job : {Job(1, 4, 1), Job(2, 2, 1), Job(1, 1, 4)}) {
+    const auto pages = Interpret(ComposeRun(job, 2).bytes, ProfileOf(job));
+    const std::string pdf =
+        WritePdf(pages, {}, folder + "/model" + std::to_string(job.model) + "-stock" + std::to_string(job.stock) + ".pdf");
+    SCOPED_TRACE(pdf);
+    for (int p = 1; p <= 2; ++p) ExpectInkWhereTheDotsAre(pages[p - 1], RenderPdfPage(pdf, p, 300), 300);
+  }
+}
+
+// Lines far apart, so that each band of ink is one line: its top within
+// one dot of the line's position, on both heads.
+TEST(LabelDrawing, EachLineBeginsWithinOneDotOfItsPosition) {
+  const std::string folder = FreshFolder("pdf-lines");
+  for (PrinterProfile profile : {PrinterProfile::kFx, PrinterProfile::kLq}) {
+    std::string bytes = "\x1b" "C\x00\x03"s;
+    for (int n : {37, 41, 53, 60, 73}) bytes += "\xdb\xdb\xdb\x1b" "3" + std::string(1, static_cast<char>(n)) + "\r\n";
+    bytes += "\x0c";
+    const auto pages = Interpret(bytes, profile);
+    ASSERT_EQ(pages.size(), 1u);
+    const std::string pdf = WritePdf(pages, {}, folder + (profile == PrinterProfile::kFx ? "/fx.pdf" : "/lq.pdf"));
+    const GreyImage image = RenderPdfPage(pdf, 1, 600);
+    const std::vector<bool> ink = InkRows(image, 0, image.width);
+    std::vector<Band> bands;
+    for (int y = 0; y < image.height; ++y)
+      if (ink[y] && (y == 0 || !ink[y - 1])) bands.push_back({y, y});
+    std::vector<int32_t> tops;
+    for (const PrintedGlyph& g : pages[0].glyphs)
+      if (tops.empty() || tops.back() != g.y) tops.push_back(g.y);
+    ASSERT_EQ(bands.size(), tops.size());
+    const double px = 600.0 / kUnitsPerInch;
+    for (size_t i = 0; i < tops.size(); ++i)
+      EXPECT_NEAR(bands[i].top, tops[i] * px, DotDiameter(profile) * px) << "line " << i + 1;
+  }
+}
+
+// The characters are text in the PDF: pdftotext finds the title and the
+// date where the glyphs are.
+TEST(LabelDrawing, PdfTextCanBeSearchedAndSitsUnderTheDots) {
+  const std::string folder = FreshFolder("pdf-text");
+  const LabelJob job = Job(1, 3, 1);
+  const auto pages = Interpret(ComposeRun(job, 1).bytes, ProfileOf(job));
+  const std::string pdf = WritePdf(pages, {}, folder + "/label.pdf");
+  const auto words = PdfWords(pdf, 1);
+  const auto find = [&](const std::string& text) {
+    return std::find_if(words.begin(), words.end(), [&](const PdfWord& w) { return w.text == text; });
+  };
+  ASSERT_NE(find("03-07-1994"), words.end());
+  ASSERT_NE(find("Bytes:1,457,664"), words.end());
+  ASSERT_NE(find("SAMPLE"), words.end());
+  // The last one is the title line's, under the edge title.
+  const auto title = std::find_if(words.rbegin(), words.rend(), [](const PdfWord& w) { return w.text == "SAMPLE"; });
+  // The title line in double width: its first glyph is the first one of width 252.
+  const auto glyph = std::find_if(pages[0].glyphs.begin(), pages[0].glyphs.end(),
+                                  [](const PrintedGlyph& g) { return g.width == 2 * kCondensedWidth; });
+  ASSERT_NE(glyph, pages[0].glyphs.end());
+  EXPECT_NEAR(title->x_min, (kColumnZero + glyph->x) * 72.0 / kUnitsPerInch, 1.0);
+  // The text's box covers the dots of the line.
+  int32_t top = INT32_MAX, bottom = INT32_MIN;
+  for (const Dot& d : GlyphDots(*glyph)) {
+    top = std::min(top, d.y);
+    bottom = std::max(bottom, d.y + DotDiameter(glyph->profile));
+  }
+  EXPECT_LE(title->y_min, top * 72.0 / kUnitsPerInch + 0.5);
+  EXPECT_GE(title->y_max, bottom * 72.0 / kUnitsPerInch - 0.5);
+  EXPECT_LT(title->y_max - title->y_min, 3 * 270 * 72.0 / kUnitsPerInch);
+}
+
+TEST(LabelDrawing, SheetsHoldAsManyLabelsAsFitWithTheirPaperSize) {
+  const std::string folder = FreshFolder("pdf-sheets");
+  struct Case {
+    int stock;
+    int labels;
+    Paper paper;
+    const char* pages;
+    const char* size;
+  };
+  // Two labels a row; five rows of 2 in., three rows of 3 in. within half-inch margins.
+  for (const Case& c : {Case{1, 9, Paper::kLetter, "2", "612 x 792 pts (letter)"},
+                        Case{4, 7, Paper::kLetter, "2", "612 x 792 pts (letter)"},
+                        Case{4, 6, Paper::kA4, "1", "595.276 x 841.89 pts (A4)"}}) {
+    const LabelJob job = Job(1, c.stock, 5);
+    const auto pages = Interpret(ComposeRun(job, c.labels).bytes, ProfileOf(job));
+    DrawOptions options;
+    options.layout = Layout::kSheet;
+    options.paper = c.paper;
+    const std::string pdf = WritePdf(pages, options, folder + "/sheet" + std::to_string(c.stock) + ".pdf");
+    SCOPED_TRACE(pdf);
+    EXPECT_EQ(PdfInfo(pdf, "Pages"), c.pages);
+    EXPECT_EQ(PdfInfo(pdf, "Page size", 1), c.size);
+    // Every label of the first sheet is there as text.
+    int titles = 0;
+    for (const PdfWord& w : PdfWords(pdf, 1)) titles += w.text == "SAMPLE";
+    // The title, and on wraparound labels the edge title too.
+    EXPECT_EQ(titles, std::min(c.labels, c.stock == 1 ? 8 : 6) * (c.stock == 1 ? 1 : 2));
+  }
+}
+
+uint32_t BigEndian(const std::string& bytes, size_t at) {
+  return (uint32_t{static_cast<uint8_t>(bytes[at])} << 24) | (static_cast<uint8_t>(bytes[at + 1]) << 16) |
+         (static_cast<uint8_t>(bytes[at + 2]) << 8) | static_cast<uint8_t>(bytes[at + 3]);
+}
+
+// One label of each stock at 300 dpi, left in the build tree for people to
+// look at; each the label's size, with its resolution recorded.
+TEST(LabelDrawing, PngOfEachStockAt300DpiRecordsItsResolution) {
+  const std::string folder = FreshFolder("png-stocks");
+  const int heights[] = {600, 600, 863, 900};
+  for (int model : {1, 2})
+    for (int stock = 1; stock <= 4; ++stock) {
+      const LabelJob job = Job(model, stock, stock == 1 ? 4 : 1);
+      const auto pages = Interpret(ComposeRun(job, 2).bytes, ProfileOf(job));
+      std::string png;
+      ASSERT_TRUE(DrawPng(pages[1], {}, png));
+      const std::string name = folder + "/" + (model == 1 ? "fx" : "lq") + "-stock" + std::to_string(stock) + ".png";
+      WriteBytes(name, png);
+      SCOPED_TRACE(name);
+      ASSERT_EQ(png.substr(1, 3), "PNG");
+      EXPECT_EQ(BigEndian(png, 16), 825u);
+      EXPECT_EQ(BigEndian(png, 20), static_cast<uint32_t>(heights[stock - 1]));
+      const size_t phys = png.find("pHYs");
+      ASSERT_NE(phys, std::string::npos);
+      EXPECT_EQ(BigEndian(png, phys + 4), 11811u);  // 300 per inch in pixels per metre
+      EXPECT_EQ(BigEndian(png, phys + 8), 11811u);
+      EXPECT_EQ(png[phys + 12], 1);  // the unit is the metre
+    }
+}
+
+TEST(LabelDrawing, RibbonColoursComeFromOneTable) {
+  const std::set<std::tuple<int, int, int>> distinct = [] {
+    std::set<std::tuple<int, int, int>> set;
+    for (int c = 0; c < 8; ++c) set.insert({RibbonColour(c).r, RibbonColour(c).g, RibbonColour(c).b});
+    return set;
+  }();
+  EXPECT_EQ(distinct.size(), 8u);
+  EXPECT_EQ(RibbonColour(0).r + RibbonColour(0).g + RibbonColour(0).b, 0);
+  // A red logo on the LQ prints red ink: pdftoppm in colour sees it.
+  const std::string folder = FreshFolder("pdf-colour");
+  const auto pages = Interpret("\x1br\x01\xdb\xdb\xdb\xdb\x0c"s, PrinterProfile::kLq);
+  const std::string pdf = WritePdf(pages, {}, folder + "/red.pdf");
+  ASSERT_EQ(RunCommand("pdftoppm -singlefile -r 300 '" + pdf + "' '" + folder + "/red'").status, 0);
+  const std::string ppm = ReadBytes(folder + "/red.ppm");
+  std::istringstream in(ppm);
+  std::string magic;
+  int width = 0, height = 0, most = 0;
+  in >> magic >> width >> height >> most;
+  in.get();
+  ASSERT_EQ(magic, "P6");
+  int red = 0;
+  for (size_t i = static_cast<size_t>(in.tellg()); i + 2 < ppm.size(); i += 3) {
+    const int r = static_cast<uint8_t>(ppm[i]), g = static_cast<uint8_t>(ppm[i + 1]),
+              b = static_cast<uint8_t>(ppm[i + 2]);
+    red += r > g + 80 && r > b + 80;
+  }
+  EXPECT_GT(red, 10);
+}
+
+}  // namespace
+}  // namespace zeb::render
