@@ -47,7 +47,9 @@ class Dos {
   /// without drive and leading backslash. False for an invalid drive.
   virtual bool CurrentDirectory(int drive, std::string& path) = 0;
   /// 3Bh: changes the current directory of the current drive. The path may
-  /// be absolute ("\SUB") or relative. False when it does not exist.
+  /// be absolute ("\SUB") or relative. False when it does not exist, or
+  /// when the new current directory would not fit the 64 bytes of 47h (63
+  /// characters and the NUL).
   virtual bool ChangeDirectory(const std::string& path) = 0;
   /// 4Eh: the first entry of the current directory of the current drive
   /// that matches the pattern ("*.*", a name) and passes the attribute

@@ -38,6 +38,8 @@ std::string FcbForm(const std::string& text) {
   return fcb;
 }
 
+constexpr size_t kMaxCurrentDirectory = 63;
+
 std::string JoinPath(const std::string& dir, const std::string& name) {
   return dir.empty() ? name : dir + "\\" + name;
 }
@@ -55,10 +57,11 @@ bool MatchesPattern(const std::string& name, const std::string& pattern) {
 }
 
 bool PassesAttributeMask(uint8_t attributes, uint8_t mask) {
-  if (attributes == kAttrLongName) return false;
+  if (IsLongNameEntry(attributes)) return false;
   if (mask == kAttrVolumeLabel) return (attributes & kAttrVolumeLabel) != 0;
-  if (attributes & kAttrVolumeLabel) return false;
-  const uint8_t special = attributes & (kAttrHidden | kAttrSystem | kAttrDirectory);
+  // Read-only and archive never matter; every other bit the entry has must
+  // be in the mask.
+  const uint8_t special = attributes & (kAttrHidden | kAttrSystem | kAttrVolumeLabel | kAttrDirectory);
   return (special & ~mask) == 0;
 }
 
@@ -136,8 +139,9 @@ bool DosServices::ChangeDirectory(const std::string& path) {
   }
   std::string joined;
   for (const std::string& part : parts) joined = JoinPath(joined, part);
-  // DOS keeps the current directory in 64 bytes: "\", the path and a NUL.
-  if (joined.size() > 62) return false;
+  // Function 47h hands the current directory back in 64 bytes, the path
+  // without its leading backslash and a NUL: DOS refuses a longer one.
+  if (joined.size() > kMaxCurrentDirectory) return false;
   std::vector<DirEntry> entries;
   if (!drive->ListDirectory(joined, entries)) return false;
   current_dir_[current_] = joined;
@@ -186,7 +190,8 @@ bool DosServices::VolumeLabel(int drive, std::string& label) {
   std::vector<DirEntry> entries;
   if (!d || !d->ListDirectory("", entries)) return false;
   for (const DirEntry& entry : entries) {
-    if (entry.attributes != kAttrLongName && (entry.attributes & kAttrVolumeLabel)) {
+    // The label entry: attribute 08h, with or without the archive bit.
+    if ((entry.attributes & ~kAttrArchive) == kAttrVolumeLabel) {
       label = entry.name.substr(0, 11);
       label.resize(11, ' ');
       return true;
@@ -200,7 +205,7 @@ int DosServices::OpenFile(const std::string& name) {
   std::vector<DirEntry> entries;
   if (!drive || !drive->ListDirectory(current_dir_[current_], entries)) return -1;
   for (const DirEntry& entry : entries) {
-    if ((entry.attributes & (kAttrDirectory | kAttrVolumeLabel)) || entry.attributes == kAttrLongName)
+    if ((entry.attributes & (kAttrDirectory | kAttrVolumeLabel)) || IsLongNameEntry(entry.attributes))
       continue;
     if (Upper(entry.name) != Upper(name)) continue;
     OpenedFile file;

@@ -16,9 +16,10 @@ namespace zeb {
 bool MatchesPattern(const std::string& name, const std::string& pattern);
 
 /// True when DOS find-first with this attribute mask returns an entry with
-/// these attributes: read-only and archive never matter; hidden, system and
-/// directory entries come back only when the mask has their bit; the volume
-/// label only for a mask of exactly 08h; long-name entries never.
+/// these attributes: read-only and archive never matter; an entry with the
+/// hidden, system, volume-label or directory bit comes back only when the
+/// mask has that bit; a mask of exactly 08h finds the volume label alone;
+/// long-name entries never come back.
 bool PassesAttributeMask(uint8_t attributes, uint8_t mask);
 
 /// A drive whose root holds one file: the logo file, when there is one.

@@ -17,6 +17,10 @@ inline constexpr uint8_t kAttrDirectory = 0x10;
 inline constexpr uint8_t kAttrArchive = 0x20;
 inline constexpr uint8_t kAttrLongName = 0x0F;
 
+/// A piece of a long name: the low four bits set, directory and archive
+/// clear (the two top bits do not count). DOS never shows these.
+inline constexpr bool IsLongNameEntry(uint8_t attributes) { return (attributes & 0x3F) == kAttrLongName; }
+
 /// One directory entry as DOS sees it: the 8.3 name ("NAME.EXT", no
 /// padding; a volume label as its 11 characters without a dot).
 struct DirEntry {

@@ -29,6 +29,10 @@ std::string TempTracePath() {
 
 void MemoryDrive::Add(const std::string& dir, DirEntry entry, std::string contents) {
   const std::string path = dir.empty() ? entry.name : dir + "\\" + entry.name;
+  if (entry.attributes & kAttrVolumeLabel) {  // a label is neither file nor directory
+    dirs_[dir].push_back(std::move(entry));
+    return;
+  }
   if (entry.attributes & kAttrDirectory) {
     dirs_[path] = {{".", kAttrDirectory, 0}, {"..", kAttrDirectory, 0}};
   } else {

@@ -1,0 +1,55 @@
+#pragma once
+// The one way the FAT reader reaches a medium: whole 512-byte sectors, read
+// only. Abstract so that an image file, a floppy drive and a buffer in
+// memory (tests, the fuzzer) can all hold a file system.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zeb {
+
+inline constexpr uint32_t kDeviceSectorBytes = 512;
+
+class BlockDevice {
+ public:
+  virtual ~BlockDevice() = default;
+  /// Makes the medium ready to be read, as it is now (a diskette may have
+  /// been changed), and tells how many whole sectors it holds. False when
+  /// there is no medium: a drive with its door open.
+  virtual bool Start(uint64_t& sector_count) = 0;
+  /// Reads count sectors from first into buffer. False on any error, or
+  /// when a sector lies behind the end of the medium.
+  virtual bool ReadSectors(uint64_t first, uint32_t count, uint8_t* buffer) = 0;
+};
+
+/// An image file or a block device, opened read-only afresh at each Start.
+class FileBlockDevice : public BlockDevice {
+ public:
+  explicit FileBlockDevice(std::string path) : path_(std::move(path)) {}
+  ~FileBlockDevice() override;
+  FileBlockDevice(const FileBlockDevice&) = delete;
+  FileBlockDevice& operator=(const FileBlockDevice&) = delete;
+  bool Start(uint64_t& sector_count) override;
+  bool ReadSectors(uint64_t first, uint32_t count, uint8_t* buffer) override;
+
+ private:
+  void Close();
+  std::string path_;
+  int fd_ = -1;
+  uint64_t sectors_ = 0;
+};
+
+/// Bytes in memory as a medium; a last partial sector is not there.
+class MemoryBlockDevice : public BlockDevice {
+ public:
+  explicit MemoryBlockDevice(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {}
+  MemoryBlockDevice(const uint8_t* data, size_t size) : bytes_(data, data + size) {}
+  bool Start(uint64_t& sector_count) override;
+  bool ReadSectors(uint64_t first, uint32_t count, uint8_t* buffer) override;
+
+ private:
+  std::vector<uint8_t> bytes_;
+};
+
+}  // namespace zeb

@@ -1,0 +1,66 @@
+#pragma once
+// Diskette images for tests, made with mkfs.fat and the mtools, and what
+// the mtools say about them.
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace zeb::testing {
+
+/// True when mkfs.fat and the mtools are there to make test images.
+bool HaveImageTools();
+
+/// Runs a shell command with MTOOLS_SKIP_CHECK=1 and returns its standard
+/// output; ok (if given) tells whether it exited with status 0.
+std::string Shell(const std::string& command, bool* ok = nullptr);
+
+/// A text quoted for the shell.
+std::string Quoted(const std::string& text);
+
+/// A fresh temporary folder, removed with everything in it at the end.
+class TempFolder {
+ public:
+  TempFolder();
+  ~TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  const std::string& Path() const { return path_; }
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+std::vector<uint8_t> FileBytes(const std::string& path);
+void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
+/// 64-bit FNV-1a of a file's bytes: an image read by the program must not change.
+uint64_t FileChecksum(const std::string& path);
+
+/// One entry as `mdir -a` lists it, in the order it lists them.
+struct MdirEntry {
+  std::string name;  ///< "NAME.EXT"
+  bool directory = false;
+  uint32_t size = 0;
+  std::string long_name;
+};
+struct MdirListing {
+  bool ok = false;
+  std::vector<MdirEntry> entries;
+  uint64_t free_bytes = 0;
+  std::string label;  ///< empty when the disk has none
+};
+/// What mdir shows of a directory of an image ("" = the root, "SUB\\DEEP").
+MdirListing Mdir(const std::string& image, const std::string& dir);
+
+/// The attributes `mattrib -/` shows (archive, system, hidden, read-only),
+/// by the path of each entry below the root ("SUB\\FILE.TXT"), and the
+/// order in which it shows them.
+struct MattribListing {
+  std::map<std::string, uint8_t> attributes;
+  std::vector<std::string> order;
+};
+MattribListing Mattrib(const std::string& image);
+
+}  // namespace zeb::testing
