@@ -1,7 +1,7 @@
 // The disk scan as a whole process: zeb run headless over a 1.44 MB image
 // holding 750 files in 40 directories, up to the content-kind menu that
 // follows the scan; beside it a recursive listing of the same image by
-// mdir. Both include starting the process.
+// mdir. Both include starting the process; ZebStartOnly is that start alone.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -104,6 +104,16 @@ void ZebScan(benchmark::State& state) {
   }
 }
 BENCHMARK(ZebScan)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The floor under ZebScan: starting the zeb process (and its shared
+// libraries) and ending it at once.
+void ZebStartOnly(benchmark::State& state) {
+  const std::vector<std::string> args = {ZEB_BINARY, "--version"};
+  for (auto _ : state) {
+    if (Run(args) != 0) state.SkipWithError("zeb --version failed");
+  }
+}
+BENCHMARK(ZebStartOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void MdirRecursive(benchmark::State& state) {
   const Workplace& p = Place();
