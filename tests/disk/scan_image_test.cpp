@@ -158,6 +158,30 @@ TEST(ScanImage, EscDuringTheScanEndsTheProgramNormally) {
   EXPECT_EQ(run.dump.find("File(s) Found"), std::string::npos);
 }
 
+TEST(ScanImage, MoreThan750FilesAreAllCounted) {
+  if (!HaveImageTools()) GTEST_SKIP() << "mkfs.fat and the mtools are needed";
+  TempFolder folder;
+  const fs::path tree = folder / "tree";
+  for (int d = 1; d <= 4; ++d)
+    for (int f = 1; f <= 190; ++f)
+      WriteHost(tree / ("DIR" + std::to_string(d)) / ("F" + std::to_string(f) + ".TXT"), "x");
+  const std::string image = folder / "many.img";
+  bool ok = false;
+  const std::string out = Shell("set -e; cd " + Quoted(tree.string()) + "; mkfs.fat -C " + Quoted(image) +
+                                    " 1440 >/dev/null; mcopy -s -i " + Quoted(image) + " * ::/",
+                                &ok);
+  ASSERT_TRUE(ok) << out;
+  ASSERT_EQ(FromMtools(image).files, 760);
+  const auto run = RunHeadlessZeb("11<dump>", {"--drive-a=" + image});
+  EXPECT_EQ(run.status, 3) << run.err;
+  const std::vector<Snapshot> shots = ParseScreenDump(run.dump);
+  ASSERT_GE(shots.size(), 1u);
+  EXPECT_EQ(shots[0].Text(13, 17, 19), "  760 File(s) Found");
+  EXPECT_EQ(shots[0].Text(14, 19, 21), "  4 Directories Found");
+  EXPECT_EQ(shots[0].Text(15, 11, 28),
+            " " + RightAligned(WithCommas(Mdir(image, "").free_bytes), 10) + " Disk Bytes Free ");
+}
+
 TEST(ScanImage, TheSampleDisketteScansWithItsNotes) {
   const fs::path sample = fs::path(ZEB_SOURCE_DIR) / "examples" / "sample-diskette";
   int files = 0, dirs = 0;
