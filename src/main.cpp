@@ -118,8 +118,13 @@ int Run(const CommandLine& line) {
       static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
   const bool real_clock = line.clock.value_or(line.headless ? "virtual" : "real") == "real";
   const uint8_t equipment = line.mono ? kEquipmentMonochrome : kEquipmentColour;
+
+  // A sound device plays in real time: on the virtual clock it would only
+  // be held open, so it is not opened at all.
+  std::string sound = line.sound.value_or(line.headless ? "none" : "auto");
+  if (sound == "auto" && !real_clock) sound = "none";
   std::unique_ptr<ToneSink> sink;
-  if (!OpenToneSink(line.sound.value_or(line.headless ? "none" : "auto"), sink, error)) return Fail(error);
+  if (!OpenToneSink(sound, sink, error)) return Fail(error);
 
   // The two output files are opened last of all, so that a usage error
   // leaves an earlier run's files as they were.
