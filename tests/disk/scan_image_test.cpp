@@ -1,7 +1,7 @@
 // The scan stage as a whole process on diskette images made with mkfs.fat
 // and the mtools, and on the bundled sample diskette, checked against what
-// the mtools report of the same images. "1" picks the first label stock,
-// then "1" drive A:; the content-kind menu after the scan waits for a key.
+// the mtools report of the same images. Enter picks the first label stock,
+// then Enter drive A:; the content-kind menu after the scan waits for a key.
 
 #include <gtest/gtest.h>
 
@@ -106,7 +106,7 @@ Expected FromMtools(const std::string& image) {
   return expected;
 }
 
-TEST(ScanImage, MessagesAndTotalsOfARealImageAgreeWithTheMtools) {
+TEST(ScanImage, TotalsOfARealImageAgreeWithTheMtools) {
   if (!HaveImageTools()) GTEST_SKIP() << "mkfs.fat and the mtools are needed";
   TempFolder folder;
   const std::string image = MakeTestImage(folder);
@@ -115,10 +115,12 @@ TEST(ScanImage, MessagesAndTotalsOfARealImageAgreeWithTheMtools) {
   EXPECT_EQ(expected.files, 15);
   EXPECT_EQ(expected.dirs, 9);
 
-  const auto run = RunHeadlessZeb("11<dump>", {"--drive-a=" + image});
+  const auto run = RunHeadlessZeb("<Enter><Enter><dump>", {"--drive-a=" + image});
   EXPECT_EQ(run.status, 3) << run.err;
   const std::vector<Snapshot> shots = ParseScreenDump(run.dump);
   ASSERT_GE(shots.size(), 1u);
+  // The content-kind menu covers columns 44 onwards as it waits: the stage's
+  // own messages there are checked by the in-process tests.
   const Snapshot& scan = shots[0];
   struct Place {
     int row, col;
@@ -126,12 +128,7 @@ TEST(ScanImage, MessagesAndTotalsOfARealImageAgreeWithTheMtools) {
     int attribute;
   };
   const Place places[] = {
-      {6, 48, "Searching Disk", kMessage},
       {7, 1, "Too many levels", kMessage},
-      {8, 48, "Sorting Files", kMessage},
-      {10, 48, "Arranging Files", kMessage},
-      {12, 48, "Stacking Files", kMessage},
-      {14, 48, "Reading Disk Notes", kMessage},
       {13, 17, RightAligned(WithCommas(expected.files), 5) + " File(s) Found", kTotals},
       {14, 19, RightAligned(WithCommas(expected.dirs), 3) + " Directories Found", kTotals},
       {15, 11, " " + RightAligned(WithCommas(Mdir(image, "").free_bytes), 10) + " Disk Bytes Free ", kTotals},
@@ -148,7 +145,7 @@ TEST(ScanImage, EscDuringTheScanEndsTheProgramNormally) {
   if (!HaveImageTools()) GTEST_SKIP() << "mkfs.fat and the mtools are needed";
   TempFolder folder;
   const std::string image = MakeTestImage(folder);
-  const auto run = RunHeadlessZeb("11<busy 3><Esc>", {"--drive-a=" + image});
+  const auto run = RunHeadlessZeb("<Enter><Enter><busy 3><Esc>", {"--drive-a=" + image});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.trace.find("exit 0"), std::string::npos);
   const std::vector<Snapshot> shots = ParseScreenDump(run.dump);
@@ -172,7 +169,7 @@ TEST(ScanImage, MoreThan750FilesAreAllCounted) {
                                 &ok);
   ASSERT_TRUE(ok) << out;
   ASSERT_EQ(FromMtools(image).files, 760);
-  const auto run = RunHeadlessZeb("11<dump>", {"--drive-a=" + image});
+  const auto run = RunHeadlessZeb("<Enter><Enter><dump>", {"--drive-a=" + image});
   EXPECT_EQ(run.status, 3) << run.err;
   const std::vector<Snapshot> shots = ParseScreenDump(run.dump);
   ASSERT_GE(shots.size(), 1u);
@@ -182,7 +179,7 @@ TEST(ScanImage, MoreThan750FilesAreAllCounted) {
             " " + RightAligned(WithCommas(Mdir(image, "").free_bytes), 10) + " Disk Bytes Free ");
 }
 
-TEST(ScanImage, TheSampleDisketteScansWithItsNotes) {
+TEST(ScanImage, TheSampleDisketteScans) {
   const fs::path sample = fs::path(ZEB_SOURCE_DIR) / "examples" / "sample-diskette";
   int files = 0, dirs = 0;
   uint64_t used_clusters = 0;
@@ -195,12 +192,11 @@ TEST(ScanImage, TheSampleDisketteScansWithItsNotes) {
       used_clusters += (entry.file_size() + 511) / 512;
     }
   }
-  const auto run = RunHeadlessZeb("11<dump>", {"--drive-a=" + sample.string()});
+  const auto run = RunHeadlessZeb("<Enter><Enter><dump>", {"--drive-a=" + sample.string()});
   EXPECT_EQ(run.status, 3) << run.err;
   const std::vector<Snapshot> shots = ParseScreenDump(run.dump);
   ASSERT_GE(shots.size(), 1u);
   const Snapshot& scan = shots[0];
-  EXPECT_EQ(scan.Text(14, 48, 18), "Reading Disk Notes");
   EXPECT_EQ(scan.Text(13, 17, 19), RightAligned(std::to_string(files), 5) + " File(s) Found");
   EXPECT_EQ(scan.Text(14, 19, 21), RightAligned(std::to_string(dirs), 3) + " Directories Found");
   EXPECT_EQ(scan.Text(15, 11, 28),
