@@ -12,7 +12,9 @@
 #include <memory>
 #include <sstream>
 #include <strings.h>
+#include <unistd.h>
 
+#include "control/batch.h"
 #include "control/stage_sequence.h"
 #include "platform/cell_console.h"
 #include "platform/command_line.h"
@@ -162,9 +164,27 @@ int Run(const CommandLine& line) {
   return end.status;
 }
 
+int RunBatchCommand(int argc, const char* const* argv) {
+  BatchOptions options;
+  std::string error;
+  for (int i = 0; i < argc; ++i) {
+    if (std::string(argv[i]) == "--help") {
+      std::cout << BatchHelpText();
+      return 0;
+    }
+  }
+  options.logo = FindLogoFile();
+  options.date = Today();
+  if (!ParseBatchCommandLine(argc, argv, options, error)) return Fail(error);
+  std::unique_ptr<PrinterPort> printer = OpenPrinterTarget(options.printer, error);
+  if (!printer) return Fail(error);
+  return RunBatch(options, *printer, std::cerr, isatty(2));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::string(argv[1]) == "batch") return RunBatchCommand(argc - 2, argv + 2);
   CommandLine line;
   std::string error;
   if (!ParseCommandLine(argc - 1, argv + 1, line, error)) return Fail(error);
