@@ -3,6 +3,7 @@
 #include <charconv>
 #include <deque>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -214,7 +215,7 @@ void TypeCountAndMaster(BatchKeyboard& keyboard, const BatchOptions& options) {
 
 DiskOutcome LabelDisk(const std::string& disk, const BatchOptions& options, PrinterPort& printer,
                       bool first, const std::map<std::string, TitleRow>& titles,
-                      std::vector<CatalogRow>& catalog) {
+                      std::vector<CatalogRow>& catalog, const std::function<void(int)>& scanned) {
   DiskOutcome outcome;
   std::string error;
   std::unique_ptr<Drive> drive = OpenDrive(disk, nullptr, error);
@@ -245,6 +246,7 @@ DiskOutcome LabelDisk(const std::string& disk, const BatchOptions& options, Prin
     return outcome;
   }
   outcome.files = s.FileCount;
+  scanned(s.FileCount);
   PrepareLayoutAndTitle(s);
   s.Title = Fit(s.Title, 18);
   s.LibraryCode = Fit(s.LibraryCode, 6);
@@ -389,8 +391,12 @@ int RunBatch(const BatchOptions& options, PrinterPort& printer, std::ostream& er
   const int total = static_cast<int>(options.disks.size());
   for (int k = 0; k < total; ++k) {
     const std::string& disk = options.disks[k];
-    if (progress) err << "\r\x1B[K" << "disk " << k + 1 << " of " << total << ": " << disk << std::flush;
-    const DiskOutcome outcome = LabelDisk(disk, options, printer, labelled == 0, titles, catalog);
+    const auto show = [&](const std::string& files) {
+      if (progress) err << "\r\x1B[K" << "disk " << k + 1 << " of " << total << ": " << disk << files << std::flush;
+    };
+    show("");
+    const DiskOutcome outcome = LabelDisk(disk, options, printer, labelled == 0, titles, catalog,
+                                          [&](int files) { show(", " + std::to_string(files) + " files found"); });
     if (progress) err << "\r\x1B[K";
     if (outcome.fatal) {
       err << "zeb: " << outcome.reason << "\n";
