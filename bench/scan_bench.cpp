@@ -95,8 +95,12 @@ int Run(const std::vector<std::string>& args) {
 }
 
 std::vector<std::string> ZebScanArgs(const Workplace& p) {
-  return {ZEB_BINARY, "--headless", "--keys=" + p.keys.string(), "--drive-a=" + p.image.string(),
-          "--printer=file:/dev/null", "--logo=" + std::string(ZEB_SOURCE_DIR) + "/data/MYLOGO.TXT"};
+  return {ZEB_BINARY,
+          "--headless",
+          "--keys=" + p.keys.string(),
+          "--drive-a=" + p.image.string(),
+          "--printer=file:/dev/null",
+          "--logo=" + std::string(ZEB_SOURCE_DIR) + "/data/MYLOGO.TXT"};
 }
 
 // True when a run shows the totals of the whole image, so that what is timed

@@ -27,9 +27,7 @@ std::string LineOf(const ProgramState& s, int a, int b, int c) {
 
 }  // namespace
 
-int ListedFiles(const ProgramState& s) {
-  return std::clamp(s.FileCount - s.FilesNotListed, 0, kMaxFiles);
-}
+int ListedFiles(const ProgramState& s) { return std::clamp(s.FileCount - s.FilesNotListed, 0, kMaxFiles); }
 
 void SortFileList(ProgramState& s) {
   if (s.SortFiles == 1) {
@@ -69,8 +67,8 @@ void StackFileLines(ProgramState& s) {
   if (s.NoStacking == 0) {
     ShowLine(s.pf.console, 12, 48, "Stacking Files");
     for (int k = 1; k <= kMaxFileLines; ++k) {
-      s.FileLine[k] = k <= rows ? LineOf(s, k, rows + k, 2 * rows + k)
-                                : LineOf(s, listed + 1, listed + 2, listed + 3);
+      s.FileLine[k] =
+          k <= rows ? LineOf(s, k, rows + k, 2 * rows + k) : LineOf(s, listed + 1, listed + 2, listed + 3);
     }
   } else {
     ShowLine(s.pf.console, 12, 48, "Files Not Stacked");

@@ -31,9 +31,9 @@ const std::string kBlank(13, ' ');
 
 TEST(NameField, BaseLeftExtensionAfterTheDotInColumnNine) {
   const std::pair<std::string, std::string> cases[] = {
-      {"README", "README       "},  {"A.B", "A       .B   "},   {"AB.C", "AB      .C   "},
-      {"ABCDEFGH.TXT", "ABCDEFGH.TXT "}, {"X.", "X       .    "}, {"", "             "},
-      {"ABCDEFGH", "ABCDEFGH     "}, {".PROFILE", "        .PROF"},
+      {"README", "README       "},       {"A.B", "A       .B   "},      {"AB.C", "AB      .C   "},
+      {"ABCDEFGH.TXT", "ABCDEFGH.TXT "}, {"X.", "X       .    "},       {"", "             "},
+      {"ABCDEFGH", "ABCDEFGH     "},     {".PROFILE", "        .PROF"},
   };
   for (const auto& [name, field] : cases) EXPECT_EQ(NameField(name), field) << name;
 }
@@ -53,7 +53,8 @@ TEST(FileCells, EveryCellIs15CharactersAndEmptyPastTheList) {
 }
 
 TEST(FileCells, StackRowsIsAThirdOfTheFilesRoundedUp) {
-  const std::pair<int, int> cases[] = {{0, 0}, {1, 1}, {2, 1}, {3, 1}, {4, 2}, {10, 4}, {747, 249}, {750, 250}};
+  const std::pair<int, int> cases[] = {{0, 0}, {1, 1},  {2, 1},     {3, 1},
+                                       {4, 2}, {10, 4}, {747, 249}, {750, 250}};
   for (auto [files, rows] : cases) {
     TestMachine m("");
     ProgramState& s = m.StartedState();

@@ -71,7 +71,10 @@ TEST(NotesFile, FieldsBecomeNotes) {
       {"a 60-character line is cut to 42", line60 + "\r\n", Then({std::string(42, 'n')})},
       {"three lines fill notes 1 to 3", "1\r\n2\r\n3\r\n", Then({"1", "2", "3"})},
       {"a last line without a line end is lost", "kept\r\nlost", Then({"kept"})},
-      {"Ctrl-Z ends the file", "a\r\n\x1A" "b\r\n", Then({"a"})},
+      {"Ctrl-Z ends the file",
+       "a\r\n\x1A"
+       "b\r\n",
+       Then({"a"})},
       {"an empty file reads nothing", "", Then({})},
   };
   for (const Case& c : cases) {
@@ -84,7 +87,11 @@ TEST(NotesFile, FieldsBecomeNotes) {
 TEST(NotesFile, ControlBytesBecomeBlanksButTabsStay) {
   // An escape sequence, a form feed, DEL and line ends inside quotes must not
   // reach the printer or the terminal as commands.
-  const NotesRead read = ReadNotes("A\x1B" "E\x0C" "B\x7F" "C\tD\x01\r\n\"two\r\nlines\"\r\n\x82t\xFF\r\n");
+  const NotesRead read = ReadNotes(
+      "A\x1B"
+      "E\x0C"
+      "B\x7F"
+      "C\tD\x01\r\n\"two\r\nlines\"\r\n\x82t\xFF\r\n");
   EXPECT_EQ(read.notes, Then({"A E B C\tD ", "two  lines", "\x82t\xFF"}));
 }
 
@@ -106,7 +113,8 @@ TEST(NotesFile, NoNotesFileOrOnlyAHiddenOneShowsNoNotes) {
   system->Add("", {"THIS350.TXT", kAttrSystem, 0}, "secret\r\n");
   auto directory = std::make_unique<MemoryDrive>();
   directory->Add("", {"THIS350.TXT", kAttrDirectory, 0});
-  std::unique_ptr<Drive> drives[] = {std::move(none), std::move(hidden), std::move(system), std::move(directory)};
+  std::unique_ptr<Drive> drives[] = {std::move(none), std::move(hidden), std::move(system),
+                                     std::move(directory)};
   for (auto& drive : drives) {
     const NotesRead read = ReadNotes(std::move(drive));
     EXPECT_EQ(read.message, "No Notes on Disk  ");

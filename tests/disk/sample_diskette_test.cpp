@@ -26,10 +26,10 @@ TEST(SampleDiskette, ItsNotesFileGivesNineNotesAndTheLibraryCode) {
   const std::vector<std::string> notes(s.NoteLine.begin() + 1, s.NoteLine.begin() + 11);
   EXPECT_EQ(notes, (std::vector<std::string>{
                        "Sample diskette for a first label", "Letters and recipes with a small budget",
-                       "Kept in the kitchen drawer, box 2", "Made to show how notes are read:",
-                       "nine lines like these come from the", "file THIS350.TXT in the root folder.",
-                       "Edit them before printing or keep", "them as they stand on the diskette.",
-                       "Line ten holds the library code.", "SMP001"}))
+                       "Kept in the kitchen drawer, box 2",
+                       "Made to show how notes are read:", "nine lines like these come from the",
+                       "file THIS350.TXT in the root folder.", "Edit them before printing or keep",
+                       "them as they stand on the diskette.", "Line ten holds the library code.", "SMP001"}))
       << "nine whole notes (none cut at 42, the quoted one with its comma), then the code";
   EXPECT_EQ(s.NoteLine[11], "");
 }

@@ -43,11 +43,13 @@ Names Listed(const ProgramState& s) {
   return Names(s.FileName.begin() + 1, s.FileName.begin() + 1 + std::min(s.FileCount, kMaxFiles));
 }
 
-void AddFile(MemoryDrive& d, const std::string& dir, const std::string& name, uint8_t attributes = kAttrArchive) {
+void AddFile(MemoryDrive& d, const std::string& dir, const std::string& name,
+             uint8_t attributes = kAttrArchive) {
   d.Add(dir, {name, attributes, 0}, "x");
 }
 
-void AddDir(MemoryDrive& d, const std::string& dir, const std::string& name, uint8_t attributes = kAttrDirectory) {
+void AddDir(MemoryDrive& d, const std::string& dir, const std::string& name,
+            uint8_t attributes = kAttrDirectory) {
   d.Add(dir, {name, attributes, 0});
 }
 
@@ -90,7 +92,8 @@ TEST(DirectoryWalk, RootFilesFirstThenDepthFirstInDirectoryOrder) {
   EXPECT_EQ(s.FileCount, 7);
   EXPECT_EQ(s.DirCount, 4) << "SUB1, DEEP, SUB2 and EMPTY; not the 30h directory";
   EXPECT_EQ(s.FileName[0], "");
-  EXPECT_EQ(s.FileLine[1].substr(0, 13), "ZETA    .TXT ") << "unsorted, the label starts with the root's first file";
+  EXPECT_EQ(s.FileLine[1].substr(0, 13), "ZETA    .TXT ")
+      << "unsorted, the label starts with the root's first file";
   EXPECT_EQ(s.DriveLetter, "A");
   EXPECT_EQ(s.DirPattern, "*.*");
 }
@@ -165,7 +168,8 @@ TEST(DirectoryWalk, ClicksOnlyWithSoundOnAndTwoPausesAlways) {
     ProgramState& s = m.StartedState();
     s.SoundOn = sound;
     ASSERT_EQ(Scan(s).ended, Ended::kReturned);
-    const Names click5 = {"tone 2500 0.5", "tone 2500 0.5", "tone 2500 0.5", "tone 2500 0.5", "tone 2500 0.5"};
+    const Names click5 = {"tone 2500 0.5", "tone 2500 0.5", "tone 2500 0.5", "tone 2500 0.5",
+                          "tone 2500 0.5"};
     Names expected = sound ? click5 : Names{};
     expected.push_back("wait 1");
     if (sound) expected.push_back("tone 2500 0.5");

@@ -57,7 +57,8 @@ std::string MakeTestImage(TempFolder& folder) {
   WriteHost(tree / "THIS350.TXT",
             "First note\r\n\"Quoted, with a comma\"\r\nBack-up, 1989\r\nfour\r\nfive\r\nsix\r\nseven\r\n"
             "eight\r\nLIB007\r\neleven\r\n");
-  for (const char* name : {"README", "ABC.TXT", "A.TXT", "A-B.TXT", "AB.TXT", "HIDDEN.TXT", "SYSTEM.SYS", "RO.TXT"})
+  for (const char* name :
+       {"README", "ABC.TXT", "A.TXT", "A-B.TXT", "AB.TXT", "HIDDEN.TXT", "SYSTEM.SYS", "RO.TXT"})
     WriteHost(tree / name, std::string("contents of ") + name + "\r\n");
   WriteHost(tree / "ARCH" / "IN.TXT", "in a 30h directory\r\n");
   fs::path deep = tree;
@@ -68,10 +69,11 @@ std::string MakeTestImage(TempFolder& folder) {
   const std::string image = folder / "test.img";
   const std::string i = " -i " + Quoted(image) + " ";
   bool ok = false;
-  const std::string out = Shell("set -e; cd " + Quoted(tree.string()) + "; mkfs.fat -C -n ZEBTEST " + Quoted(image) +
-                                    " 1440 >/dev/null; mcopy -s" + i + "* ::/; mattrib" + i + "+h ::/HIDDEN.TXT; mattrib" +
-                                    i + "+s ::/SYSTEM.SYS; mattrib" + i + "+r ::/RO.TXT; mattrib" + i + "+a ::/ARCH",
-                                &ok);
+  const std::string out =
+      Shell("set -e; cd " + Quoted(tree.string()) + "; mkfs.fat -C -n ZEBTEST " + Quoted(image) +
+                " 1440 >/dev/null; mcopy -s" + i + "* ::/; mattrib" + i + "+h ::/HIDDEN.TXT; mattrib" + i +
+                "+s ::/SYSTEM.SYS; mattrib" + i + "+r ::/RO.TXT; mattrib" + i + "+a ::/ARCH",
+            &ok);
   EXPECT_TRUE(ok) << out;
   return image;
 }

@@ -18,7 +18,9 @@ TEST(Sort, ByteByByteThenShorterFirst) {
       {"the dot is below C", {"", "ABC.TXT", "AB.TXT"}, {"", "AB.TXT", "ABC.TXT"}},
       {"the hyphen is below the dot", {"", "A.TXT", "A-B.TXT"}, {"", "A-B.TXT", "A.TXT"}},
       {"a prefix comes first", {"", "ABC", "AB", "A"}, {"", "A", "AB", "ABC"}},
-      {"codes above 127 come after Z", {"", "\x82T.TXT", "ZZ.TXT", "A.TXT"}, {"", "A.TXT", "ZZ.TXT", "\x82T.TXT"}},
+      {"codes above 127 come after Z",
+       {"", "\x82T.TXT", "ZZ.TXT", "A.TXT"},
+       {"", "A.TXT", "ZZ.TXT", "\x82T.TXT"}},
       {"digits before letters", {"", "B", "9", "A1", "A"}, {"", "9", "A", "A1", "B"}},
       {"equal names stay together", {"", "X", "A", "X"}, {"", "A", "X", "X"}},
   };
