@@ -1,7 +1,7 @@
 // The disk scan as a whole process: zeb run headless over a 1.44 MB image
 // holding 750 files in 40 directories, up to the content-kind menu that
 // follows the scan; beside it a recursive listing of the same image by
-// mdir. Both include starting the process.
+// mdir. Both include starting the process; ZebStartOnly is that start alone.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -68,7 +69,7 @@ const Workplace& Place() {
     Shell("cd '" + (p.dir / "tree").string() + "' && MTOOLS_SKIP_CHECK=1 mcopy -s -i '" + p.image.string() +
           "' * ::/");
     p.keys = p.dir / "keys.txt";
-    std::ofstream(p.keys) << "11";  // the first stock, drive A:, then the scan
+    std::ofstream(p.keys) << "<Enter><Enter>";  // the first stock, drive A:, then the scan
     return p;
   }();
   return place;
@@ -93,17 +94,47 @@ int Run(const std::vector<std::string>& args) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+std::vector<std::string> ZebScanArgs(const Workplace& p) {
+  return {ZEB_BINARY, "--headless", "--keys=" + p.keys.string(), "--drive-a=" + p.image.string(),
+          "--printer=file:/dev/null", "--logo=" + std::string(ZEB_SOURCE_DIR) + "/data/MYLOGO.TXT"};
+}
+
+// True when a run shows the totals of the whole image, so that what is timed
+// is the scan and not a menu that waited for other keys.
+bool ScanShowsAllFiles(const Workplace& p) {
+  std::vector<std::string> args = ZebScanArgs(p);
+  const fs::path dump = p.dir / "dump.txt";
+  args.push_back("--screen-dump=" + dump.string());
+  if (Run(args) != 3) return false;
+  std::ifstream in(dump);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return text.find("  750 File(s) Found") != std::string::npos &&
+         text.find(" 40 Directories Found") != std::string::npos;
+}
+
 void ZebScan(benchmark::State& state) {
   const Workplace& p = Place();
-  const std::vector<std::string> args = {
-      ZEB_BINARY, "--headless", "--keys=" + p.keys.string(), "--drive-a=" + p.image.string(),
-      "--printer=file:/dev/null", "--logo=" + std::string(ZEB_SOURCE_DIR) + "/data/MYLOGO.TXT"};
+  if (!ScanShowsAllFiles(p)) {
+    state.SkipWithError("the scan did not show 750 files in 40 directories");
+    return;
+  }
+  const std::vector<std::string> args = ZebScanArgs(p);
   for (auto _ : state) {
     // Status 3: the key script ran out at the content-kind menu, after the scan.
     if (Run(args) != 3) state.SkipWithError("zeb did not reach the menu after the scan");
   }
 }
 BENCHMARK(ZebScan)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The floor under ZebScan: starting the zeb process (and its shared
+// libraries) and ending it at once.
+void ZebStartOnly(benchmark::State& state) {
+  const std::vector<std::string> args = {ZEB_BINARY, "--version"};
+  for (auto _ : state) {
+    if (Run(args) != 0) state.SkipWithError("zeb --version failed");
+  }
+}
+BENCHMARK(ZebStartOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void MdirRecursive(benchmark::State& state) {
   const Workplace& p = Place();

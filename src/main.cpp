@@ -12,7 +12,9 @@
 #include <memory>
 #include <sstream>
 #include <strings.h>
+#include <unistd.h>
 
+#include "control/batch.h"
 #include "control/stage_sequence.h"
 #include "platform/cell_console.h"
 #include "platform/command_line.h"
@@ -118,8 +120,13 @@ int Run(const CommandLine& line) {
       static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
   const bool real_clock = line.clock.value_or(line.headless ? "virtual" : "real") == "real";
   const uint8_t equipment = line.mono ? kEquipmentMonochrome : kEquipmentColour;
+
+  // A sound device plays in real time: on the virtual clock it would only
+  // be held open, so it is not opened at all.
+  std::string sound = line.sound.value_or(line.headless ? "none" : "auto");
+  if (sound == "auto" && !real_clock) sound = "none";
   std::unique_ptr<ToneSink> sink;
-  if (!OpenToneSink(line.sound.value_or(line.headless ? "none" : "auto"), sink, error)) return Fail(error);
+  if (!OpenToneSink(sound, sink, error)) return Fail(error);
 
   // The two output files are opened last of all, so that a usage error
   // leaves an earlier run's files as they were.
@@ -157,9 +164,27 @@ int Run(const CommandLine& line) {
   return end.status;
 }
 
+int RunBatchCommand(int argc, const char* const* argv) {
+  BatchOptions options;
+  std::string error;
+  for (int i = 0; i < argc; ++i) {
+    if (std::string(argv[i]) == "--help") {
+      std::cout << BatchHelpText();
+      return 0;
+    }
+  }
+  options.logo = FindLogoFile();
+  options.date = Today();
+  if (!ParseBatchCommandLine(argc, argv, options, error)) return Fail(error);
+  std::unique_ptr<PrinterPort> printer = OpenPrinterTarget(options.printer, error);
+  if (!printer) return Fail(error);
+  return RunBatch(options, *printer, std::cerr, isatty(2));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::string(argv[1]) == "batch") return RunBatchCommand(argc - 2, argv + 2);
   CommandLine line;
   std::string error;
   if (!ParseCommandLine(argc - 1, argv + 1, line, error)) return Fail(error);

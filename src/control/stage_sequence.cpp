@@ -119,6 +119,10 @@ void PrepareLayoutAndTitle(ProgramState& s) {
   GetVol(s.pf.dos, s.DriveLetter, s.VolumeLabel);
   if (s.VolumeLabel == std::string(12, ' ')) s.VolumeLabel = "<- Unnamed Disk ->";
   s.Title = s.VolumeLabel;
+  // A fresh title has not reached the printer-ready stage: without this, an
+  // Esc at the count question would bring back the title saved for the
+  // previous disk.
+  s.PrintStageReached = 1;
   s.DiskLibraryCode = s.NoteLine[10].substr(0, 6);
   s.LibraryCode = s.DiskLibraryCode;
 }

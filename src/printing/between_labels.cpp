@@ -1,10 +1,21 @@
 #include "printing/between_labels.h"
 
 #include "control/events.h"
+#include "control/function_keys.h"
+#include "screen/text_screen.h"
 
 namespace zeb {
 
-// Stand-in until the print run is built: Esc stops, any other key is dropped.
-bool BetweenLabelsPoll(ProgramState& s) { return ReadKey(s) != kKeyEsc; }
+// One key at most per label, so printing stops only at a label's end and
+// keys typed meanwhile are used up one per label.
+bool BetweenLabelsPoll(ProgramState& s) {
+  if (ReadKey(s) != kKeyEsc) return true;
+  SetColour(s.pf.console, 14, 4);
+  Show(s.pf.console, 18, 26, " Printing Operation Terminated ");
+  if (s.SoundOn == 1) AttentionChirp(s);
+  Pause(s, 2);
+  EnableKey(s, 1, false);
+  return false;
+}
 
 }  // namespace zeb

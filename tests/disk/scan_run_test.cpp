@@ -1,5 +1,5 @@
-// The scan stage in whole-process headless runs: "1" picks the first label
-// stock, then "1" drive A:.
+// The scan stage in whole-process headless runs: Enter picks the first
+// label stock, then Enter drive A:.
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@ using testing::RunHeadlessZeb;
 using testing::Snapshot;
 
 TEST(ScanRun, AnEmptyDriveShowsTheBlankDiskMessagesThenRestarts) {
-  const auto run = RunHeadlessZeb("11<dump>x", {"--drive-a="});
+  const auto run = RunHeadlessZeb("<Enter><Enter><dump>x", {"--drive-a="});
   EXPECT_EQ(run.status, 3) << run.err;
   const std::vector<Snapshot> shots = ParseScreenDump(run.dump);
   ASSERT_GE(shots.size(), 2u);

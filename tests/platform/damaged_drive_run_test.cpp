@@ -22,7 +22,7 @@ TEST(DamagedDriveRun, TheFirstProblemIsToldOnStandardErrorNamingTheDrive) {
   testing::WriteFileBytes(image, bytes);
   const uint64_t checksum = testing::FileChecksum(image);
 
-  const auto run = testing::RunHeadlessZeb("11<dump>x", {"--drive-a=" + image});
+  const auto run = testing::RunHeadlessZeb("<Enter><Enter><dump>x", {"--drive-a=" + image});
   EXPECT_EQ(run.status, 3) << run.err;
   const std::vector<testing::Snapshot> shots = testing::ParseScreenDump(run.dump);
   ASSERT_GE(shots.size(), 1u);

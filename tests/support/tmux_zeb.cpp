@@ -55,6 +55,8 @@ std::string TmuxSocketPath(const std::string& name) {
 
 bool TmuxZeb::Available() { return std::system("tmux -V >/dev/null 2>&1") == 0; }
 
+std::string TmuxZeb::Printed() const { return ReadFile(dir_ + "/printed.prn"); }
+
 std::vector<std::string> TmuxZeb::MachineArgs(const std::string& dir) {
   return {"--printer=file:" + dir + "/printed.prn", "--logo=" + std::string(ZEB_SOURCE_DIR) + "/data/MYLOGO.TXT",
           "--date=1994-03-07", "--seed=7"};

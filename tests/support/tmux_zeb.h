@@ -46,6 +46,8 @@ class TmuxZeb {
   std::string SttyAfter() const;
   /// zeb's process id, or 0 when it does not run.
   int ZebPid() const;
+  /// The bytes the printer file holds so far.
+  std::string Printed() const;
 
   /// The arguments that make a run comparable with RunHeadlessZeb's.
   static std::vector<std::string> MachineArgs(const std::string& dir);

@@ -1,0 +1,427 @@
+#include "control/batch.h"
+
+#include <charconv>
+#include <deque>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <sstream>
+
+#include "control/catalog.h"
+#include "control/logo_file.h"
+#include "control/stage_sequence.h"
+#include "platform/cell_console.h"
+#include "platform/cp437.h"
+#include "platform/dos_services.h"
+#include "platform/screen_kit.h"
+#include "platform/system_speaker.h"
+#include "printing/print_run.h"
+#include "printing/printer_output.h"
+#include "printing/startup_options.h"
+
+namespace zeb {
+
+namespace {
+
+/// The keyboard of a batch run: nobody is there. Keys the batch itself
+/// types arrive when a stage waits; a wait with nothing to type means the
+/// stage needs a person (the blank-disk message), and stops this disk.
+class BatchKeyboard : public Keyboard {
+ public:
+  struct NobodyThere {};
+  void Type(std::initializer_list<KeyCode> keys) { script_.insert(script_.end(), keys); }
+  KeyCode ReadKey() override {
+    if (buffer_.empty()) return kNoKey;
+    const KeyCode key = buffer_.front();
+    buffer_.pop_front();
+    return key;
+  }
+  bool KeyWaiting() override { return !buffer_.empty(); }
+  void DiscardKeys() override { buffer_.clear(); }
+  void WaitForInput() override {
+    if (script_.empty()) throw NobodyThere{};
+    buffer_.push_back(script_.front());
+    script_.pop_front();
+  }
+  void SetTrap(int, bool) override {}
+  int TakeTrappedKey() override { return 0; }
+
+ private:
+  std::deque<KeyCode> script_;
+  std::deque<KeyCode> buffer_;
+};
+
+/// One row of the titles file.
+struct TitleRow {
+  std::string title;
+  std::string library_code;
+  std::vector<std::string> notes;
+};
+
+std::vector<std::string> SplitCsvLine(std::istream& in) {
+  std::vector<std::string> fields(1);
+  bool quoted = false;
+  for (int c; (c = in.get()) != EOF;) {
+    if (quoted) {
+      if (c == '"' && in.peek() == '"') {
+        fields.back() += '"';
+        in.get();
+      } else if (c == '"') {
+        quoted = false;
+      } else {
+        fields.back() += static_cast<char>(c);
+      }
+    } else if (c == '"') {
+      quoted = true;
+    } else if (c == ',') {
+      fields.emplace_back();
+    } else if (c == '\n') {
+      break;
+    } else if (c != '\r') {
+      fields.back() += static_cast<char>(c);
+    }
+  }
+  return fields;
+}
+
+// UTF-8 text as code page 437; characters it lacks become "?".
+std::string ToCp437(const std::string& text) {
+  std::string out;
+  for (size_t pos = 0; pos < text.size();) {
+    char32_t cp = 0;
+    if (!DecodeUtf8(text, pos, cp)) {
+      ++pos;
+      out += '?';
+      continue;
+    }
+    const auto byte = UnicodeToCp437(cp);
+    out += byte && *byte >= 32 && *byte != 127 ? static_cast<char>(*byte) : '?';
+  }
+  return out;
+}
+
+bool ReadTitles(const std::string& path, std::map<std::string, TitleRow>& rows, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = "cannot read the titles file " + path;
+    return false;
+  }
+  while (in.peek() != EOF) {
+    std::vector<std::string> fields = SplitCsvLine(in);
+    if (fields.size() == 1 && fields[0].empty()) continue;
+    if (rows.empty() && fields[0] == "disk") continue;  // a heading line
+    TitleRow row;
+    if (fields.size() > 1) row.title = ToCp437(fields[1]);
+    if (fields.size() > 2) row.library_code = ToCp437(fields[2]);
+    for (size_t i = 3; i < fields.size() && i < 12; ++i) row.notes.push_back(ToCp437(fields[i]));
+    rows[fields[0]] = std::move(row);
+  }
+  return true;
+}
+
+const TitleRow* FindTitle(const std::map<std::string, TitleRow>& rows, const std::string& disk) {
+  if (auto found = rows.find(disk); found != rows.end()) return &found->second;
+  const size_t slash = disk.find_last_of('/');
+  if (slash != std::string::npos) {
+    if (auto found = rows.find(disk.substr(slash + 1)); found != rows.end()) return &found->second;
+  }
+  return nullptr;
+}
+
+std::string Fit(std::string text, size_t width) {
+  text.resize(width, ' ');
+  return text;
+}
+
+bool ParseNumber(const std::string& text, int low, int high, int& value) {
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return ec == std::errc() && end == text.data() + text.size() && value >= low && value <= high;
+}
+
+int ColourNumber(const std::string& text) {
+  static const char* kNames[] = {"black", "red", "blue", "violet", "yellow", "orange", "green", "brown"};
+  for (int i = 0; i < 8; ++i)
+    if (text == kNames[i]) return i;
+  int value = -1;
+  return ParseNumber(text, 0, 7, value) ? value : -1;
+}
+
+/// What happened to one disk.
+struct DiskOutcome {
+  bool labelled = false;
+  bool fatal = false;  ///< a problem of the batch's settings: no disk can be labelled
+  std::string reason;
+  int files = 0;
+};
+
+/// The machine one disk is labelled on: an in-memory screen, nobody at the
+/// keyboard, a silent speaker on a virtual clock, the shared printer.
+struct BatchMachine {
+  BatchMachine(std::unique_ptr<Drive> drive, PrinterPort& printer, const BatchOptions& options)
+      : console(kEquipmentColour, nullptr),
+        speaker(nullptr, nullptr, false, 1),
+        dos(std::move(drive), nullptr, std::make_unique<LogoDrive>(options.logo), options.date,
+            options.options),
+        platform{console, keyboard, speaker, printer, dos} {}
+  CellConsole console;
+  BatchKeyboard keyboard;
+  SystemSpeaker speaker;
+  DosServices dos;
+  Platform platform;
+};
+
+// The settings of the start-up, the option string and the batch options.
+bool SetUp(ProgramState& s, const BatchOptions& options, std::string& reason) {
+  StartupInitialisation(s);
+  try {
+    ReadLogoFile(s);
+  } catch (const ProgramEnd& end) {
+    reason = end.message.empty() ? "the logo file is missing or altered" : end.message;
+    return false;
+  }
+  ReadStartupOptions(s);
+  s.LabelStock = options.stock ? options.stock : s.PresetStock;
+  s.ContentKind = options.kind ? options.kind : s.PresetKind;
+  s.PresetStock = s.PresetKind = 0;
+  s.PresetDrive.clear();
+  if (s.LabelStock < 1 || s.LabelStock > 4) {
+    reason = "no label stock: give --stock=1..4 or an option string with one";
+    return false;
+  }
+  if (s.ContentKind < 1 || s.ContentKind > 6) {
+    reason = "no content kind that prints: give --kind=1..6 or an option string with one";
+    return false;
+  }
+  if (options.edge_title >= 0) s.EdgeTitle = options.edge_title;
+  if (options.colours) {
+    s.LogoColour = (*options.colours)[0];
+    s.TitleColour = (*options.colours)[1];
+    s.BodyColour = (*options.colours)[2];
+  }
+  return true;
+}
+
+// The count and master questions answered as a person would type them.
+void TypeCountAndMaster(BatchKeyboard& keyboard, const BatchOptions& options) {
+  if (options.copies >= 10) {
+    keyboard.Type({'0' + options.copies / 10, '0' + options.copies % 10});
+  } else {
+    keyboard.Type({'0' + options.copies, kKeyEnter});
+  }
+  keyboard.Type({options.master ? 'Y' : 'N'});
+  keyboard.Type({kKeyEnter});  // the printer-ready screen's key
+}
+
+DiskOutcome LabelDisk(const std::string& disk, const BatchOptions& options, PrinterPort& printer,
+                      bool first, const std::map<std::string, TitleRow>& titles,
+                      std::vector<CatalogRow>& catalog, const std::function<void(int)>& scanned) {
+  DiskOutcome outcome;
+  std::string error;
+  std::unique_ptr<Drive> drive = OpenDrive(disk, nullptr, error);
+  if (!drive) {
+    outcome.reason = error.empty() ? "no such disk" : error;
+    return outcome;
+  }
+  Drive& disk_drive = *drive;
+  BatchMachine machine(std::move(drive), printer, options);
+  ProgramState s(machine.platform);
+  if (!SetUp(s, options, outcome.reason)) {
+    outcome.fatal = true;
+    return outcome;
+  }
+  if (first) {
+    PrinterWakeUp(s);
+    PrinterSetUp(s);
+  }
+  s.DriveChoice = 1;
+  try {
+    DiskScanStage(s);
+  } catch (const BatchKeyboard::NobodyThere&) {
+    outcome.reason = disk_drive.Problem().empty() ? "the disk is blank or cannot be read"
+                                                   : "damaged: " + disk_drive.Problem();
+    return outcome;
+  } catch (const ProgramEnd&) {
+    outcome.reason = "the scan was stopped";
+    return outcome;
+  }
+  outcome.files = s.FileCount;
+  scanned(s.FileCount);
+  PrepareLayoutAndTitle(s);
+  s.Title = Fit(s.Title, 18);
+  s.LibraryCode = Fit(s.LibraryCode, 6);
+  if (const TitleRow* row = FindTitle(titles, disk)) {
+    if (!row->title.empty()) s.Title = Fit(row->title, 18);
+    if (s.LibraryCode == "      ") s.LibraryCode = Fit(row->library_code, 6);
+    bool has_notes = false;
+    for (int i = 1; i <= 9; ++i) has_notes |= !s.NoteLine[i].empty();
+    for (size_t i = 0; !has_notes && i < row->notes.size(); ++i) s.NoteLine[i + 1] = row->notes[i].substr(0, 42);
+  }
+  TypeCountAndMaster(machine.keyboard, options);
+  try {
+    s.HelpContext = 4;
+    CountStage(s);
+    s.PrintStageReached = 2;
+    PrinterReadyStage(s);
+    PrintRun(s);
+  } catch (const BatchKeyboard::NobodyThere&) {
+    outcome.reason = "the print run asked for something the batch cannot answer";
+    return outcome;
+  }
+  std::string label = std::string(12, ' ');
+  GetVol(machine.dos, "A", label);
+  const size_t end = label.find_last_not_of(' ');
+  CollectCatalogRows(disk_drive, disk, end == std::string::npos ? "" : label.substr(0, end + 1), catalog);
+  outcome.labelled = true;
+  return outcome;
+}
+
+}  // namespace
+
+std::string BatchHelpText() {
+  return R"(Usage: zeb batch [OPTION...] DISK...
+Label many diskettes (image files, devices or directories) in one command,
+with the same labels the interactive job prints.
+
+  --options=/PLACES   the option string: printer and rules, sound and stock,
+                      drive, file list, content kind (as for zeb itself)
+  --stock=1..4        label stock (1 flat, 2 2 in., 3 2 7/8, 4 3 in. wraparound)
+  --kind=1..6         content kind (1 logo+notes+files ... 6 only notes)
+  --copies=N          labels per disk, 1-99 (default 1)
+  --master            the first copy of each disk is marked "  M"
+  --edge-title=on|off print the title along the edge (default on)
+  --colours=L,T,B     ribbon colours of logo, title and body (LQ), 0-7 or names
+  --titles=FILE.csv   disk,title,library code,notes 1-9 by disk
+  --catalog=FILE      write a catalogue of the files (CSV, or JSON for .json)
+  --printer=TARGET    where the labels go (as for zeb; default file:zeb-labels.prn)
+  --logo=PATH         the logo file
+  --date=YYYY-MM-DD   the date printed on the labels
+
+Exit status: 0 every disk labelled, 1 a disk failed, 2 a usage error.
+)";
+}
+
+bool ParseBatchCommandLine(int argc, const char* const* argv, BatchOptions& options, std::string& error) {
+  bool options_done = false;
+  for (int i = 0; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (options_done || arg.rfind("--", 0) != 0) {
+      options.disks.push_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      options_done = true;
+      continue;
+    }
+    const size_t equals = arg.find('=');
+    const std::string name = arg.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
+    if (name == "master" && equals == std::string::npos) {
+      options.master = true;
+      continue;
+    }
+    std::string value;
+    if (equals != std::string::npos) {
+      value = arg.substr(equals + 1);
+    } else if (i + 1 < argc) {
+      value = argv[++i];
+    } else {
+      error = "option --" + name + " needs a value";
+      return false;
+    }
+    const auto bad = [&] {
+      error = "bad value '" + value + "' for --" + name + " (see zeb batch --help)";
+      return false;
+    };
+    if (name == "options") {
+      options.options = value;
+    } else if (name == "stock") {
+      if (!ParseNumber(value, 1, 4, options.stock)) return bad();
+    } else if (name == "kind") {
+      if (!ParseNumber(value, 1, 6, options.kind)) return bad();
+    } else if (name == "copies") {
+      if (!ParseNumber(value, 1, 99, options.copies)) return bad();
+    } else if (name == "edge-title") {
+      if (value != "on" && value != "off") return bad();
+      options.edge_title = value == "on";
+    } else if (name == "colours" || name == "colors") {
+      std::array<int, 3> colours{};
+      std::stringstream parts(value);
+      std::string part;
+      for (int k = 0; k < 3; ++k) {
+        if (!std::getline(parts, part, ',') || (colours[k] = ColourNumber(part)) < 0) return bad();
+      }
+      if (std::getline(parts, part, ',')) return bad();
+      options.colours = colours;
+    } else if (name == "titles") {
+      options.titles = value;
+    } else if (name == "catalog" || name == "catalogue") {
+      options.catalog = value;
+    } else if (name == "printer") {
+      options.printer = value;
+    } else if (name == "logo") {
+      options.logo = value;
+    } else if (name == "date") {
+      DosDate date;
+      if (value.size() != 10 || std::sscanf(value.c_str(), "%4d-%2d-%2d", &date.year, &date.month, &date.day) != 3 ||
+          date.month < 1 || date.month > 12 || date.day < 1 || date.day > 31 || date.year < 1980)
+        return bad();
+      options.date = date;
+    } else {
+      error = "unknown option '" + arg + "' (see zeb batch --help)";
+      return false;
+    }
+  }
+  if (options.disks.empty()) {
+    error = "no disk given (see zeb batch --help)";
+    return false;
+  }
+  return true;
+}
+
+int RunBatch(const BatchOptions& options, PrinterPort& printer, std::ostream& err, bool progress) {
+  std::map<std::string, TitleRow> titles;
+  std::string error;
+  if (!options.titles.empty() && !ReadTitles(options.titles, titles, error)) {
+    err << "zeb: " << error << "\n";
+    return 2;
+  }
+  std::vector<CatalogRow> catalog;
+  int labelled = 0;
+  int failed = 0;
+  const int total = static_cast<int>(options.disks.size());
+  for (int k = 0; k < total; ++k) {
+    const std::string& disk = options.disks[k];
+    const auto show = [&](const std::string& files) {
+      if (progress) err << "\r\x1B[K" << "disk " << k + 1 << " of " << total << ": " << disk << files << std::flush;
+    };
+    show("");
+    const DiskOutcome outcome = LabelDisk(disk, options, printer, labelled == 0, titles, catalog,
+                                          [&](int files) { show(", " + std::to_string(files) + " files found"); });
+    if (progress) err << "\r\x1B[K";
+    if (outcome.fatal) {
+      err << "zeb: " << outcome.reason << "\n";
+      return 2;
+    }
+    if (outcome.labelled) {
+      ++labelled;
+      err << disk << ": labelled, " << outcome.files << " files\n";
+    } else {
+      ++failed;
+      err << disk << ": failed: " << outcome.reason << "\n";
+    }
+  }
+  if (labelled > 0) {
+    // The reset the closing sequence sends.
+    printer.Send(0x1B);
+    printer.Send(0x40);
+  }
+  printer.Finish();
+  err << labelled << " disk" << (labelled == 1 ? "" : "s") << " labelled, " << failed << " failed\n";
+  if (!options.catalog.empty() && !WriteCatalog(options.catalog, catalog, error)) {
+    err << "zeb: " << error << "\n";
+    return 1;
+  }
+  return failed > 0 ? 1 : 0;
+}
+
+}  // namespace zeb
