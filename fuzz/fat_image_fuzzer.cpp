@@ -20,7 +20,9 @@ void ReadTree(zeb::Drive& drive, const std::string& dir, int depth) {
   for (const zeb::DirEntry& entry : entries) {
     if (entry.name == "." || entry.name == "..") continue;
     const std::string path = dir.empty() ? entry.name : dir + "\\" + entry.name;
-    if (entry.attributes & zeb::kAttrDirectory) {
+    // A directory as DOS enters one: a label entry that also has the
+    // directory bit is no directory (and its name is no path).
+    if ((entry.attributes & (zeb::kAttrDirectory | zeb::kAttrVolumeLabel)) == zeb::kAttrDirectory) {
       if (depth < 10) ReadTree(drive, path, depth + 1);
     } else {
       std::string contents;

@@ -682,6 +682,7 @@ TEST_F(DamagedImages, NamesAndLabelsCarryNoControlBytes) {
   bytes[p.a + 1] = 0x07;    // "A\x07"
   bytes[p.a + 2] = 0x7F;    // "A\x07\x7f"
   bytes[p.b] = 0x05;        // stands for E5h
+  bytes[p.sub + 1] = '\\';  // no name is a path: "S\B" would lead into S
   TempFolder folder;
   const std::string image = folder / "names.img";
   testing::WriteFileBytes(image, bytes);
@@ -694,7 +695,7 @@ TEST_F(DamagedImages, NamesAndLabelsCarryNoControlBytes) {
   std::vector<std::string> names;
   for (bool found = dos.FindFirst("*.*", kAttrDirectory, record); found; found = dos.FindNext(record))
     names.push_back(record.name);
-  EXPECT_EQ(names, (std::vector<std::string>{"A__.TXT", "\xE5.TXT", "SUB"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"A__.TXT", "\xE5.TXT", "S_B"}));
 }
 
 TEST_F(DamagedImages, ANameShowsOnceInADirectory) {
@@ -718,6 +719,24 @@ TEST_F(DamagedImages, ANameShowsOnceInADirectory) {
   EXPECT_EQ(names, ". .. C.TXT INNER ");
   EXPECT_NE(drive->Problem().find("\\SUB\\INNER: a second entry of that name"), std::string::npos)
       << drive->Problem();
+}
+
+TEST_F(DamagedImages, AnEntryWithoutANameIsLeftOut) {
+  std::vector<uint8_t> bytes = good_;
+  const Places p = PlacesIn(bytes);
+  // A blank name would give INNER's path to INNER's parent, and the walk
+  // would read SUB again inside SUB.
+  std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(p.inner), 11, ' ');
+  TempFolder folder;
+  const std::string image = folder / "blank.img";
+  testing::WriteFileBytes(image, bytes);
+  auto drive = OpenImage(image);
+  std::vector<DirEntry> entries;
+  ASSERT_TRUE(drive->ListDirectory("SUB", entries));
+  std::string names;
+  for (const DirEntry& e : entries) names += e.name + " ";
+  EXPECT_EQ(names, ". .. C.TXT ");
+  EXPECT_EQ(drive->Problem(), "\\SUB: an entry without a name");
 }
 
 TEST_F(DamagedImages, TheLabelIsTheRootEntryAndTheDirectoryEndsAtAZeroByte) {

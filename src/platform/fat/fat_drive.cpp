@@ -45,11 +45,15 @@ std::string TrimmedField(const uint8_t* bytes, size_t length) {
 }
 
 // "NAME.EXT" from the 11 bytes of an entry; a label as its 11 characters.
+// A backslash or a slash, which no DOS name holds, would make a name a path
+// that leads elsewhere (a name "\" leads back to its own directory).
 std::string EntryName(const uint8_t* raw, uint8_t attributes) {
   uint8_t name[11];
   std::copy(raw, raw + 11, name);
   if (name[0] == kStandsForE5) name[0] = kDeleted;
   if (IsLabel(attributes)) return TrimmedField(name, 11);
+  for (uint8_t& byte : name)
+    if (byte == '\\' || byte == '/') byte = '_';
   const std::string base = TrimmedField(name, 8);
   const std::string ext = TrimmedField(name + 8, 3);
   return ext.empty() ? base : base + "." + ext;
@@ -195,9 +199,11 @@ std::string UpperName(std::string name) {
 // entry of a name already there is damage and is left out: a path could
 // only ever reach the first, and a walk that met the name twice would read
 // the same subtree again at each level, without end on a crafted disk.
+// An entry whose name is blank is left out too: its path would be its
+// directory's own.
 template <typename Entry>
 void ParseEntries(const std::vector<uint8_t>& bytes, std::vector<Entry>& entries,
-                  std::map<std::string, size_t>& by_name, std::string& duplicate) {
+                  std::map<std::string, size_t>& by_name, std::string& damage) {
   for (size_t at = 0; at + kEntryBytes <= bytes.size(); at += kEntryBytes) {
     const uint8_t* raw = &bytes[at];
     if (raw[0] == kEndOfDirectory) break;
@@ -207,9 +213,14 @@ void ParseEntries(const std::vector<uint8_t>& bytes, std::vector<Entry>& entries
     e.entry.name = EntryName(raw, raw[11]);
     e.entry.size = Get32(raw + 28);
     e.start_cluster = Get16(raw + 26);
-    if (!IsLabel(e.entry.attributes) && !by_name.emplace(UpperName(e.entry.name), entries.size()).second) {
-      if (duplicate.empty()) duplicate = e.entry.name;
-      continue;
+    if (!IsLabel(e.entry.attributes)) {
+      const bool blank = e.entry.name.empty();
+      if (blank || !by_name.emplace(UpperName(e.entry.name), entries.size()).second) {
+        if (damage.empty())
+          damage =
+              blank ? ": an entry without a name" : "\\" + e.entry.name + ": a second entry of that name";
+        continue;
+      }
     }
     entries.push_back(std::move(e));
   }
@@ -232,9 +243,9 @@ void FatDrive::CheckTree(Volume& v) {
   Directory& root = v.directories[0];
   if (ReadBytes(uint64_t{g.root_start} * g.bytes_per_sector, size_t{g.root_entries} * kEntryBytes, bytes)) {
     v.root_read = true;
-    std::string duplicate;
-    ParseEntries(bytes, root.entries, root.by_name, duplicate);
-    if (!duplicate.empty()) Note("\\" + duplicate + ": a second entry of that name");
+    std::string damage;
+    ParseEntries(bytes, root.entries, root.by_name, damage);
+    if (!damage.empty()) Note(damage[0] == ':' ? "the root directory" + damage : damage);
   } else {
     Note("cannot read the root directory");
     return;
@@ -323,9 +334,9 @@ void FatDrive::CheckTree(Volume& v) {
         e.damaged = true;
         continue;
       }
-      std::string duplicate;
-      ParseEntries(all, child.entries, child.by_name, duplicate);
-      if (!duplicate.empty()) Note(path + "\\" + duplicate + ": a second entry of that name");
+      std::string damage;
+      ParseEntries(all, child.entries, child.by_name, damage);
+      if (!damage.empty()) Note(path + damage);
       v.directories[e.start_cluster] = std::move(child);
       pending.push_back(e.start_cluster);
     }
@@ -344,7 +355,8 @@ const FatDrive::Directory* FatDrive::FindDirectory(const std::string& path) {
   uint32_t key = 0;
   for (const std::string& part : SplitPath(path)) {
     const Entry* found = Lookup(volume_->directories.at(key), part);
-    if (!found || !(found->entry.attributes & kAttrDirectory) || IsDotName(found->entry.name) || found->damaged)
+    if (!found || !(found->entry.attributes & kAttrDirectory) || IsDotName(found->entry.name) ||
+        found->damaged)
       return nullptr;
     key = found->start_cluster;
     if (!volume_->directories.count(key)) return nullptr;
