@@ -12,6 +12,7 @@
 #include "control/logo_file.h"
 #include "control/stage_sequence.h"
 #include "platform/cell_console.h"
+#include "platform/command_line.h"
 #include "platform/cp437.h"
 #include "platform/dos_services.h"
 #include "platform/screen_kit.h"
@@ -302,75 +303,48 @@ Exit status: 0 every disk labelled, 1 a disk failed, 2 a usage error.
 }
 
 bool ParseBatchCommandLine(int argc, const char* const* argv, BatchOptions& options, std::string& error) {
-  bool options_done = false;
-  for (int i = 0; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (options_done || arg.rfind("--", 0) != 0) {
-      options.disks.push_back(arg);
-      continue;
+  const auto number = [](int& field, int low, int high) {
+    return OptionSetter([&field, low, high](const std::string& value) { return ParseNumber(value, low, high, field); });
+  };
+  const auto text = [](std::string& field) {
+    return OptionSetter([&field](const std::string& value) {
+      field = value;
+      return true;
+    });
+  };
+  const OptionSetter edge_title = [&](const std::string& value) {
+    if (value != "on" && value != "off") return false;
+    options.edge_title = value == "on";
+    return true;
+  };
+  const OptionSetter colours = [&](const std::string& value) {
+    std::array<int, 3> chosen{};
+    std::stringstream parts(value);
+    std::string part;
+    for (int& colour : chosen) {
+      if (!std::getline(parts, part, ',') || (colour = ColourNumber(part)) < 0) return false;
     }
-    if (arg == "--") {
-      options_done = true;
-      continue;
-    }
-    const size_t equals = arg.find('=');
-    const std::string name = arg.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
-    if (name == "master" && equals == std::string::npos) {
-      options.master = true;
-      continue;
-    }
-    std::string value;
-    if (equals != std::string::npos) {
-      value = arg.substr(equals + 1);
-    } else if (i + 1 < argc) {
-      value = argv[++i];
-    } else {
-      error = "option --" + name + " needs a value";
-      return false;
-    }
-    const auto bad = [&] {
-      error = "bad value '" + value + "' for --" + name + " (see zeb batch --help)";
-      return false;
-    };
-    if (name == "options") {
-      options.options = value;
-    } else if (name == "stock") {
-      if (!ParseNumber(value, 1, 4, options.stock)) return bad();
-    } else if (name == "kind") {
-      if (!ParseNumber(value, 1, 6, options.kind)) return bad();
-    } else if (name == "copies") {
-      if (!ParseNumber(value, 1, 99, options.copies)) return bad();
-    } else if (name == "edge-title") {
-      if (value != "on" && value != "off") return bad();
-      options.edge_title = value == "on";
-    } else if (name == "colours" || name == "colors") {
-      std::array<int, 3> colours{};
-      std::stringstream parts(value);
-      std::string part;
-      for (int k = 0; k < 3; ++k) {
-        if (!std::getline(parts, part, ',') || (colours[k] = ColourNumber(part)) < 0) return bad();
-      }
-      if (std::getline(parts, part, ',')) return bad();
-      options.colours = colours;
-    } else if (name == "titles") {
-      options.titles = value;
-    } else if (name == "catalog" || name == "catalogue") {
-      options.catalog = value;
-    } else if (name == "printer") {
-      options.printer = value;
-    } else if (name == "logo") {
-      options.logo = value;
-    } else if (name == "date") {
-      DosDate date;
-      if (value.size() != 10 || std::sscanf(value.c_str(), "%4d-%2d-%2d", &date.year, &date.month, &date.day) != 3 ||
-          date.month < 1 || date.month > 12 || date.day < 1 || date.day > 31 || date.year < 1980)
-        return bad();
-      options.date = date;
-    } else {
-      error = "unknown option '" + arg + "' (see zeb batch --help)";
-      return false;
-    }
-  }
+    if (std::getline(parts, part, ',')) return false;
+    options.colours = chosen;
+    return true;
+  };
+  const std::map<std::string, OptionSetter> with_value = {
+      {"options", text(options.options)},
+      {"stock", number(options.stock, 1, 4)},
+      {"kind", number(options.kind, 1, 6)},
+      {"copies", number(options.copies, 1, 99)},
+      {"edge-title", edge_title},
+      {"colours", colours},
+      {"colors", colours},
+      {"titles", text(options.titles)},
+      {"catalog", text(options.catalog)},
+      {"catalogue", text(options.catalog)},
+      {"printer", text(options.printer)},
+      {"logo", text(options.logo)},
+      {"date", [&](const std::string& value) { return ParseDate(value, options.date); }},
+  };
+  const std::map<std::string, bool*> flags = {{"master", &options.master}};
+  if (!ParseOptions(argc, argv, with_value, flags, "zeb batch --help", options.disks, error)) return false;
   if (options.disks.empty()) {
     error = "no disk given (see zeb batch --help)";
     return false;

@@ -6,8 +6,6 @@
 
 namespace zeb {
 
-namespace {
-
 bool ParseDate(const std::string& text, DosDate& date) {
   int y = 0, m = 0, d = 0;
   if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
@@ -23,7 +21,51 @@ bool ParseDate(const std::string& text, DosDate& date) {
   return true;
 }
 
-}  // namespace
+bool ParseOptions(int argc, const char* const* argv, const std::map<std::string, OptionSetter>& with_value,
+                  const std::map<std::string, bool*>& flags, const std::string& help, std::vector<std::string>& operands,
+                  std::string& error) {
+  bool options_done = false;
+  for (int i = 0; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (options_done || arg.rfind("--", 0) != 0) {
+      operands.push_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      options_done = true;
+      continue;
+    }
+    const size_t equals = arg.find('=');
+    const std::string name = arg.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
+    if (const auto flag = flags.find(name); flag != flags.end()) {
+      if (equals != std::string::npos) {
+        error = "option --" + name + " takes no value";
+        return false;
+      }
+      *flag->second = true;
+      continue;
+    }
+    const auto option = with_value.find(name);
+    if (option == with_value.end()) {
+      error = "unknown option '" + arg + "' (see " + help + ")";
+      return false;
+    }
+    std::string value;
+    if (equals != std::string::npos) {
+      value = arg.substr(equals + 1);
+    } else if (i + 1 < argc) {
+      value = argv[++i];
+    } else {
+      error = "option --" + name + " needs a value";
+      return false;
+    }
+    if (!option->second(value)) {
+      error = "bad value '" + value + "' for --" + name + " (see " + help + ")";
+      return false;
+    }
+  }
+  return true;
+}
 
 std::string HelpText() {
   return R"(Usage: zeb [OPTION...] [--] [/OPTIONS]
@@ -69,7 +111,7 @@ Exit status: 0 normal end, 1 logo file missing or altered, 2 usage error,
 }
 
 bool ParseCommandLine(int argc, const char* const* argv, CommandLine& line, std::string& error) {
-  using Setter = std::function<bool(const std::string&)>;
+  using Setter = OptionSetter;
   const auto text = [](std::optional<std::string>& field) {
     return Setter([&field](const std::string& value) {
       field = value;
@@ -129,46 +171,7 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& line, std:
       {"mono", &line.mono}, {"headless", &line.headless}, {"help", &line.help}, {"version", &line.version}};
 
   std::vector<std::string> tail;
-  bool options_done = false;
-  for (int i = 0; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (options_done || arg.rfind("--", 0) != 0) {
-      tail.push_back(arg);
-      continue;
-    }
-    if (arg == "--") {
-      options_done = true;
-      continue;
-    }
-    const size_t equals = arg.find('=');
-    const std::string name = arg.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
-    if (const auto flag = flags.find(name); flag != flags.end()) {
-      if (equals != std::string::npos) {
-        error = "option --" + name + " takes no value";
-        return false;
-      }
-      *flag->second = true;
-      continue;
-    }
-    const auto option = with_value.find(name);
-    if (option == with_value.end()) {
-      error = "unknown option '" + arg + "' (see zeb --help)";
-      return false;
-    }
-    std::string value;
-    if (equals != std::string::npos) {
-      value = arg.substr(equals + 1);
-    } else if (i + 1 < argc) {
-      value = argv[++i];
-    } else {
-      error = "option --" + name + " needs a value";
-      return false;
-    }
-    if (!option->second(value)) {
-      error = "bad value '" + value + "' for --" + name + " (see zeb --help)";
-      return false;
-    }
-  }
+  if (!ParseOptions(argc, argv, with_value, flags, "zeb --help", tail, error)) return false;
   std::string joined;
   for (const std::string& part : tail) joined += (joined.empty() ? "" : " ") + part;
   const size_t first = joined.find_first_not_of(' ');

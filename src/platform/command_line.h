@@ -2,8 +2,11 @@
 // The zeb command line.
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/dos.h"
 
@@ -33,6 +36,21 @@ struct CommandLine {
 /// Parses the arguments after the program name. False with a one-line
 /// message for an unknown option or a bad value.
 bool ParseCommandLine(int argc, const char* const* argv, CommandLine& line, std::string& error);
+
+/// Sets one option from its value; false for a bad value.
+using OptionSetter = std::function<bool(const std::string&)>;
+
+/// Walks GNU-style arguments: --name=value and --name value for the options
+/// with a value, --name for the flags, "--" ends the options; every other
+/// argument goes to operands in its order. False with a one-line message
+/// (naming `help`, the command that explains them) for an unknown option
+/// or a bad value.
+bool ParseOptions(int argc, const char* const* argv, const std::map<std::string, OptionSetter>& with_value,
+                  const std::map<std::string, bool*>& flags, const std::string& help,
+                  std::vector<std::string>& operands, std::string& error);
+
+/// A date written YYYY-MM-DD, as DOS can hold it (1980-2099).
+bool ParseDate(const std::string& text, DosDate& date);
 
 /// The text of --help.
 std::string HelpText();
