@@ -56,6 +56,9 @@ class Drive {
   virtual std::string Problem() const { return {}; }
 };
 
+/// The names of a drive path ("SUB\\DEEP" -> SUB, DEEP; "" -> none).
+std::vector<std::string> SplitDrivePath(const std::string& path);
+
 /// Opens what --drive-a / --drive-b name: a directory, an image file or a
 /// block device. Null when there is nothing there (an empty drive); a
 /// message in error when the path exists but cannot be used.

@@ -167,17 +167,6 @@ bool ShownEntries(const std::string& dir, std::vector<ShownEntry>& shown) {
   return true;
 }
 
-std::vector<std::string> SplitPath(const std::string& path) {
-  std::vector<std::string> parts;
-  size_t start = 0;
-  while (start <= path.size()) {
-    const size_t end = std::min(path.find('\\', start), path.size());
-    if (end > start) parts.push_back(path.substr(start, end - start));
-    start = end + 1;
-  }
-  return parts;
-}
-
 std::string UpperAsciiText(std::string text) {
   for (char& c : text) c = UpperAscii(c);
   return text;
@@ -295,7 +284,7 @@ const HostDirDrive::NameIndex* HostDirDrive::Names(const std::string& host_dir) 
 
 bool HostDirDrive::FindHostDirectory(const std::string& path, std::string& host_dir) {
   host_dir = root_;
-  for (const std::string& part : SplitPath(path)) {
+  for (const std::string& part : SplitDrivePath(path)) {
     const NameIndex* names = Names(host_dir);
     if (!names) return false;
     const auto found = names->by_name.find(UpperAsciiText(part));
@@ -323,7 +312,7 @@ bool HostDirDrive::ListDirectory(const std::string& path, std::vector<DirEntry>&
   std::vector<ShownEntry> shown;
   if (!FindHostDirectory(path, host_dir) || !ShownEntries(host_dir, shown)) return false;
   entries.clear();
-  if (SplitPath(path).empty()) {
+  if (SplitDrivePath(path).empty()) {
     if (!label_.empty()) entries.push_back({label_, kAttrVolumeLabel, 0});
   } else {
     entries.push_back({".", kAttrDirectory, 0});

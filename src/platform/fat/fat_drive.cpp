@@ -75,17 +75,6 @@ uint32_t FatEntry(const std::vector<uint8_t>& fat, bool fat12, uint32_t n) {
   return n & 1 ? pair >> 4 : pair & 0xFFF;
 }
 
-std::vector<std::string> SplitPath(const std::string& path) {
-  std::vector<std::string> parts;
-  size_t start = 0;
-  while (start <= path.size()) {
-    const size_t end = std::min(path.find('\\', start), path.size());
-    if (end > start) parts.push_back(path.substr(start, end - start));
-    start = end + 1;
-  }
-  return parts;
-}
-
 }  // namespace
 
 bool ParseBootSector(const uint8_t* b, FatGeometry& g, std::string& problem) {
@@ -353,7 +342,7 @@ const FatDrive::Entry* FatDrive::Lookup(const Directory& dir, const std::string&
 const FatDrive::Directory* FatDrive::FindDirectory(const std::string& path) {
   if (!Refresh() || !volume_->root_read) return nullptr;
   uint32_t key = 0;
-  for (const std::string& part : SplitPath(path)) {
+  for (const std::string& part : SplitDrivePath(path)) {
     const Entry* found = Lookup(volume_->directories.at(key), part);
     if (!found || !(found->entry.attributes & kAttrDirectory) || IsDotName(found->entry.name) ||
         found->damaged)
