@@ -54,13 +54,20 @@ class TerminalInTmux : public ::testing::Test {
 // Key scripts typed in tmux; at each <dump> the pane must show what the
 // headless run's snapshot holds.
 const char* const kScreenScripts[] = {
-    "<dump>1<dump>",  // the start screen; the drive menu after a stock
-    "<F2><dump><F5><F7><dump>1<F1><dump>",  // trapped function keys write the status words
-    "2<Esc><dump>",  // a lone Esc steps back from the drive menu
+    "<dump><Down><Down><dump><Enter><dump>",  // the stock menu, its bar moved, then the drive menu
+    "<F2><dump><F5><F7><dump><Enter><F1><dump>",  // trapped function keys write the status words
+    "<Enter><Esc><dump>",  // a lone Esc steps back from the drive menu
 };
 
 TEST_F(TerminalInTmux, ShowsTheSameScreensAsTheHeadlessRun) {
   for (const char* script : kScreenScripts) ExpectSameScreensAsHeadless(script);
+}
+
+TEST_F(TerminalInTmux, AnEditorWithTextTypedAndAPromptLookTheSame) {
+  // The sample diskette scanned, kind 1 chosen, a title typed over the
+  // volume label, then the question whether it is the title wanted.
+  ExpectSameScreensAsHeadless("<Enter><Enter><Enter>MY DISK<Left><BS><dump><Enter><dump>",
+                              {"--drive-a=" + std::string(ZEB_SOURCE_DIR) + "/examples/sample-diskette"});
 }
 
 TEST_F(TerminalInTmux, ALoneEscArrivesAfterItsWait) {
