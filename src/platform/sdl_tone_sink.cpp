@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <vector>
 
 #include "platform/square_wave.h"
@@ -21,6 +22,8 @@ constexpr int kDeviceBufferSamples = 256;
 // taken to be stuck and the tone is dropped, so that a stalled sound
 // system never stops the program.
 constexpr double kStallAllowance_s = 0.5;
+// How long the device plays on after the last tone before it is paused.
+constexpr Uint32 kIdlePause_ms = 300;
 
 // The sound libraries under SDL (ALSA's above all) write their complaints
 // about a missing card to standard error, which is the terminal the screen
@@ -44,13 +47,18 @@ class QuietStandardError {
   int saved_;
 };
 
+// The device is paused whenever no tone has sounded for a moment: a
+// running device wakes its audio thread every few milliseconds to play
+// silence, which would cost CPU (and keep the sound hardware awake) all the
+// time the program waits for a key.
 class SdlToneSink : public ToneSink {
  public:
   explicit SdlToneSink(SDL_AudioDeviceID device) : device_(device) {}
   ~SdlToneSink() override {
     QuietStandardError quiet;
+    if (const SDL_TimerID timer = idle_timer_.exchange(0)) SDL_RemoveTimer(timer);
     SDL_CloseAudioDevice(device_);
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    SDL_QuitSubSystem(SDL_INIT_AUDIO | SDL_INIT_TIMER);
   }
   SdlToneSink(const SdlToneSink&) = delete;
   SdlToneSink& operator=(const SdlToneSink&) = delete;
@@ -62,6 +70,8 @@ class SdlToneSink : public ToneSink {
     samples_.clear();
     wave_.Render(frequency_hz, duration_s, samples_);
     if (samples_.empty()) return;
+    last_tone_ms_ = SDL_GetTicks();
+    SDL_PauseAudioDevice(device_, 0);
     if (SDL_QueueAudio(device_, samples_.data(), static_cast<Uint32>(samples_.size() * 2)) != 0) {
       return;
     }
@@ -75,14 +85,29 @@ class SdlToneSink : public ToneSink {
       }
       SDL_Delay(1);
     }
+    last_tone_ms_ = SDL_GetTicks();
+    if (!idle_timer_) idle_timer_ = SDL_AddTimer(kIdlePause_ms, PauseWhenIdle, this);
   }
 
  private:
+  // Runs on SDL's timer thread until the device has been idle long enough.
+  static Uint32 PauseWhenIdle(Uint32 interval, void* param) {
+    auto* sink = static_cast<SdlToneSink*>(param);
+    if (SDL_GetQueuedAudioSize(sink->device_) > 0 || SDL_GetTicks() - sink->last_tone_ms_ < kIdlePause_ms) {
+      return interval;
+    }
+    SDL_PauseAudioDevice(sink->device_, 1);
+    sink->idle_timer_ = 0;
+    return 0;
+  }
+
   double Queued_s() const {
     return static_cast<double>(SDL_GetQueuedAudioSize(device_)) / 2 / SquareWave::kSampleRate;
   }
 
   SDL_AudioDeviceID device_;
+  std::atomic<Uint32> last_tone_ms_{0};
+  std::atomic<SDL_TimerID> idle_timer_{0};
   SquareWave wave_;
   std::vector<int16_t> samples_;
 };
@@ -91,7 +116,7 @@ class SdlToneSink : public ToneSink {
 
 std::unique_ptr<ToneSink> OpenSoundDevice() {
   QuietStandardError quiet;
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return nullptr;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO | SDL_INIT_TIMER) != 0) return nullptr;
   SDL_AudioSpec want{};
   want.freq = SquareWave::kSampleRate;
   want.format = AUDIO_S16SYS;
@@ -102,10 +127,9 @@ std::unique_ptr<ToneSink> OpenSoundDevice() {
   // No changes allowed: SDL converts our format to the device's itself.
   const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
   if (device == 0) {
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    SDL_QuitSubSystem(SDL_INIT_AUDIO | SDL_INIT_TIMER);
     return nullptr;
   }
-  SDL_PauseAudioDevice(device, 0);
   return std::make_unique<SdlToneSink>(device);
 }
 

@@ -1,3 +1,4 @@
+#include <SDL.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -261,6 +262,32 @@ TEST(Sound, TheSoundDevicePlaysTheSquareWaveToItsEnd) {
   ASSERT_EQ(sounding.size(), 1u);
   EXPECT_NEAR(sounding[0].length_s, 0.2, 1.5 / kRate);
   EXPECT_NEAR(sounding[0].frequency_hz, 1000, 10);
+}
+
+// While no tone sounds the device is paused, so that waiting for a key costs
+// no CPU in the audio thread.
+TEST(Sound, TheSoundDeviceRestsWhileNoToneSounds) {
+  const char* before = std::getenv("SDL_AUDIODRIVER");
+  const std::string saved = before ? before : "";
+  const std::string raw = TempPath("idle.raw");
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);
+  std::unique_ptr<ToneSink> device = OpenSoundDevice();
+  if (before) setenv("SDL_AUDIODRIVER", saved.c_str(), 1); else unsetenv("SDL_AUDIODRIVER");
+  unsetenv("SDL_DISKAUDIOFILE");
+  if (!device) GTEST_SKIP() << "SDL's disk audio driver is not available";
+  const auto playing = [] {
+    int devices = 0;
+    for (SDL_AudioDeviceID id = 1; id < 16; ++id) devices += SDL_GetAudioDeviceStatus(id) == SDL_AUDIO_PLAYING;
+    return devices;
+  };
+  EXPECT_EQ(playing(), 0);
+  device->Sound(1000, 0.05);
+  EXPECT_EQ(playing(), 1);
+  SDL_Delay(700);
+  EXPECT_EQ(playing(), 0);
+  device->Sound(500, 0.05);
+  EXPECT_EQ(playing(), 1);
 }
 
 }  // namespace
