@@ -113,6 +113,9 @@ EndOfRun EndOfRunStage(ProgramState& s) {
 void QuitSequence(ProgramState& s) {
   Console& con = s.pf.console;
   EnableKey(s, 1, false);
+  // F10 pressed at "PRESS any key to go to DOS" is that key: it must not
+  // start the closing sequence over again.
+  EnableKey(s, 10, false);
   con.ShowCursor(false);
 
   // The window's contents slide out over its right edge.

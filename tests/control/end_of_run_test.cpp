@@ -150,6 +150,17 @@ TEST(QuitSequence, F10RunsItFromAnyWaitAndTheProgramEndsWithStatus0) {
   EXPECT_EQ(trace.back(), "palette default");
 }
 
+TEST(QuitSequence, F10AtItsOwnWaitEndsItWithoutASecondRun) {
+  Machine machine("<F10>");
+  ProgramState& s = machine.s();
+  BindKey(s, 10, QuitSequence);
+  EnableKey(s, 10, true);
+  EXPECT_EQ(QuitStatus(s), 0);
+  int banners = 0;
+  for (const std::string& line : machine.Trace()) banners += line == "wait 1";
+  EXPECT_EQ(banners, 1);
+}
+
 // The end-of-run questions on their own, after a print run.
 struct EndOfRunCase {
   const char* name;
