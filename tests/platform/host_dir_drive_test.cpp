@@ -1,6 +1,8 @@
 #include "platform/host_dir_drive.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -185,16 +187,43 @@ TEST_F(HostDirectory, FreeSpaceNeverGoesBelowNothing) {
 }
 
 TEST_F(HostDirectory, EntriesTheUserCannotReadAreLeftOut) {
-  if (geteuid() == 0) GTEST_SKIP() << "root reads everything";
   Write("open.txt", 1);
   Write("closed.txt", 1);
   Mkdir("locked");
   chmod((root_ + "/closed.txt").c_str(), 0);
   chmod((root_ + "/locked").c_str(), 0);
-  HostDirDrive drive(root_, nullptr);
-  std::vector<DirEntry> entries;
-  ASSERT_TRUE(drive.ListDirectory("", entries));
-  EXPECT_EQ(Describe(entries), "MY DISK_V2 08 0\nOPEN.TXT 20 1\n");
+  const auto listing = [this] {
+    HostDirDrive drive(root_, nullptr);
+    std::vector<DirEntry> entries;
+    return drive.ListDirectory("", entries) ? Describe(entries) : std::string("cannot list");
+  };
+  const std::string expected = "MY DISK_V2 08 0\nOPEN.TXT 20 1\n";
+  if (geteuid() != 0) {
+    EXPECT_EQ(listing(), expected);
+    return;
+  }
+  // Root reads everything: an ordinary user (nobody) makes the listing in a
+  // child process.
+  chmod(folder_.Path().c_str(), 0755);
+  int pipe_fds[2];
+  ASSERT_EQ(pipe(pipe_fds), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(pipe_fds[0]);
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+    const std::string text = listing();
+    _exit(write(pipe_fds[1], text.data(), text.size()) == static_cast<ssize_t>(text.size()) ? 0 : 3);
+  }
+  close(pipe_fds[1]);
+  std::string text;
+  char buffer[256];
+  for (ssize_t n; (n = read(pipe_fds[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
+  close(pipe_fds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child could not become nobody";
+  EXPECT_EQ(text, expected);
 }
 
 }  // namespace
