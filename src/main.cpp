@@ -156,8 +156,10 @@ int Run(const CommandLine& line) {
   const ProgramEnd end = RunProgram(platform);
   dump.Write(console);
   trace.Exit(end.status);
+  // The terminal first: whatever follows, the printer target's own last
+  // words included, goes below, on the shell's screen.
+  if (terminal.session) terminal.session->Close();
   printer->Finish();
-  if (terminal.session) terminal.session->Close();  // messages go below, on the shell's screen
   if (!end.message.empty()) std::cerr << "zeb: " << end.message << "\n";
   for (const std::string& problem : dos.Problems()) std::cerr << "zeb: drive " << problem << "\n";
   return end.status;
