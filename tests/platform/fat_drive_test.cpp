@@ -483,6 +483,19 @@ class DamagedImages : public ::testing::Test {
   }
 
  protected:
+  // A patched copy of the good image, written beside it.
+  static std::string Written(const std::vector<uint8_t>& bytes, const std::string& name) {
+    const std::string image = *folder_ / name;
+    testing::WriteFileBytes(image, bytes);
+    return image;
+  }
+  // The names of a listing, each followed by a blank.
+  static std::string Names(const std::vector<DirEntry>& entries) {
+    std::string names;
+    for (const DirEntry& e : entries) names += e.name + " ";
+    return names;
+  }
+
   static TempFolder* folder_;
   static ImageMaker* maker_;
   static std::vector<uint8_t> good_;
@@ -683,9 +696,7 @@ TEST_F(DamagedImages, NamesAndLabelsCarryNoControlBytes) {
   bytes[p.a + 2] = 0x7F;    // "A\x07\x7f"
   bytes[p.b] = 0x05;        // stands for E5h
   bytes[p.sub + 1] = '\\';  // no name is a path: "S\B" would lead into S
-  TempFolder folder;
-  const std::string image = folder / "names.img";
-  testing::WriteFileBytes(image, bytes);
+  const std::string image = Written(bytes, "names.img");
   DosServices dos(OpenImage(image), nullptr, nullptr, {}, "");
   std::string name;
   ASSERT_TRUE(dos.VolumeLabel(1, name));
@@ -708,15 +719,11 @@ TEST_F(DamagedImages, ANameShowsOnceInADirectory) {
               bytes.begin() + static_cast<std::ptrdiff_t>(sub_cluster + 32 * 5));
   std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(p.inner), 11,
               bytes.begin() + static_cast<std::ptrdiff_t>(sub_cluster + 32 * 4));
-  TempFolder folder;
-  const std::string image = folder / "twice.img";
-  testing::WriteFileBytes(image, bytes);
+  const std::string image = Written(bytes, "twice.img");
   auto drive = OpenImage(image);
   std::vector<DirEntry> entries;
   ASSERT_TRUE(drive->ListDirectory("SUB", entries));
-  std::string names;
-  for (const DirEntry& e : entries) names += e.name + " ";
-  EXPECT_EQ(names, ". .. C.TXT INNER ");
+  EXPECT_EQ(Names(entries), ". .. C.TXT INNER ");
   EXPECT_NE(drive->Problem().find("\\SUB\\INNER: a second entry of that name"), std::string::npos)
       << drive->Problem();
 }
@@ -727,15 +734,11 @@ TEST_F(DamagedImages, AnEntryWithoutANameIsLeftOut) {
   // A blank name would give INNER's path to INNER's parent, and the walk
   // would read SUB again inside SUB.
   std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(p.inner), 11, ' ');
-  TempFolder folder;
-  const std::string image = folder / "blank.img";
-  testing::WriteFileBytes(image, bytes);
+  const std::string image = Written(bytes, "blank.img");
   auto drive = OpenImage(image);
   std::vector<DirEntry> entries;
   ASSERT_TRUE(drive->ListDirectory("SUB", entries));
-  std::string names;
-  for (const DirEntry& e : entries) names += e.name + " ";
-  EXPECT_EQ(names, ". .. C.TXT ");
+  EXPECT_EQ(Names(entries), ". .. C.TXT ");
   EXPECT_EQ(drive->Problem(), "\\SUB: an entry without a name");
 }
 
@@ -746,9 +749,7 @@ TEST_F(DamagedImages, TheLabelIsTheRootEntryAndTheDirectoryEndsAtAZeroByte) {
   std::copy(boot_label.begin(), boot_label.end(), bytes.begin() + 43);
   bytes[p.layout.root_offset + 11] = kAttrVolumeLabel | kAttrArchive;
   bytes[p.b] = 0;  // the end of the root directory
-  TempFolder folder;
-  const std::string image = folder / "label.img";
-  testing::WriteFileBytes(image, bytes);
+  const std::string image = Written(bytes, "label.img");
   DosServices dos(OpenImage(image), nullptr, nullptr, {}, "");
   std::string label;
   ASSERT_TRUE(dos.VolumeLabel(1, label));

@@ -235,17 +235,24 @@ TEST(Sound, NoSoundDeviceMeansSilenceAndNoError) {
   if (before) setenv("SDL_AUDIODRIVER", saved.c_str(), 1); else unsetenv("SDL_AUDIODRIVER");
 }
 
-// The sound device path itself, on SDL's file-writing audio driver, which
-// takes the samples at the device's pace as a sound card would.
-TEST(Sound, TheSoundDevicePlaysTheSquareWaveToItsEnd) {
+// The sound device on SDL's file-writing audio driver, which takes the
+// samples at the device's pace as a sound card would and writes them to raw.
+std::unique_ptr<ToneSink> OpenDiskAudioDevice(const std::string& raw) {
   const char* before = std::getenv("SDL_AUDIODRIVER");
   const std::string saved = before ? before : "";
-  const std::string raw = TempPath("device.raw");
   setenv("SDL_AUDIODRIVER", "disk", 1);
   setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);
   std::unique_ptr<ToneSink> device = OpenSoundDevice();
   if (before) setenv("SDL_AUDIODRIVER", saved.c_str(), 1); else unsetenv("SDL_AUDIODRIVER");
   unsetenv("SDL_DISKAUDIOFILE");
+  return device;
+}
+
+// The sound device path itself, on SDL's file-writing audio driver, which
+// takes the samples at the device's pace as a sound card would.
+TEST(Sound, TheSoundDevicePlaysTheSquareWaveToItsEnd) {
+  const std::string raw = TempPath("device.raw");
+  std::unique_ptr<ToneSink> device = OpenDiskAudioDevice(raw);
   if (!device) GTEST_SKIP() << "SDL's disk audio driver is not available";
   EXPECT_TRUE(device->RealTime());
   device->Sound(0, 0.05);
@@ -267,14 +274,8 @@ TEST(Sound, TheSoundDevicePlaysTheSquareWaveToItsEnd) {
 // While no tone sounds the device is paused, so that waiting for a key costs
 // no CPU in the audio thread.
 TEST(Sound, TheSoundDeviceRestsWhileNoToneSounds) {
-  const char* before = std::getenv("SDL_AUDIODRIVER");
-  const std::string saved = before ? before : "";
   const std::string raw = TempPath("idle.raw");
-  setenv("SDL_AUDIODRIVER", "disk", 1);
-  setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);
-  std::unique_ptr<ToneSink> device = OpenSoundDevice();
-  if (before) setenv("SDL_AUDIODRIVER", saved.c_str(), 1); else unsetenv("SDL_AUDIODRIVER");
-  unsetenv("SDL_DISKAUDIOFILE");
+  std::unique_ptr<ToneSink> device = OpenDiskAudioDevice(raw);
   if (!device) GTEST_SKIP() << "SDL's disk audio driver is not available";
   const auto playing = [] {
     int devices = 0;
