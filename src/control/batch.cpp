@@ -87,20 +87,7 @@ std::vector<std::string> SplitCsvLine(std::istream& in) {
 }
 
 // UTF-8 text as code page 437; characters it lacks become "?".
-std::string ToCp437(const std::string& text) {
-  std::string out;
-  for (size_t pos = 0; pos < text.size();) {
-    char32_t cp = 0;
-    if (!DecodeUtf8(text, pos, cp)) {
-      ++pos;
-      out += '?';
-      continue;
-    }
-    const auto byte = UnicodeToCp437(cp);
-    out += byte && *byte >= 32 && *byte != 127 ? static_cast<char>(*byte) : '?';
-  }
-  return out;
-}
+std::string ToCp437(const std::string& text) { return Utf8ToCp437(text, '?'); }
 
 bool ReadTitles(const std::string& path, std::map<std::string, TitleRow>& rows, std::string& error) {
   std::ifstream in(path, std::ios::binary);

@@ -102,4 +102,25 @@ bool DecodeUtf8(std::string_view text, size_t& pos, char32_t& cp) {
   return true;
 }
 
+std::string Utf8ToCp437(std::string_view text, char replacement, bool* lossy) {
+  std::string out;
+  if (lossy) *lossy = false;
+  for (size_t pos = 0; pos < text.size();) {
+    char32_t code_point = 0;
+    std::optional<uint8_t> byte;
+    if (DecodeUtf8(text, pos, code_point)) {
+      byte = UnicodeToCp437(code_point);
+    } else {
+      ++pos;
+    }
+    if (!byte || *byte < 32 || *byte == 127) {
+      out += replacement;
+      if (lossy) *lossy = true;
+    } else {
+      out += static_cast<char>(*byte);
+    }
+  }
+  return out;
+}
+
 }  // namespace zeb

@@ -20,6 +20,11 @@ void AppendUtf8(std::string& out, char32_t code_point);
 /// Appends the glyph of a screen byte as UTF-8 (byte 0 shows as a space).
 void AppendCp437AsUtf8(std::string& out, uint8_t byte);
 
+/// UTF-8 text as code page 437 bytes. A character code page 437 lacks, a
+/// byte that is not UTF-8, and every control byte (0-31, 127: it could act
+/// as a command) become `replacement`; lossy (if given) tells whether any did.
+std::string Utf8ToCp437(std::string_view text, char replacement, bool* lossy = nullptr);
+
 /// Decodes one UTF-8 sequence at pos and moves pos past it; false when the
 /// bytes there are not valid UTF-8.
 bool DecodeUtf8(std::string_view text, size_t& pos, char32_t& code_point);

@@ -28,27 +28,8 @@ constexpr const char* kForbiddenInLabels = "\"*+,./:;<=>?[\\]|";
 constexpr uint32_t kMaxNumericTail = 999999;
 
 // A host text as code page 437 bytes; lossy tells whether anything had to
-// be replaced. Control bytes never pass: they could act as commands.
-std::string ToCp437(const std::string& text, bool& lossy) {
-  std::string out;
-  lossy = false;
-  for (size_t pos = 0; pos < text.size();) {
-    char32_t code_point = 0;
-    std::optional<uint8_t> byte;
-    if (DecodeUtf8(text, pos, code_point)) {
-      byte = UnicodeToCp437(code_point);
-    } else {
-      ++pos;
-    }
-    if (!byte || *byte < 32 || *byte == 127) {
-      out += '_';
-      lossy = true;
-    } else {
-      out += static_cast<char>(*byte);
-    }
-  }
-  return out;
-}
+// be replaced.
+std::string ToCp437(const std::string& text, bool& lossy) { return Utf8ToCp437(text, '_', &lossy); }
 
 char UpperAscii(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
 
