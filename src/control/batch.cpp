@@ -15,7 +15,6 @@
 #include "platform/command_line.h"
 #include "platform/cp437.h"
 #include "platform/dos_services.h"
-#include "platform/screen_kit.h"
 #include "platform/system_speaker.h"
 #include "printing/print_run.h"
 #include "printing/printer_output.h"
@@ -256,8 +255,8 @@ DiskOutcome LabelDisk(const std::string& disk, const BatchOptions& options, Prin
     outcome.reason = "the print run asked for something the batch cannot answer";
     return outcome;
   }
-  std::string label = std::string(12, ' ');
-  GetVol(machine.dos, "A", label);
+  // The label the title preparation read; "<- Unnamed Disk ->" is no label.
+  const std::string label = s.VolumeLabel.size() == 12 ? s.VolumeLabel : std::string();
   const size_t end = label.find_last_not_of(' ');
   CollectCatalogRows(disk_drive, disk, end == std::string::npos ? "" : label.substr(0, end + 1), catalog);
   outcome.labelled = true;
