@@ -2,7 +2,26 @@
 
 #include <cstdio>
 
+#include "platform/plugins.h"
+#include "platform/printer/drawing_plugin.h"
+
 namespace zeb {
+
+namespace {
+
+// The pdf: and png: targets are made by the drawing plug-in, loaded here
+// and only here, so that runs that print otherwise never map cairo.
+std::unique_ptr<PrinterPort> LoadRenderedPrinter(const std::string& kind, const std::string& path,
+                                                 std::string& error) {
+  auto* open = reinterpret_cast<DrawingOpenPrinter*>(PluginEntry(kDrawingPlugin, kDrawingOpenPrinter, error));
+  if (!open) {
+    error = "cannot draw labels: " + error;
+    return nullptr;
+  }
+  return std::unique_ptr<PrinterPort>(open(kind.c_str(), path.c_str(), &error));
+}
+
+}  // namespace
 
 FilePrinter::~FilePrinter() { Finish(); }
 
@@ -36,7 +55,7 @@ std::unique_ptr<PrinterPort> OpenPrinterTarget(const std::string& target, std::s
   if (colon != std::string::npos && kind == "device" && !rest.empty()) return OpenDevicePrinter(rest, error);
   if (colon != std::string::npos && kind == "pipe" && !rest.empty()) return OpenPipePrinter(rest, error);
   if (colon != std::string::npos && (kind == "pdf" || kind == "png") && !rest.empty())
-    return OpenRenderedPrinter(kind, rest, error);
+    return LoadRenderedPrinter(kind, rest, error);
   if (kind == "fail") {
     if (rest == "timeout") return std::make_unique<FailingPrinter>(kPrinterTimeout);
     if (rest == "paper") return std::make_unique<FailingPrinter>(kPrinterOutOfPaper | kPrinterSelected);

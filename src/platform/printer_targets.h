@@ -17,7 +17,9 @@ std::unique_ptr<PrinterPort> OpenPrinterTarget(const std::string& target, std::s
 std::unique_ptr<PrinterPort> OpenDevicePrinter(const std::string& path, std::string& error);
 /// A command that reads the bytes on its standard input, started on the first byte.
 std::unique_ptr<PrinterPort> OpenPipePrinter(const std::string& command, std::string& error);
-/// The labels drawn as they would come out of the printer: kind "pdf" or "png".
+/// The labels drawn as they would come out of the printer: kind "pdf" or
+/// "png". Defined in the drawing plug-in (zeb-drawing), which
+/// OpenPrinterTarget loads for these targets.
 std::unique_ptr<PrinterPort> OpenRenderedPrinter(const std::string& kind, const std::string& path,
                                                  std::string& error);
 
