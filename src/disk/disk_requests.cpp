@@ -92,6 +92,10 @@ bool ChangeDir(ProgramState& s, const std::string& path) {
   return false;
 }
 
+void HoldDirectories(ProgramState& s, const std::string& letter, bool hold) {
+  s.pf.dos.HoldDirectories(DriveNumber(letter), hold);
+}
+
 void GetDiskFree(ProgramState& s, const std::string& letter) {
   DiskFreeSpace space;
   if (!s.pf.dos.DiskFree(DriveNumber(letter), space)) {

@@ -69,6 +69,12 @@ class Dos {
   virtual bool ReadByte(int handle, uint8_t& byte) = 0;
   virtual void CloseFile(int handle) = 0;
 
+  /// Not a DOS function: DOS keeps the directory sectors it read in its
+  /// buffers, and this asks the same of a drive (1 = A, 2 = B) for a disk
+  /// scan. hold: what was kept is read anew, then each directory is read
+  /// once and kept as it was read; release: changes on the disk show again.
+  virtual void HoldDirectories(int /*drive*/, bool /*hold*/) {}
+
   /// 2Ah: today's date.
   virtual DosDate Today() = 0;
   /// The command tail as DOS hands it to the program.

@@ -1,9 +1,11 @@
 #include "platform/dos_services.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 #include <sys/stat.h>
 
 namespace zeb {
@@ -16,27 +18,49 @@ std::string Upper(std::string text) {
   return text;
 }
 
-// A name or pattern as the 11 characters of a directory entry: name blank-
-// padded to 8, extension to 3; '*' fills the rest of its part with '?'.
-std::string FcbForm(const std::string& text) {
-  std::string fcb(11, ' ');
+using Fcb = std::array<char, 11>;
+
+// A name or pattern as the 11 characters of a directory entry, upper case:
+// name blank-padded to 8, extension to 3; '*' fills the rest of its part
+// with '?'.
+Fcb FcbForm(std::string_view text) {
+  Fcb fcb;
+  fcb.fill(' ');
   const size_t dot = text.rfind('.');
-  const bool dotted = dot != std::string::npos && text != "." && text != "..";
-  const std::string base = dotted ? text.substr(0, dot) : text;
-  const std::string ext = dotted ? text.substr(dot + 1) : "";
-  const auto fill = [&](const std::string& part, size_t start, size_t width) {
+  const bool dotted = dot != std::string_view::npos && text != "." && text != "..";
+  const std::string_view base = dotted ? text.substr(0, dot) : text;
+  const std::string_view ext = dotted ? text.substr(dot + 1) : std::string_view();
+  const auto fill = [&](std::string_view part, size_t start, size_t width) {
     for (size_t i = 0; i < width && i < part.size(); ++i) {
       if (part[i] == '*') {
         std::fill(fcb.begin() + start + i, fcb.begin() + start + width, '?');
         return;
       }
-      fcb[start + i] = part[i];
+      fcb[start + i] = static_cast<char>(std::toupper(static_cast<unsigned char>(part[i])));
     }
   };
   fill(base, 0, 8);
   fill(ext, 8, 3);
   return fcb;
 }
+
+// A search pattern, made ready once for the names of a whole directory.
+class NamePattern {
+ public:
+  explicit NamePattern(const std::string& pattern) : pattern_(pattern), fcb_(FcbForm(pattern)) {}
+  bool Matches(const std::string& name) const {
+    if (name == "." || name == "..") return pattern_ == "*.*" || pattern_ == "*" || pattern_ == name;
+    const Fcb n = FcbForm(name);
+    for (size_t i = 0; i < n.size(); ++i) {
+      if (fcb_[i] != '?' && fcb_[i] != n[i]) return false;
+    }
+    return true;
+  }
+
+ private:
+  const std::string& pattern_;
+  Fcb fcb_;
+};
 
 constexpr size_t kMaxCurrentDirectory = 63;
 
@@ -47,13 +71,7 @@ std::string JoinPath(const std::string& dir, const std::string& name) {
 }  // namespace
 
 bool MatchesPattern(const std::string& name, const std::string& pattern) {
-  if (name == "." || name == "..") return pattern == "*.*" || pattern == "*" || pattern == name;
-  const std::string n = FcbForm(Upper(name));
-  const std::string p = FcbForm(Upper(pattern));
-  for (size_t i = 0; i < 11; ++i) {
-    if (p[i] != '?' && p[i] != n[i]) return false;
-  }
-  return true;
+  return NamePattern(pattern).Matches(name);
 }
 
 bool PassesAttributeMask(uint8_t attributes, uint8_t mask) {
@@ -161,8 +179,9 @@ bool DosServices::FindFirst(const std::string& pattern, uint8_t attribute_mask, 
   Drive* drive = drives_[index].get();
   std::vector<DirEntry> entries;
   if (!drive || !drive->ListDirectory(current_dir_[index], entries)) return false;
+  const NamePattern wanted(name_pattern);
   for (DirEntry& entry : entries) {
-    if (PassesAttributeMask(entry.attributes, attribute_mask) && MatchesPattern(entry.name, name_pattern)) {
+    if (PassesAttributeMask(entry.attributes, attribute_mask) && wanted.Matches(entry.name)) {
       record.matches.push_back(std::move(entry));
     }
   }
@@ -198,6 +217,11 @@ bool DosServices::VolumeLabel(int drive, std::string& label) {
     }
   }
   return false;
+}
+
+void DosServices::HoldDirectories(int drive, bool hold) {
+  int index = 0;
+  if (Drive* d = drive == 0 ? nullptr : DriveByNumber(drive, index)) d->HoldListings(hold);
 }
 
 int DosServices::OpenFile(const std::string& name) {
