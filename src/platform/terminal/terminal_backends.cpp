@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 
+#include "platform/terminal/terminfo_keys.h"
+
 namespace zeb {
 
 bool TerminalAvailable(std::string& error) {
@@ -15,7 +17,8 @@ bool TerminalAvailable(std::string& error) {
 bool OpenTerminalBackends(uint8_t equipment_byte, EventTrace* trace, TerminalBackends& backends,
                           std::string& error) {
   if (!TerminalAvailable(error)) return false;
-  const TerminalTraits traits = TerminalTraitsFromEnvironment(std::getenv("COLORTERM"), std::getenv("TERM"));
+  TerminalTraits traits = TerminalTraitsFromEnvironment(std::getenv("COLORTERM"), std::getenv("TERM"));
+  traits.erase_in_colour = TerminfoErasesInColour();
   KeyDecoder decoder = TerminalKeyDecoder();  // terminfo is read before the terminal is taken over
   backends.session = TerminalSession::Open(TerminalEnterSequence(traits), TerminalLeaveSequence(traits), error);
   if (!backends.session) return false;

@@ -1,5 +1,6 @@
 #include "platform/terminal/terminal_renderer.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "platform/cp437.h"
@@ -50,9 +51,11 @@ TerminalRenderer::Drawn TerminalRenderer::Resolve(const ScreenFrame& frame, cons
   const int bg = colours[(attribute >> 4) & 7];
   int fg = colours[attribute & 15];
   const auto byte = static_cast<uint8_t>(cell & 0xFF);
-  // A blank or a glyph in its own background colour looks the same in both
-  // phases: it needs no blink timer.
-  if ((attribute & 0x80) && fg != bg && byte != 0 && byte != ' ' && byte != 255) {
+  // A blank shows its background alone: whatever colour the terminal
+  // writes in will do, and it looks the same in both phases of a blink.
+  if (byte == 0 || byte == ' ' || byte == 255) return {byte, kAnyColour, bg};
+  // A glyph in its own background colour needs no blink timer either.
+  if ((attribute & 0x80) && fg != bg) {
     blink_shown_ = true;
     if (!frame.blink_on) fg = bg;
   }
@@ -61,19 +64,26 @@ TerminalRenderer::Drawn TerminalRenderer::Resolve(const ScreenFrame& frame, cons
 
 void TerminalRenderer::MoveTo(std::string& out, int row, int col) {
   if (row == at_row_ && col == at_col_) return;
-  out += "\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "H";
+  // Along the same row: CUF or CUB, shorter than a whole position.
+  if (row == at_row_ && at_col_ > 0) {
+    const int by = col > at_col_ ? col - at_col_ : at_col_ - col;
+    out += "\x1b[" + (by == 1 ? std::string() : std::to_string(by)) + (col > at_col_ ? "C" : "D");
+  } else {
+    out += "\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "H";
+  }
   at_row_ = row;
   at_col_ = col;
 }
 
 void TerminalRenderer::SetColours(std::string& out, int fg, int bg) {
-  if (fg == fg_ && bg == bg_) return;
+  const bool new_fg = fg != kAnyColour && fg != fg_, new_bg = bg != bg_;
+  if (!new_fg && !new_bg) return;
   out += "\x1b[";
-  if (fg != fg_) AppendColourParameters(out, fg, traits_.colours, true);
-  if (fg != fg_ && bg != bg_) out += ';';
-  if (bg != bg_) AppendColourParameters(out, bg, traits_.colours, false);
+  if (new_fg) AppendColourParameters(out, fg, traits_.colours, true);
+  if (new_fg && new_bg) out += ';';
+  if (new_bg) AppendColourParameters(out, bg, traits_.colours, false);
   out += 'm';
-  fg_ = fg;
+  if (new_fg) fg_ = fg;
   bg_ = bg;
 }
 
@@ -97,6 +107,23 @@ void TerminalRenderer::DrawCursor(std::string& out, const ScreenFrame& frame) {
     out += "\x1b[?25l";
   }
   cursor_visible_ = show;
+}
+
+int TerminalRenderer::BlanksToErase(const ScreenFrame& frame, const int (&colours)[16], int index,
+                                    const Drawn& drawn) {
+  if (!traits_.erase_in_colour || drawn.fg != kAnyColour) return 0;
+  // The changed blanks of this background that follow on this row.
+  const int row_end = (index / kScreenCols + 1) * kScreenCols;
+  int end = index + 1;
+  for (; end < row_end; ++end) {
+    const Drawn next = Resolve(frame, colours, end);
+    if (next != drawn || (valid_ && next == sent_[end])) break;
+  }
+  // Erasing costs a few bytes, and a move after it unless the row ends
+  // there; writing costs one byte a blank.
+  constexpr int kEraseBytes = 5, kMoveBytes = 8;
+  const int n = end - index;
+  return n > kEraseBytes + (end == row_end ? 0 : kMoveBytes) ? n : 0;
 }
 
 std::string TerminalRenderer::Frame(const ScreenFrame& frame) {
@@ -136,14 +163,18 @@ std::string TerminalRenderer::Frame(const ScreenFrame& frame) {
     }
     MoveTo(out, top + i / kScreenCols + 1, left + i % kScreenCols + 1);
     SetColours(out, drawn.fg, drawn.bg);
-    AppendCp437AsUtf8(out, drawn.byte);
-    // Past a glyph outside ASCII the terminal's idea of its width decides
-    // where the cursor stands: move again before the next cell.
-    if (drawn.byte == 0 || (drawn.byte >= 32 && drawn.byte < 127)) {
-      ++at_col_;
-    } else {
-      at_row_ = at_col_ = 0;
+    if (const int n = BlanksToErase(frame, colours, i, drawn)) {
+      // ECH leaves the cursor where it is.
+      out += "\x1b[" + std::to_string(n) + "X";
+      std::fill_n(sent_.begin() + i, n, drawn);
+      i += n - 1;
+      continue;
     }
+    // Every glyph of code page 437 is one column wide: the cursor stands at
+    // the next cell, and a run of changed cells needs no move between them.
+    AppendCp437AsUtf8(out, drawn.byte);
+    // Past the terminal's last column the cursor stays on it, or not: unknown.
+    if (++at_col_ > cols_) at_row_ = at_col_ = 0;
     sent_[i] = drawn;
   }
   valid_ = true;

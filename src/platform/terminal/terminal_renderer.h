@@ -21,6 +21,9 @@ enum class CursorShapes {
 struct TerminalTraits {
   ColourDepth colours = ColourDepth::k16;
   CursorShapes cursor_shapes = CursorShapes::kNone;
+  /// Erased cells take the current background colour (terminfo's bce), so
+  /// that a run of blanks can be erased (ECH) instead of written.
+  bool erase_in_colour = false;
 };
 
 /// What the traits of a terminal are, from COLORTERM and TERM (null: unset).
@@ -42,8 +45,10 @@ struct ScreenFrame {
 };
 
 /// Turns frames into terminal output. It remembers what the terminal shows
-/// and sends only the cells that changed, with absolute cursor moves and no
-/// line feeds. Colours are resolved through the program's palette when the
+/// and sends only the cells that changed, with cursor moves and no line
+/// feeds; the cursor is moved only where it does not already stand at the
+/// next cell to draw, and a blank is drawn in whatever foreground colour the
+/// terminal has. Colours are resolved through the program's palette when the
 /// cell is drawn, so that a changed palette register re-draws every cell of
 /// that colour. Blinking cells are drawn by the program: in the off phase
 /// the foreground is drawn in the background colour.
@@ -74,6 +79,8 @@ class TerminalRenderer {
   static std::string TooSmallMessage(int rows, int cols);
 
  private:
+  /// The foreground of a blank: any colour shows it alike.
+  static constexpr int kAnyColour = -2;
   struct Drawn {
     uint8_t byte = 0;
     int fg = -1;
@@ -81,6 +88,7 @@ class TerminalRenderer {
     bool operator==(const Drawn&) const = default;
   };
   Drawn Resolve(const ScreenFrame& frame, const int (&colours)[16], int index);
+  int BlanksToErase(const ScreenFrame& frame, const int (&colours)[16], int index, const Drawn& drawn);
   void MoveTo(std::string& out, int row, int col);
   void SetColours(std::string& out, int fg, int bg);
   void DrawCursor(std::string& out, const ScreenFrame& frame);
