@@ -92,9 +92,7 @@ bool ChangeDir(ProgramState& s, const std::string& path) {
   return false;
 }
 
-void HoldDirectories(ProgramState& s, const std::string& letter, bool hold) {
-  s.pf.dos.HoldDirectories(DriveNumber(letter), hold);
-}
+void BeginDiskScan(ProgramState& s, const std::string& letter) { s.pf.dos.BeginDiskScan(DriveNumber(letter)); }
 
 void GetDiskFree(ProgramState& s, const std::string& letter) {
   DiskFreeSpace space;

@@ -132,10 +132,10 @@ void ScanDisk(ProgramState& s) {
   s.FilesNotListed = 0;
   // A drive that cannot tell its current directory is not there: it is
   // neither selected nor walked, and so reads as blank.
-  // The searches of the walk, the notes and the free space all read the
-  // disk as it was when the scan began, each directory once. A scan cut
-  // short leaves the hold to the next scan, which reads everything anew.
-  HoldDirectories(s, s.DriveLetter, true);
+  // The searches of the walk, the notes, the free space and the volume
+  // label after the scan all read the disk as it was when the scan began,
+  // each directory once.
+  BeginDiskScan(s, s.DriveLetter);
   if (s.SavedDir != kNoDirectory) {
     SelectDrive(s, s.DriveLetter);
     ChangeDir(s, "\\");
@@ -155,7 +155,6 @@ void ScanDisk(ProgramState& s) {
   GetDiskFree(s, s.DriveLetter);
   s.FreeBytes = uint32_t{s.SectorsPerCluster} * s.BytesPerSector * s.FreeClusters;
   s.TotalBytes = uint32_t{s.SectorsPerCluster} * s.BytesPerSector * s.TotalClusters;
-  HoldDirectories(s, s.DriveLetter, false);
   ShowTotals(s);
 
   Locate(con, 18, 31);

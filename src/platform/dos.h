@@ -71,9 +71,9 @@ class Dos {
 
   /// Not a DOS function: DOS keeps the directory sectors it read in its
   /// buffers, and this asks the same of a drive (1 = A, 2 = B) for a disk
-  /// scan. hold: what was kept is read anew, then each directory is read
-  /// once and kept as it was read; release: changes on the disk show again.
-  virtual void HoldDirectories(int /*drive*/, bool /*hold*/) {}
+  /// scan: what was kept is read anew, then each directory is read once and
+  /// kept as it was read until the next scan of that drive.
+  virtual void BeginDiskScan(int /*drive*/) {}
 
   /// 2Ah: today's date.
   virtual DosDate Today() = 0;

@@ -219,9 +219,9 @@ bool DosServices::VolumeLabel(int drive, std::string& label) {
   return false;
 }
 
-void DosServices::HoldDirectories(int drive, bool hold) {
+void DosServices::BeginDiskScan(int drive) {
   int index = 0;
-  if (Drive* d = drive == 0 ? nullptr : DriveByNumber(drive, index)) d->HoldListings(hold);
+  if (Drive* d = drive == 0 ? nullptr : DriveByNumber(drive, index)) d->BeginScan();
 }
 
 int DosServices::OpenFile(const std::string& name) {

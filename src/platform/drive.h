@@ -54,11 +54,11 @@ class Drive {
   virtual bool FreeSpace(DiskFreeSpace& space) = 0;
   /// The first problem found on the disk (a damaged image), or empty.
   virtual std::string Problem() const { return {}; }
-  /// true (a disk scan begins): what was kept of the disk is read anew, and
-  /// from then on each directory is read once and kept as it was read, so
-  /// that every search of the scan sees the same entries; false (the scan
-  /// ends): the disk's changes show again.
-  virtual void HoldListings(bool /*hold*/) {}
+  /// A disk scan begins: what was kept of the disk is read anew, and from
+  /// now until the next scan each directory is read once and kept as it was
+  /// read, so that every search of the scan sees the same entries and no
+  /// directory is read twice.
+  virtual void BeginScan() {}
 };
 
 /// The names of a drive path ("SUB\\DEEP" -> SUB, DEEP; "" -> none).

@@ -180,9 +180,9 @@ HostDirDrive::HostDirDrive(std::string root, const std::string* label) : root_(s
   label_ = VolumeLabelFromText(name.substr(name.rfind('/') + 1), true);
 }
 
-void HostDirDrive::HoldListings(bool hold) {
-  if (hold) listings_.clear();
-  held_ = hold;
+void HostDirDrive::BeginScan() {
+  listings_.clear();
+  scanned_ = true;
 }
 
 // Every entry is looked at once: one stat (two for a symbolic link), one
@@ -190,9 +190,8 @@ void HostDirDrive::HoldListings(bool hold) {
 const HostDirDrive::Listing* HostDirDrive::Listed(const std::string& host_dir) {
   const auto kept = listings_.find(host_dir);
   Listing listing;
-  if (held_) {
-    // Its parent's listing looked at the directory already; a listing read
-    // now is read again once the hold ends (it is not settled).
+  if (scanned_) {
+    // Its parent's listing looked at the directory already.
     if (kept != listings_.end()) return &kept->second;
   } else {
     struct stat info {};

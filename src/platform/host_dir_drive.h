@@ -36,11 +36,11 @@ std::string VolumeLabelFromText(const std::string& text, bool made_valid);
 /// special files and symbolic links to directories are left out.
 ///
 /// Each directory is listed once (its entries read, looked at and named)
-/// and the listing kept. While listings are held (a disk scan) a kept
-/// listing is used as it is; otherwise it is used while the directory is
-/// unchanged (same inode and times) and was not changed in the second
-/// before it was read: file times are coarse, and a change in the same tick
-/// would not show.
+/// and the listing kept. From the first disk scan on, a kept listing is used
+/// as it is until the next scan; before it, a listing is used while the
+/// directory is unchanged (same inode and times) and was not changed in the
+/// second before it was read: file times are coarse, and a change in the
+/// same tick would not show.
 class HostDirDrive : public Drive {
  public:
   /// label: the volume label (empty: none); null: the directory's own
@@ -49,7 +49,7 @@ class HostDirDrive : public Drive {
   bool ListDirectory(const std::string& path, std::vector<DirEntry>& entries) override;
   bool ReadFile(const std::string& path, std::string& contents) override;
   bool FreeSpace(DiskFreeSpace& space) override;
-  void HoldListings(bool hold) override;
+  void BeginScan() override;
 
  private:
   struct Shown {
@@ -59,7 +59,7 @@ class HostDirDrive : public Drive {
     uint64_t device = 0, inode = 0;
   };
   struct Listing {
-    uint64_t device = 0, inode = 0;  ///< of the directory, when read outside a hold
+    uint64_t device = 0, inode = 0;  ///< of the directory, when read before any scan
     int64_t modified_ns = 0, changed_ns = 0;
     bool settled = false;
     std::vector<Shown> shown;  ///< in byte order of the host names
@@ -69,7 +69,7 @@ class HostDirDrive : public Drive {
   const Shown* Find(const std::string& path);
   std::string root_;
   std::string label_;
-  bool held_ = false;
+  bool scanned_ = false;
   std::unordered_map<std::string, Listing> listings_;  ///< by host directory
 };
 

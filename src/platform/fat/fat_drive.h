@@ -40,9 +40,8 @@ bool ParseBootSector(const uint8_t* sector, FatGeometry& geometry, std::string& 
 /// it is not. Reading a medium checks its whole tree once: every cluster
 /// chain is followed and claimed, so that loops, chains that cross, chains
 /// out of range and truncated files are found before anything is used, and
-/// each damaged entry then fails alone. While listings are held (a disk
-/// scan) the medium is read afresh once, when the hold begins, and not
-/// looked at again until it ends.
+/// each damaged entry then fails alone. From the first disk scan on, the
+/// medium is read afresh when each scan begins and not looked at between.
 class FatDrive : public Drive {
  public:
   explicit FatDrive(std::unique_ptr<BlockDevice> device) : device_(std::move(device)) {}
@@ -50,7 +49,7 @@ class FatDrive : public Drive {
   bool ReadFile(const std::string& path, std::string& contents) override;
   bool FreeSpace(DiskFreeSpace& space) override;
   std::string Problem() const override { return problem_; }
-  void HoldListings(bool hold) override;
+  void BeginScan() override;
 
  private:
   struct Entry {
@@ -86,7 +85,7 @@ class FatDrive : public Drive {
   uint64_t device_sectors_ = 0;
   std::optional<Volume> volume_;  ///< absent: no file system there
   std::string problem_;
-  bool held_ = false;
+  bool scanned_ = false;  ///< a scan has begun: the medium is taken to stay
 };
 
 }  // namespace zeb
