@@ -4,6 +4,14 @@
 
 namespace zeb {
 
+bool Drive::ListDirectoryDetails(const std::string& path, std::vector<EntryDetails>& entries) {
+  std::vector<DirEntry> listed;
+  if (!ListDirectory(path, listed)) return false;
+  entries.clear();
+  for (DirEntry& entry : listed) entries.push_back({std::move(entry), 0, 0, {}});
+  return true;
+}
+
 std::vector<std::string> SplitDrivePath(const std::string& path) {
   std::vector<std::string> parts;
   size_t start = 0;
