@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "control/catalog.h"
-#include "platform/fat/block_device.h"
-#include "platform/fat/fat_drive.h"
+#include "app/catalog.h"
+#include "platform/drives/fat/block_device.h"
+#include "platform/drives/fat/fat_drive.h"
 
 namespace {
 

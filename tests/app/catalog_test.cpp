@@ -2,7 +2,7 @@
 // against what mdir, mattrib, minfo, sha256sum and gzip say of the same
 // images and files.
 
-#include "control/catalog.h"
+#include "app/catalog.h"
 
 #include <gtest/gtest.h>
 
