@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <string_view>
 #include <utility>
 
 #include "platform/text/cp437.h"
@@ -36,19 +37,17 @@ std::string Sha256Hex(sha256_ctx& context) {
   return Hex(digest, sizeof digest);
 }
 
-std::string Sha256Hex(const std::string& bytes) {
-  sha256_ctx context;
-  sha256_init(&context);
-  sha256_update(&context, bytes.size(), reinterpret_cast<const uint8_t*>(bytes.data()));
-  return Sha256Hex(context);
-}
-
-uint32_t Crc32(const std::string& bytes) {
+// Both checksums of a file, taken a piece at a time as the file is read.
+struct FileChecksums {
+  FileChecksums() { sha256_init(&sha256); }
+  void Take(std::string_view piece) {
+    sha256_update(&sha256, piece.size(), reinterpret_cast<const uint8_t*>(piece.data()));
+    // A piece is never over 4 GB: a file on a FAT disk is no larger.
+    crc = crc32(crc, reinterpret_cast<const Bytef*>(piece.data()), static_cast<uInt>(piece.size()));
+  }
+  sha256_ctx sha256;
   uLong crc = crc32(0L, Z_NULL, 0);
-  // zlib takes at most 4 GB at a time; a file on a FAT disk is no larger.
-  crc = crc32(crc, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size()));
-  return static_cast<uint32_t>(crc);
-}
+};
 
 // The SHA-256 of an image file or a device as it is stored, read a piece at
 // a time; empty when it cannot be read to its end.
@@ -113,12 +112,12 @@ bool Collect(Walk& walk, const std::string& path, int depth) {
     file.attributes = attributes;
     file.date = e.date;
     file.time = e.time;
-    std::string contents;
     const std::string file_path = path.empty() ? e.entry.name : path + "\\" + e.entry.name;
-    if (walk.drive.ReadFile(file_path, contents)) {
+    FileChecksums sums;
+    if (walk.drive.ReadFilePieces(file_path, [&](std::string_view piece) { sums.Take(piece); })) {
       file.read = true;
-      file.sha256 = Sha256Hex(contents);
-      file.crc32 = Crc32(contents);
+      file.sha256 = Sha256Hex(sums.sha256);
+      file.crc32 = static_cast<uint32_t>(sums.crc);
     } else if (walk.trouble.empty()) {
       walk.trouble = "\\" + file_path + ": cannot read the file";
     }

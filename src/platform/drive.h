@@ -2,8 +2,10 @@
 // A diskette in a drive, read only.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zeb {
@@ -72,6 +74,11 @@ class Drive {
   virtual bool ListDirectory(const std::string& path, std::vector<DirEntry>& entries) = 0;
   /// The whole contents of a file. False when it cannot be read.
   virtual bool ReadFile(const std::string& path, std::string& contents) = 0;
+  /// The contents of a file a piece at a time, each handed to take as it
+  /// is read, so that a large file need not be held whole. False when it
+  /// cannot be read (the pieces given so far stay given). By default
+  /// ReadFile's contents in one piece.
+  virtual bool ReadFilePieces(const std::string& path, const std::function<void(std::string_view)>& take);
   /// Free and total space. False when the disk cannot be read.
   virtual bool FreeSpace(DiskFreeSpace& space) = 0;
   /// The first problem found on the disk (a damaged image), or empty.

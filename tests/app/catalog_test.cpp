@@ -100,7 +100,8 @@ class ArchiveBox : public ::testing::Test {
             " && mattrib -i a.img +h +s ::/HIDDEN.SYS && mattrib -i a.img +r '::/Sub Dir/X.TXT'"
             " && mkfs.fat -C -F 16 -n SIXTEEN -i 0BADF00D b.img 32768 >/dev/null"
             " && mcopy -i b.img files/PLAIN.DAT ::/BIG.DAT"
-            " && head -c 8192 a.img > cut.img && echo notes > 'folder/notes with spaces.txt'",
+            " && head -c 8192 a.img > cut.img && echo notes > 'folder/notes with spaces.txt'"
+            " && head -c 200000 /dev/urandom > folder/BIG.BIN",
         &ok);
     EXPECT_TRUE(ok);
     const std::vector<std::string> args = {Disk("a.img"), Disk("b.img"), Disk("missing.img"), Disk("cut.img"),
@@ -230,11 +231,18 @@ TEST_F(ArchiveBox, DiskRowsAgreeWithMinfoMdirAndSha256sum) {
   const Row folder = DiskRow("folder");
   EXPECT_EQ(folder.at("status") + " " + folder.at("image_format") + " [" + folder.at("serial") + "] [" +
                 folder.at("image_sha256") + "] " + folder.at("format_bytes") + " " + folder.at("file_count"),
-            "ok folder [] [] 1474560 1");
-  const std::vector<Row> notes = Files("folder");
-  ASSERT_EQ(notes.size(), 1u);
-  EXPECT_EQ(notes[0].at("name") + " " + notes[0].at("long_name"), "NOTESW~1.TXT notes with spaces.txt");
-  EXPECT_EQ(notes[0].at("sha256"), Sha256sum("echo notes"));
+            "ok folder [] [] 1474560 2");
+  // A folder's files are read a piece at a time: one larger than a piece.
+  std::string got, expected;
+  for (const Row& row : Files("folder"))
+    got +=
+        row.at("name") + " [" + row.at("long_name") + "] " + row.at("sha256") + " " + row.at("crc32") + "\n";
+  for (const std::string host : {"BIG.BIN", "notes with spaces.txt"}) {
+    const std::string cat = "cat " + Quoted(Disk("folder") + "/" + host);
+    expected += std::string(host == "BIG.BIN" ? "BIG.BIN []" : "NOTESW~1.TXT [notes with spaces.txt]") + " " +
+                Sha256sum(cat) + " " + GzipCrc32(cat) + "\n";
+  }
+  EXPECT_EQ(got, expected);
 }
 
 // Every value of the JSON document is the CSV's: null where the CSV field

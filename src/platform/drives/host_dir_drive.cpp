@@ -372,6 +372,14 @@ bool HostDirDrive::ReadVolumeDetails(VolumeDetails& details) {
 }
 
 bool HostDirDrive::ReadFile(const std::string& path, std::string& contents) {
+  std::string data;
+  if (!ReadFilePieces(path, [&](std::string_view piece) { data.append(piece); })) return false;
+  contents = std::move(data);
+  return true;
+}
+
+bool HostDirDrive::ReadFilePieces(const std::string& path,
+                                  const std::function<void(std::string_view)>& take) {
   std::string host_path;
   if (!FindHostFile(path, host_path)) return false;
   // Non-blocking, and checked again once open: the entry may have been
@@ -380,7 +388,6 @@ bool HostDirDrive::ReadFile(const std::string& path, std::string& contents) {
   if (fd < 0) return false;
   struct stat info {};
   bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-  std::string data;
   char buffer[65536];
   while (ok) {
     const ssize_t got = read(fd, buffer, sizeof buffer);
@@ -389,10 +396,9 @@ bool HostDirDrive::ReadFile(const std::string& path, std::string& contents) {
       ok = got == 0;
       break;
     }
-    data.append(buffer, static_cast<size_t>(got));
+    take(std::string_view(buffer, static_cast<size_t>(got)));
   }
   close(fd);
-  if (ok) contents = std::move(data);
   return ok;
 }
 
