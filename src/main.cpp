@@ -165,15 +165,19 @@ int Run(const CommandLine& line) {
   return end.status;
 }
 
+bool AsksForHelp(int argc, const char* const* argv) {
+  for (int i = 0; i < argc; ++i)
+    if (std::string(argv[i]) == "--help") return true;
+  return false;
+}
+
 int RunBatchCommand(int argc, const char* const* argv) {
+  if (AsksForHelp(argc, argv)) {
+    std::cout << BatchHelpText();
+    return 0;
+  }
   BatchOptions options;
   std::string error;
-  for (int i = 0; i < argc; ++i) {
-    if (std::string(argv[i]) == "--help") {
-      std::cout << BatchHelpText();
-      return 0;
-    }
-  }
   options.logo = FindLogoFile();
   options.date = Today();
   if (!ParseBatchCommandLine(argc, argv, options, error)) return Fail(error);
@@ -183,14 +187,12 @@ int RunBatchCommand(int argc, const char* const* argv) {
 }
 
 int RunCatalogCommand(int argc, const char* const* argv) {
+  if (AsksForHelp(argc, argv)) {
+    std::cout << CatalogHelpText();
+    return 0;
+  }
   BatchOptions options;
   std::string error;
-  for (int i = 0; i < argc; ++i) {
-    if (std::string(argv[i]) == "--help") {
-      std::cout << CatalogHelpText();
-      return 0;
-    }
-  }
   if (!ParseCatalogCommandLine(argc, argv, options, error)) return Fail(error);
   return RunCatalog(options, std::cout, std::cerr, isatty(2));
 }

@@ -80,11 +80,11 @@ struct Walk {
   std::string trouble;  ///< the first directory or file that could not be read
 };
 
-bool Collect(Walk& walk, const std::string& path, int depth) {
+void Collect(Walk& walk, const std::string& path, int depth) {
   std::vector<EntryDetails> entries;
   if (depth > kMaxDepth || !walk.drive.ListDirectoryDetails(path, entries)) {
     if (walk.trouble.empty()) walk.trouble = "\\" + path + ": cannot read the directory";
-    return false;
+    return;
   }
   if (depth == 0) walk.root_read = true;
   std::vector<std::string> subdirectories;
@@ -124,10 +124,8 @@ bool Collect(Walk& walk, const std::string& path, int depth) {
     walk.record.files.push_back(std::move(file));
   }
   walk.record.directory_count += static_cast<int>(subdirectories.size());
-  bool complete = true;
   for (const std::string& name : subdirectories)
-    complete &= Collect(walk, path.empty() ? name : path + "\\" + name, depth + 1);
-  return complete;
+    Collect(walk, path.empty() ? name : path + "\\" + name, depth + 1);
 }
 
 std::string Utf8(const std::string& cp437) {
