@@ -5,7 +5,7 @@
 #include <type_traits>
 
 #include "platform/plugins.h"
-#include "platform/printer_targets.h"
+#include "platform/printer/printer_targets.h"
 
 namespace zeb {
 

@@ -1,8 +1,8 @@
-#include "platform/tone_sinks.h"
+#include "platform/sound/tone_sinks.h"
 
 #include "platform/plugins.h"
 #include "platform/sound/sdl_plugin.h"
-#include "platform/wav_tone_sink.h"
+#include "platform/sound/wav_tone_sink.h"
 
 namespace zeb {
 

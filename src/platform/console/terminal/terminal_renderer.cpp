@@ -1,0 +1,198 @@
+#include "platform/console/terminal/terminal_renderer.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "platform/text/cp437.h"
+
+namespace zeb {
+
+namespace {
+
+bool StartsWith(const char* text, std::string_view prefix) {
+  return text && std::string_view(text).substr(0, prefix.size()) == prefix;
+}
+
+// DECSCUSR styles: 1 blinking block, 3 blinking underline, as a PC cursor blinks.
+constexpr int kBlockStyle = 1;
+constexpr int kUnderlineStyle = 3;
+
+}  // namespace
+
+TerminalTraits TerminalTraitsFromEnvironment(const char* colorterm, const char* term) {
+  TerminalTraits traits;
+  traits.colours = ColourDepthFromEnvironment(colorterm, term);
+  if (StartsWith(term, "linux")) {
+    traits.cursor_shapes = CursorShapes::kLinuxConsole;
+  } else if (term && *term && !StartsWith(term, "dumb") && !StartsWith(term, "vt")) {
+    traits.cursor_shapes = CursorShapes::kDecscusr;
+  }
+  return traits;
+}
+
+TerminalRenderer::TerminalRenderer(TerminalTraits traits) : traits_(traits) {}
+
+void TerminalRenderer::Resize(int rows, int cols) {
+  rows_ = rows;
+  cols_ = cols;
+  valid_ = false;
+  message_shown_ = false;
+}
+
+std::string TerminalRenderer::TooSmallMessage(int rows, int cols) {
+  return "ZEB needs a terminal of at least 80 x 25; this one is " + std::to_string(cols) + " x " +
+         std::to_string(rows) + ".";
+}
+
+TerminalRenderer::Drawn TerminalRenderer::Resolve(const ScreenFrame& frame, const int (&colours)[16],
+                                                  int index) {
+  const ScreenCell cell = (*frame.cells)[index];
+  const auto attribute = static_cast<uint8_t>(cell >> 8);
+  const int bg = colours[(attribute >> 4) & 7];
+  int fg = colours[attribute & 15];
+  const auto byte = static_cast<uint8_t>(cell & 0xFF);
+  // A blank shows its background alone: whatever colour the terminal
+  // writes in will do, and it looks the same in both phases of a blink.
+  if (byte == 0 || byte == ' ' || byte == 255) return {byte, kAnyColour, bg};
+  // A glyph in its own background colour needs no blink timer either.
+  if ((attribute & 0x80) && fg != bg) {
+    blink_shown_ = true;
+    if (!frame.blink_on) fg = bg;
+  }
+  return {byte, fg, bg};
+}
+
+void TerminalRenderer::MoveTo(std::string& out, int row, int col) {
+  if (row == at_row_ && col == at_col_) return;
+  // Along the same row: CUF or CUB, shorter than a whole position.
+  if (row == at_row_ && at_col_ > 0) {
+    const int by = col > at_col_ ? col - at_col_ : at_col_ - col;
+    out += "\x1b[" + (by == 1 ? std::string() : std::to_string(by)) + (col > at_col_ ? "C" : "D");
+  } else {
+    out += "\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "H";
+  }
+  at_row_ = row;
+  at_col_ = col;
+}
+
+void TerminalRenderer::SetColours(std::string& out, int fg, int bg) {
+  const bool new_fg = fg != kAnyColour && fg != fg_, new_bg = bg != bg_;
+  if (!new_fg && !new_bg) return;
+  out += "\x1b[";
+  if (new_fg) AppendColourParameters(out, fg, traits_.colours, true);
+  if (new_fg && new_bg) out += ';';
+  if (new_bg) AppendColourParameters(out, bg, traits_.colours, false);
+  out += 'm';
+  if (new_fg) fg_ = fg;
+  bg_ = bg;
+}
+
+void TerminalRenderer::DrawCursor(std::string& out, const ScreenFrame& frame) {
+  const bool on_screen = frame.cursor_row >= 1 && frame.cursor_row <= kScreenRows &&
+                         frame.cursor_col >= 1 && frame.cursor_col <= kScreenCols;
+  const bool show = frame.cursor_shown && on_screen;
+  if (show) {
+    MoveTo(out, (rows_ - kScreenRows) / 2 + frame.cursor_row, (cols_ - kScreenCols) / 2 + frame.cursor_col);
+    const int style = frame.block_cursor ? kBlockStyle : kUnderlineStyle;
+    if (style != cursor_style_) {
+      if (traits_.cursor_shapes == CursorShapes::kDecscusr) {
+        out += "\x1b[" + std::to_string(style) + " q";
+      } else if (traits_.cursor_shapes == CursorShapes::kLinuxConsole) {
+        out += frame.block_cursor ? "\x1b[?6c" : "\x1b[?2c";
+      }
+      cursor_style_ = style;
+    }
+    if (!cursor_visible_) out += "\x1b[?25h";
+  } else if (cursor_visible_) {
+    out += "\x1b[?25l";
+  }
+  cursor_visible_ = show;
+}
+
+int TerminalRenderer::BlanksToErase(const ScreenFrame& frame, const int (&colours)[16], int index,
+                                    const Drawn& drawn) {
+  if (!traits_.erase_in_colour || drawn.fg != kAnyColour) return 0;
+  // The changed blanks of this background that follow on this row.
+  const int row_end = (index / kScreenCols + 1) * kScreenCols;
+  int end = index + 1;
+  for (; end < row_end; ++end) {
+    const Drawn next = Resolve(frame, colours, end);
+    if (next != drawn || (valid_ && next == sent_[end])) break;
+  }
+  // Erasing costs a few bytes, and a move after it unless the row ends
+  // there; writing costs one byte a blank.
+  constexpr int kEraseBytes = 5, kMoveBytes = 8;
+  const int n = end - index;
+  return n > kEraseBytes + (end == row_end ? 0 : kMoveBytes) ? n : 0;
+}
+
+std::string TerminalRenderer::Frame(const ScreenFrame& frame) {
+  std::string out;
+  if (TooSmall()) {
+    if (message_shown_) return out;
+    std::string message = TooSmallMessage(rows_, cols_);
+    if (cols_ > 0 && message.size() > static_cast<size_t>(cols_)) message.resize(cols_);
+    out = "\x1b[?25l\x1b[0m\x1b[2J\x1b[1;1H" + message;
+    message_shown_ = true;
+    blink_shown_ = false;
+    valid_ = false;
+    cursor_visible_ = false;
+    at_row_ = at_col_ = 0;
+    fg_ = bg_ = -1;
+    return out;
+  }
+  if (!valid_) {
+    // What the terminal shows, and where its cursor is, is not known.
+    out += "\x1b[0m\x1b[2J";
+    fg_ = bg_ = -1;
+    at_row_ = at_col_ = 0;
+    cursor_visible_ = true;
+    cursor_style_ = -1;
+  }
+  const int top = (rows_ - kScreenRows) / 2, left = (cols_ - kScreenCols) / 2;
+  // Each attribute colour through its palette register, as the terminal shows it.
+  int colours[16];
+  for (int c = 0; c < 16; ++c) colours[c] = TerminalColour(EgaColourToRgb((*frame.palette)[c]), traits_.colours);
+  blink_shown_ = false;
+  for (int i = 0; i < kScreenCells; ++i) {
+    const Drawn drawn = Resolve(frame, colours, i);
+    if (valid_ && drawn == sent_[i]) continue;
+    if (cursor_visible_) {  // no cursor flitting over the cells being drawn
+      out += "\x1b[?25l";
+      cursor_visible_ = false;
+    }
+    MoveTo(out, top + i / kScreenCols + 1, left + i % kScreenCols + 1);
+    SetColours(out, drawn.fg, drawn.bg);
+    if (const int n = BlanksToErase(frame, colours, i, drawn)) {
+      // ECH leaves the cursor where it is.
+      out += "\x1b[" + std::to_string(n) + "X";
+      std::fill_n(sent_.begin() + i, n, drawn);
+      i += n - 1;
+      continue;
+    }
+    // Every glyph of code page 437 is one column wide: the cursor stands at
+    // the next cell, and a run of changed cells needs no move between them.
+    AppendCp437AsUtf8(out, drawn.byte);
+    // Past the terminal's last column the cursor stays on it, or not: unknown.
+    if (++at_col_ > cols_) at_row_ = at_col_ = 0;
+    sent_[i] = drawn;
+  }
+  valid_ = true;
+  DrawCursor(out, frame);
+  return out;
+}
+
+std::string TerminalEnterSequence(const TerminalTraits&) {
+  // The alternate screen; auto-wrap off and xterm's meta-sends-escape on,
+  // both saved first (XTSAVE) so that leaving puts back what was there.
+  return "\x1b[?1049h\x1b[?7s\x1b[?1036s\x1b[?7l\x1b[?1036h\x1b[?25l\x1b[0m\x1b[2J";
+}
+
+std::string TerminalLeaveSequence(const TerminalTraits& traits) {
+  std::string out = "\x1b[0m\x1b[2J\x1b[H";
+  if (traits.cursor_shapes == CursorShapes::kDecscusr) out += "\x1b[0 q";
+  if (traits.cursor_shapes == CursorShapes::kLinuxConsole) out += "\x1b[?0c";
+  return out + "\x1b[?25h\x1b[?7h\x1b[?7r\x1b[?1036r\x1b[?1049l";
+}
+
+}  // namespace zeb
