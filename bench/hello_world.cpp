@@ -1,5 +1,5 @@
-// The floor under zeb's start-up: a program linked like zeb (the C++
-// library and terminfo) that prints one line.
+// The floor under zeb's start-up: a program linked like zeb (the same
+// shared libraries) that prints one line.
 
 #include <iostream>
 

@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <fstream>
-#include <sstream>
+#include <cstdio>
 #include <string_view>
 #include <sys/stat.h>
 
@@ -95,13 +94,16 @@ bool LogoDrive::ListDirectory(const std::string& path, std::vector<DirEntry>& en
 
 bool LogoDrive::ReadFile(const std::string& path, std::string& contents) {
   if (path != "MYLOGO.TXT" || path_.empty()) return false;
-  std::ifstream in(path_, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) return false;
-  contents = text.str();
-  return true;
+  // Read with stdio: a run that uses no C++ stream never sets up their locale.
+  std::FILE* file = std::fopen(path_.c_str(), "rb");
+  if (!file) return false;
+  std::string text;
+  char buffer[4096];
+  for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;) text.append(buffer, got);
+  const bool ok = !std::ferror(file);
+  std::fclose(file);
+  if (ok) contents = std::move(text);
+  return ok;
 }
 
 bool LogoDrive::FreeSpace(DiskFreeSpace& space) {
@@ -137,17 +139,11 @@ bool DosServices::CurrentDirectory(int drive, std::string& path) {
 bool DosServices::ChangeDirectory(const std::string& path) {
   Drive* drive = drives_[current_].get();
   if (!drive || path.empty()) return false;
+  if (path.size() >= 2 && path[1] == ':') return false;  // the program passes no drive
   std::vector<std::string> parts;
-  std::string rest = path;
-  if (rest.size() >= 2 && rest[1] == ':') return false;  // the program passes no drive
-  if (rest[0] != '\\') {
-    std::stringstream current(current_dir_[current_]);
-    for (std::string part; std::getline(current, part, '\\');)
-      if (!part.empty()) parts.push_back(part);
-  }
-  std::stringstream input(rest);
-  for (std::string part; std::getline(input, part, '\\');) {
-    if (part.empty() || part == ".") continue;
+  if (path[0] != '\\') parts = SplitDrivePath(current_dir_[current_]);
+  for (const std::string& part : SplitDrivePath(path)) {
+    if (part == ".") continue;
     if (part == "..") {
       if (parts.empty()) return false;
       parts.pop_back();
