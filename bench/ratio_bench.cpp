@@ -82,8 +82,8 @@ std::pair<double, double> Compare(const Args& zeb, int zeb_status, const Args& r
   std::vector<double> a, b;
   for (int i = 0; i <= runs; ++i) {
     const Outcome ours = Run(zeb), theirs = Run(reference);
-    if (ours.status != zeb_status) throw std::runtime_error(zeb[0] + " " + zeb[1] + " ended with " +
-                                                            std::to_string(ours.status));
+    if (ours.status != zeb_status)
+      throw std::runtime_error(zeb[0] + " " + zeb[1] + " ended with " + std::to_string(ours.status));
     if (theirs.status != 0) throw std::runtime_error(reference[0] + " failed");
     if (peak_kb) *peak_kb = std::max(*peak_kb, ours.peak_kb);
     if (i == 0) continue;
@@ -187,8 +187,9 @@ int main(int argc, char** argv) {
     std::ofstream(scan) << "<Enter><Enter>";  // to the kind menu after the scan: keys run out
     const std::string logo = std::string(ZEB_SOURCE_DIR) + "/data/MYLOGO.TXT";
     const auto zeb_job = [&](const std::string& keys, const std::string& drive) {
-      return Args{ZEB_BINARY, "--headless", "--keys=" + keys, "--drive-a=" + drive, "--printer=file:/dev/null",
-                  "--logo=" + logo};
+      return Args{
+          ZEB_BINARY,      "--headless", "--keys=" + keys, "--drive-a=" + drive, "--printer=file:/dev/null",
+          "--logo=" + logo};
     };
     setenv("MTOOLS_SKIP_CHECK", "1", 1);
 
@@ -206,8 +207,8 @@ int main(int argc, char** argv) {
     std::tie(a, b) = Compare(zeb_job(scan, long_names.string()), 3, {"ls", "-lR", long_names.string()},
                              std::max(1, runs / 10));
     Row("scan of 20,000 long names / ls -lR", a, b, "zeb under 500 ms");
-    const auto [first, key] = TerminalBytes(ZEB_BINARY, {"--sound=none", "--drive-a=" + tree,
-                                                         "--printer=file:/dev/null", "--logo=" + logo});
+    const auto [first, key] = TerminalBytes(
+        ZEB_BINARY, {"--sound=none", "--drive-a=" + tree, "--printer=file:/dev/null", "--logo=" + logo});
     std::printf("%-52s %9zu B  %34s\n", "first screen on an xterm-256color terminal", first, "under 3,000 B");
     std::printf("%-52s %9zu B  %34s\n", "a key typed in the title editor", key, "under 40 B");
   } catch (const std::exception& e) {

@@ -1,18 +1,18 @@
 // zeb: labels for 3.5-inch diskettes. Parses the command line, picks the
 // backends of the platform and runs the program on them.
 
+#include <dirent.h>
+#include <strings.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <ctime>
-#include <dirent.h>
 #include <memory>
 #include <ostream>
 #include <streambuf>
-#include <strings.h>
-#include <unistd.h>
 
 #include "app/batch.h"
 #include "app/command_line.h"

@@ -29,8 +29,8 @@ TEST(Plugins, AnEntryThatCannotBeHadSaysWhy) {
 // tells it on standard error.
 std::string LoadedBy(const std::vector<std::string>& args, testing::ZebRun& run) {
   setenv("LD_DEBUG", "files", 1);
-  run = testing::RunHeadlessZeb("<End><Enter><Enter><Down><Down><Down><Down><Enter><Enter><Enter>n1<Enter>nxnnx",
-                                args);
+  run = testing::RunHeadlessZeb(
+      "<End><Enter><Enter><Down><Down><Down><Down><Enter><Enter><Enter>n1<Enter>nxnnx", args);
   unsetenv("LD_DEBUG");
   std::string loaded;
   for (size_t at = run.err.find("file="); at != std::string::npos; at = run.err.find("file=", at + 1))

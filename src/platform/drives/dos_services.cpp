@@ -1,11 +1,12 @@
 #include "platform/drives/dos_services.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstdio>
 #include <string_view>
-#include <sys/stat.h>
 
 namespace zeb {
 

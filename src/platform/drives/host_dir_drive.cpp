@@ -272,7 +272,8 @@ const HostDirDrive::Listing* HostDirDrive::Listed(const std::string& host_dir) {
     if (S_ISLNK(entry.st_mode) && (fstatat(dir_fd, name.c_str(), &entry, 0) != 0 || S_ISDIR(entry.st_mode)))
       continue;
     const bool directory = S_ISDIR(entry.st_mode);
-    if (!directory && (!S_ISREG(entry.st_mode) || static_cast<uint64_t>(entry.st_size) > UINT32_MAX)) continue;
+    if (!directory && (!S_ISREG(entry.st_mode) || static_cast<uint64_t>(entry.st_size) > UINT32_MAX))
+      continue;
     if (faccessat(dir_fd, name.c_str(), directory ? R_OK | X_OK : R_OK, AT_EACCESS) != 0) continue;
     host_names.push_back(std::move(name));
     kept_info.push_back(entry);
@@ -287,13 +288,14 @@ const HostDirDrive::Listing* HostDirDrive::Listed(const std::string& host_dir) {
     std::string path = host_dir + "/" + host_names[i];
     const uint8_t attributes = Attributes(host_names[i], path, directory, entry.st_mode);
     listing.by_name.emplace(short_names[i], listing.shown.size());
-    listing.shown.push_back({{short_names[i], attributes, directory ? 0 : static_cast<uint32_t>(entry.st_size)},
-                             std::move(path),
-                             host_names[i],
-                             directory,
-                             static_cast<uint64_t>(entry.st_dev),
-                             static_cast<uint64_t>(entry.st_ino),
-                             entry.st_mtime});
+    listing.shown.push_back(
+        {{short_names[i], attributes, directory ? 0 : static_cast<uint32_t>(entry.st_size)},
+         std::move(path),
+         host_names[i],
+         directory,
+         static_cast<uint64_t>(entry.st_dev),
+         static_cast<uint64_t>(entry.st_ino),
+         entry.st_mtime});
   }
   return &(listings_[host_dir] = std::move(listing));
 }

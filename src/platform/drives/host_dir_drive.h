@@ -73,7 +73,7 @@ class HostDirDrive : public Drive {
     uint64_t device = 0, inode = 0;  ///< of the directory, when read before any scan
     int64_t modified_ns = 0, changed_ns = 0;
     bool settled = false;
-    std::vector<Shown> shown;  ///< in byte order of the host names
+    std::vector<Shown> shown;                         ///< in byte order of the host names
     std::unordered_map<std::string, size_t> by_name;  ///< short name -> index in shown
   };
   const Listing* Listed(const std::string& host_dir);

@@ -10,7 +10,8 @@
 namespace zeb {
 
 // C linkage, so the name stays plain inside the namespace.
-ZEB_PLUGIN_ENTRY PrinterPort* zeb_drawing_open_printer(const char* kind, const char* path, std::string* error) {
+ZEB_PLUGIN_ENTRY PrinterPort* zeb_drawing_open_printer(const char* kind, const char* path,
+                                                       std::string* error) {
   return OpenRenderedPrinter(kind, path, *error).release();
 }
 static_assert(std::is_same_v<decltype(zeb_drawing_open_printer), DrawingOpenPrinter>);

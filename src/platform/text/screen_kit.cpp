@@ -6,7 +6,9 @@ namespace {
 
 // The cells are fetched once per routine: the console hands them out
 // through a virtual call.
-ScreenCell& CellAt(ScreenCells& cells, int row, int col) { return cells[(row - 1) * kScreenCols + (col - 1)]; }
+ScreenCell& CellAt(ScreenCells& cells, int row, int col) {
+  return cells[(row - 1) * kScreenCols + (col - 1)];
+}
 
 void BlankCharacter(ScreenCell& cell) { cell = static_cast<ScreenCell>((cell & 0xFF00) | ' '); }
 

@@ -1,8 +1,9 @@
 #include "platform/console/terminal/terminal_renderer.h"
 
 #include <gtest/gtest.h>
-#include <cstring>
 #include <vterm.h>
+
+#include <cstring>
 
 #include "control/stage_sequence.h"
 #include "platform/text/cp437.h"
@@ -305,7 +306,8 @@ struct ProgramScreen {
   explicit ProgramScreen(const std::string& keys) {
     auto drive = std::make_unique<testing::MemoryDrive>();
     drive->Add("", {"WORK", kAttrVolumeLabel, 0});
-    for (const char* name : {"READ.ME", "BUDGET.CSV", "LETTER.TXT"}) drive->Add("", {name, kAttrArchive, 300});
+    for (const char* name : {"READ.ME", "BUDGET.CSV", "LETTER.TXT"})
+      drive->Add("", {name, kAttrArchive, 300});
     testing::MachineOptions options;
     options.keys = keys;
     options.drive_a = std::move(drive);

@@ -83,9 +83,9 @@ TEST(ShortNames, TailsAreCountedForEachStem) {
   host.push_back("longna~3.txt");
   const std::vector<std::string> shown = MakeShortNames(host);
   const std::vector<std::string> expected = {
-      "LONGNA~1.TXT", "LONGNA~2.TXT", "LONGNA~4.TXT", "LONGNA~5.TXT", "LONGNA~6.TXT",  "LONGNA~7.TXT",
-      "LONGNA~8.TXT", "LONGNA~9.TXT", "LONGN~10.TXT", "LONGN~12.TXT",                  // longname-a*
-      "LONGNB~1.TXT", "LONGNB~2.TXT", "LONGNB~3.TXT", "LONGNB~4.TXT", "LONGNB~5.TXT",  "LONGNB~6.TXT",
+      "LONGNA~1.TXT", "LONGNA~2.TXT", "LONGNA~4.TXT", "LONGNA~5.TXT", "LONGNA~6.TXT", "LONGNA~7.TXT",
+      "LONGNA~8.TXT", "LONGNA~9.TXT", "LONGN~10.TXT", "LONGN~12.TXT",  // longname-a*
+      "LONGNB~1.TXT", "LONGNB~2.TXT", "LONGNB~3.TXT", "LONGNB~4.TXT", "LONGNB~5.TXT", "LONGNB~6.TXT",
       "LONGNB~7.TXT", "LONGNB~8.TXT", "LONGNB~9.TXT", "LONGN~13.TXT", "LONGN~14.TXT",  // longnbxyz-*
       "LONGN~11.TXT", "LONGNA~3.TXT"};
   EXPECT_EQ(shown, expected);
@@ -412,14 +412,14 @@ TEST(HostDirectoryScans, AWholeJobLooksAtEachEntryOnce) {
     } else {
       continue;
     }
-    const std::string kind = call.find("xattr") != std::string::npos  ? "xattr"
+    const std::string kind = call.find("xattr") != std::string::npos    ? "xattr"
                              : call.find("access") != std::string::npos ? "access"
                                                                         : "stat";
     ++looks[path][kind];
   }
-  for (const std::string entry : {"/readme.txt", "/A Long File Name.text", "/Sub Folder", "/Sub Folder/x.dat",
-                                  "/Sub Folder/deeper", "/Sub Folder/deeper/y.dat", "/other", "/other/z.dat",
-                                  "/THIS350.TXT", "/link.txt"}) {
+  for (const std::string entry :
+       {"/readme.txt", "/A Long File Name.text", "/Sub Folder", "/Sub Folder/x.dat", "/Sub Folder/deeper",
+        "/Sub Folder/deeper/y.dat", "/other", "/other/z.dat", "/THIS350.TXT", "/link.txt"}) {
     const auto& seen = looks[root + entry];
     // A symbolic link is looked at as a link and then as what it names.
     const int stats = entry == "/link.txt" ? 2 : 1;
