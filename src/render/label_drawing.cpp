@@ -18,9 +18,9 @@ namespace {
 
 // The print heads: `pins` pins `pitch` apart. A character in super- or
 // subscript is printed at about two thirds of the full height, in the upper
-// or lower part of the line: the 9-pin head forms its nine rows 1/108 inch
-// apart (two passes over the 1/216-inch paper steps), the 24-pin head uses 16
-// of its pins. The horizontal grid is the finest step the head can place a
+// or lower part of the line: the 9-pin head prints its nine rows 1/108 inch
+// apart (in passes over 1/216-inch steps of the paper), the 24-pin head uses
+// 16 of its pins. The horizontal grid is the finest step the head can place a
 // dot at (1/240 inch FX, 1/360 inch LQ); `join` is the largest step between
 // the dots of an LQ stroke.
 struct Head {
