@@ -2594,7 +2594,8 @@ constexpr std::array<NinePinGlyph, 256> Parse() {
   for (int code = 0; code < 256; ++code)
     for (int row = 0; row < kNinePinRows; ++row)
       for (int place = 0; place < kNinePinPlaces; ++place)
-        if (kTable[code * kNinePinRows + row][place] == '#') glyphs[code][row] |= 1u << (kNinePinPlaces - 1 - place);
+        if (kTable[code * kNinePinRows + row][place] == '#')
+          glyphs[code][row] |= 1u << (kNinePinPlaces - 1 - place);
   return glyphs;
 }
 constexpr std::array<NinePinGlyph, 256> kGlyphs = Parse();

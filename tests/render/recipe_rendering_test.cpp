@@ -101,9 +101,9 @@ TEST(RecipeRendering, TheLogoFilesTextReadsAtTheLogoSpacing) {
         if (other.y == letter.y) continue;
         for (const Dot& dot : GlyphDots(other)) {
           const bool inside = dot.x < right && dot.x + d > left && dot.y < bottom && dot.y + d > top;
-          ASSERT_FALSE(inside) << "model " << model << ": '" << static_cast<char>(letter.code) << "' of logo line "
-                               << (letter.y - first) / spacing + 1 << " meets code " << int{other.code}
-                               << " of line " << (other.y - first) / spacing + 1;
+          ASSERT_FALSE(inside) << "model " << model << ": '" << static_cast<char>(letter.code)
+                               << "' of logo line " << (letter.y - first) / spacing + 1 << " meets code "
+                               << int{other.code} << " of line " << (other.y - first) / spacing + 1;
         }
       }
     }
