@@ -12,6 +12,12 @@
 
 namespace zeb {
 
+/// The plug-in that holds every use of SDL: the sound device (sound/), and
+/// whatever else of SDL a service needs, each with entries of its own.
+inline constexpr const char* kSdlPlugin = "zeb-sdl";
+/// The plug-in that draws labels: the pdf: and png: targets (printer/).
+inline constexpr const char* kDrawingPlugin = "zeb-drawing";
+
 /// The entry point `symbol` of the plug-in `plugin` ("zeb-sdl" for
 /// zeb-sdl.so), loaded on first use and kept loaded to the end of the
 /// program. It is looked for where the program is installed, then in the

@@ -1,14 +1,13 @@
 #pragma once
-// The entry point of the zeb-drawing plug-in, which holds the drawing of the
-// labels (cairo, libpng): the printer targets pdf:PATH and png:PATH.
+// The entry point of the zeb-drawing plug-in (kDrawingPlugin of
+// platform/plugins.h), which holds the drawing of the labels (cairo,
+// libpng): the printer targets pdf:PATH and png:PATH.
 
 #include <string>
 
 namespace zeb {
 
 class PrinterPort;
-
-inline constexpr const char* kDrawingPlugin = "zeb-drawing";
 
 /// zeb_drawing_open_printer(kind, path, error): the rendered printer target
 /// of that kind ("pdf" or "png"), made with new and owned by the caller;

@@ -1,13 +1,11 @@
 #pragma once
-// The sound device's entry point in the zeb-sdl plug-in, which holds ZEB's
-// SDL code. Free of SDL: the program names the entry, the plug-in defines it.
+// The sound device's entry point in the zeb-sdl plug-in (kSdlPlugin of
+// platform/plugins.h). Free of SDL: the program names the entry, the
+// plug-in defines it.
 
 namespace zeb {
 
 class ToneSink;
-
-/// The plug-in that holds every use of SDL.
-inline constexpr const char* kSdlPlugin = "zeb-sdl";
 
 /// zeb_sdl_open_tone_sink(): the machine's sound device, made with new and
 /// owned by the caller; null when there is no sound system or no device.

@@ -383,7 +383,8 @@ TEST(HostDirectoryScans, AWholeJobLooksAtEachEntryOnce) {
   const std::string keys = folder / "keys.txt";
   std::ofstream(keys) << "<End><Enter><Enter><Down><Down><Down><Down><Enter><Enter><Enter>n1<Enter>nxnnx";
   const std::string calls = folder / "calls.txt";
-  const std::string command = "strace -f -y -qq -o " + testing::Quoted(calls) +
+  // LeakSanitizer cannot run under ptrace; the other tests look for leaks.
+  const std::string command = "ASAN_OPTIONS=detect_leaks=0 strace -f -y -qq -o " + testing::Quoted(calls) +
                               " -e trace=stat,lstat,newfstatat,statx,access,faccessat,faccessat2,"
                               "getxattr,lgetxattr " +
                               testing::Quoted(ZEB_BINARY) + " --headless --keys=" + testing::Quoted(keys) +
@@ -391,8 +392,7 @@ TEST(HostDirectoryScans, AWholeJobLooksAtEachEntryOnce) {
                               testing::Quoted(std::string(ZEB_SOURCE_DIR) + "/data/MYLOGO.TXT");
   bool ok = false;
   testing::Shell(command + " 2>&1", &ok);
-  if (!ok && testing::ReadFile(calls).find("execve") == std::string::npos)
-    GTEST_SKIP() << "strace cannot trace here";
+  if (testing::ReadFile(calls).empty()) GTEST_SKIP() << "strace cannot trace here";
   ASSERT_TRUE(ok) << "the job did not end normally";
 
   // call(3</dir>, "name", ...) or call("path", ...): the path it looks at.
