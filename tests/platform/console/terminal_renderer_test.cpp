@@ -283,6 +283,32 @@ TEST(TerminalRenderer, CursorShownHiddenUnderlineOrBlock) {
   EXPECT_EQ(term.Cursor().col, 79);
 }
 
+// Moves along a row are relative (CUF, CUB) and still land where they
+// should, also after the last column, where the terminal's cursor stays.
+TEST(TerminalRenderer, MovesAlongARowLandWhereTheyShould) {
+  struct Case {
+    std::vector<int> changed;  // columns of row 10 that change
+    int cursor_col;
+  };
+  const Case cases[] = {{{10, 30}, 31}, {{30, 40}, 12}, {{80}, 51}, {{79, 80}, 80}, {{5, 80}, 6}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.changed));
+    EmulatedTerminal term(25, 80);
+    TerminalRenderer renderer(kTrueColour);
+    renderer.Resize(25, 80);
+    Screen screen;
+    screen.Fill(0x17, ' ');
+    screen.frame.cursor_row = 10;
+    term.Feed(TerminalEnterSequence(kTrueColour) + renderer.Frame(screen.frame));
+    for (const int col : c.changed) screen.cells[9 * kScreenCols + col - 1] = 0x1E00 | 'X';
+    screen.frame.cursor_col = c.cursor_col;
+    term.Feed(renderer.Frame(screen.frame));
+    ExpectShows(term, screen, 0, 0);
+    EXPECT_EQ(term.Cursor().row, 9);
+    EXPECT_EQ(term.Cursor().col, c.cursor_col - 1);
+  }
+}
+
 TEST(TerminalRenderer, TheAlternateScreenIsUsedAndLeft) {
   EmulatedTerminal term(25, 80);
   term.Feed("shell");
