@@ -6,6 +6,7 @@
 
 #include "control/function_keys.h"
 #include "control/stage_sequence.h"
+#include "control/startup.h"
 #include "support/machine_snapshots.h"
 #include "support/test_machine.h"
 
