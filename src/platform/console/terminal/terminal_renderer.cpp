@@ -53,17 +53,19 @@ TerminalRenderer::Drawn TerminalRenderer::Resolve(const ScreenFrame& frame, cons
   const ScreenCell cell = (*frame.cells)[index];
   const auto attribute = static_cast<uint8_t>(cell >> 8);
   Drawn drawn{static_cast<uint8_t>(cell & 0xFF), colours[attribute & 15], colours[(attribute >> 4) & 7]};
+  bool blink = (attribute & 0x80) != 0;
   if (frame.monochrome) {
     const MonoLook look = MonoLookOf(attribute);
     if (!look.shown) return {' ', dark_, dark_};
     drawn.fg = look.reverse ? dark_ : look.bright ? bright_ : lit_;
     drawn.bg = look.reverse ? lit_ : dark_;
     drawn.underline = look.underline;
+    blink = look.blink;
   }
   // A blank or a glyph in its own background colour looks the same in both
   // phases: it needs no blink timer.
   const bool blank = drawn.byte == 0 || drawn.byte == ' ' || drawn.byte == 255;
-  if ((attribute & 0x80) && drawn.fg != drawn.bg && (!blank || drawn.underline)) {
+  if (blink && drawn.fg != drawn.bg && (!blank || drawn.underline)) {
     blink_shown_ = true;
     if (!frame.blink_on) {
       drawn.fg = drawn.bg;
