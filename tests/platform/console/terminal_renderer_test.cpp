@@ -229,34 +229,37 @@ TEST(TerminalRenderer, AMonochromeAdapterShowsItsAttributesAsTheDisplayWould) {
     screen.Fill(0x07, ' ');
     for (size_t i = 0; i < std::size(cases); ++i)
       screen.cells[i] = static_cast<ScreenCell>(cases[i].attribute << 8 | 'x');
+    screen.cells[80] = 0x0100 | ' ';
     screen.MonochromeSchemePalette();  // on this adapter it changes nothing
     screen.frame.monochrome = true;
     term.Feed(renderer.Frame(screen.frame));
+    // Colours compared as codes of TerminalColour at the terminal's depth.
+    const auto colour = [&traits](const VTermColor& shown) {
+      return traits.colours == ColourDepth::kTrueColour ? TerminalColour(RgbOf(shown), traits.colours)
+                                                        : IndexOf(shown);
+    };
+    const auto expected = [&traits](Rgb rgb) { return TerminalColour(rgb, traits.colours); };
     for (size_t i = 0; i < std::size(cases); ++i) {
       const Case& c = cases[i];
       SCOPED_TRACE("attribute " + std::to_string(c.attribute));
       const VTermScreenCell cell = term.Cell(0, static_cast<int>(i));
       EXPECT_EQ(term.Char(0, static_cast<int>(i)), c.shown);
-      if (traits.colours == ColourDepth::kTrueColour) {
-        EXPECT_EQ(RgbOf(cell.fg), c.fg);
-        EXPECT_EQ(RgbOf(cell.bg), c.bg);
-      } else {
-        EXPECT_EQ(IndexOf(cell.fg), TerminalColour(c.fg, traits.colours));
-        EXPECT_EQ(IndexOf(cell.bg), TerminalColour(c.bg, traits.colours));
-      }
+      EXPECT_EQ(colour(cell.fg), expected(c.fg));
+      EXPECT_EQ(colour(cell.bg), expected(c.bg));
       EXPECT_EQ(cell.attrs.underline != 0, c.underline);
     }
+    // An underlined blank shows its underline: it is not a blank to the eye.
+    EXPECT_NE(term.Cell(1, 0).attrs.underline, 0u);
+    EXPECT_EQ(colour(term.Cell(1, 0).fg), expected(kLit));
     // In the off phase blinking characters and their underline go dark.
     EXPECT_TRUE(renderer.BlinkShown());
     screen.frame.blink_on = false;
     term.Feed(renderer.Frame(screen.frame));
-    if (traits.colours == ColourDepth::kTrueColour) {
-      EXPECT_EQ(RgbOf(term.Cell(0, 13).fg), kDark);
-      EXPECT_EQ(RgbOf(term.Cell(0, 14).fg), kLit);  // reverse: the character as its lit cell
-      EXPECT_EQ(RgbOf(term.Cell(0, 15).fg), kDark);
-      EXPECT_EQ(term.Cell(0, 15).attrs.underline, 0u);
-      EXPECT_EQ(RgbOf(term.Cell(0, 0).fg), kLit) << "a steady cell stays";
-    }
+    EXPECT_EQ(colour(term.Cell(0, 13).fg), expected(kDark));
+    EXPECT_EQ(colour(term.Cell(0, 14).fg), expected(kLit));  // reverse: the character as its lit cell
+    EXPECT_EQ(colour(term.Cell(0, 15).fg), expected(kDark));
+    EXPECT_EQ(term.Cell(0, 15).attrs.underline, 0u);
+    EXPECT_EQ(colour(term.Cell(0, 0).fg), expected(kLit)) << "a steady cell stays";
   }
 }
 
