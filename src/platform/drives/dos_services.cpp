@@ -8,13 +8,17 @@
 #include <cstdio>
 #include <string_view>
 
+#include "platform/text/cp437.h"
+
 namespace zeb {
 
 namespace {
 
+// A name in upper case as DOS compares names: with the code page's own
+// case table.
 std::string Upper(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+                 [](unsigned char c) { return static_cast<char>(Cp437Upper(c)); });
   return text;
 }
 
@@ -36,7 +40,7 @@ Fcb FcbForm(std::string_view text) {
         std::fill(fcb.begin() + start + i, fcb.begin() + start + width, '?');
         return;
       }
-      fcb[start + i] = static_cast<char>(std::toupper(static_cast<unsigned char>(part[i])));
+      fcb[start + i] = static_cast<char>(Cp437Upper(static_cast<unsigned char>(part[i])));
     }
   };
   fill(base, 0, 8);

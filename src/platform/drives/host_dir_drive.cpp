@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -33,16 +32,17 @@ constexpr uint32_t kMaxNumericTail = 999999;
 // be replaced.
 std::string ToCp437(const std::string& text, bool& lossy) { return Utf8ToCp437(text, '_', &lossy); }
 
-char UpperAscii(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
+// Upper case as DOS makes it, with the code page's own case table.
+char Upper(char c) { return static_cast<char>(Cp437Upper(static_cast<uint8_t>(c))); }
 
-std::string UpperAsciiText(std::string text) {
-  for (char& c : text) c = UpperAscii(c);
+std::string UpperText(std::string text) {
+  for (char& c : text) c = Upper(c);
   return text;
 }
 
 // A name's characters ready for 8.3: upper case, forbidden ones as "_".
 std::string NameCharacters(const std::string& host_name, bool& lossy) {
-  std::string text = UpperAsciiText(ToCp437(host_name, lossy));
+  std::string text = UpperText(ToCp437(host_name, lossy));
   for (char& c : text) {
     if (c != '\0' && std::strchr(kForbiddenInNames, c)) {
       c = '_';
@@ -192,7 +192,7 @@ std::string VolumeLabelFromText(const std::string& text, bool made_valid) {
   std::string label = ToCp437(text, lossy);
   if (made_valid) {
     for (char& c : label) {
-      c = UpperAscii(c);
+      c = Upper(c);
       if (c != '\0' && std::strchr(kForbiddenInLabels, c)) c = '_';
     }
   }
@@ -307,7 +307,7 @@ const HostDirDrive::Shown* HostDirDrive::Find(const std::string& path) {
     if (found && !found->directory) return nullptr;
     const Listing* listing = Listed(found ? found->host_path : root_);
     if (!listing) return nullptr;
-    const auto at = listing->by_name.find(UpperAsciiText(part));
+    const auto at = listing->by_name.find(UpperText(part));
     if (at == listing->by_name.end()) return nullptr;
     found = &listing->shown[at->second];
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "platform/console/mono_look.h"
 #include "platform/text/cp437.h"
 
 namespace zeb {
@@ -30,7 +31,11 @@ TerminalTraits TerminalTraitsFromEnvironment(const char* colorterm, const char* 
   return traits;
 }
 
-TerminalRenderer::TerminalRenderer(TerminalTraits traits) : traits_(traits) {}
+TerminalRenderer::TerminalRenderer(TerminalTraits traits)
+    : traits_(traits),
+      dark_(TerminalColour({0x00, 0x00, 0x00}, traits.colours)),
+      lit_(TerminalColour({0xAA, 0xAA, 0xAA}, traits.colours)),
+      bright_(TerminalColour({0xFF, 0xFF, 0xFF}, traits.colours)) {}
 
 void TerminalRenderer::Resize(int rows, int cols) {
   rows_ = rows;
@@ -48,18 +53,30 @@ TerminalRenderer::Drawn TerminalRenderer::Resolve(const ScreenFrame& frame, cons
                                                   int index) {
   const ScreenCell cell = (*frame.cells)[index];
   const auto attribute = static_cast<uint8_t>(cell >> 8);
-  const int bg = colours[(attribute >> 4) & 7];
-  int fg = colours[attribute & 15];
-  const auto byte = static_cast<uint8_t>(cell & 0xFF);
-  // A blank shows its background alone: whatever colour the terminal
-  // writes in will do, and it looks the same in both phases of a blink.
-  if (byte == 0 || byte == ' ' || byte == 255) return {byte, kAnyColour, bg};
-  // A glyph in its own background colour needs no blink timer either.
-  if ((attribute & 0x80) && fg != bg) {
-    blink_shown_ = true;
-    if (!frame.blink_on) fg = bg;
+  Drawn drawn{static_cast<uint8_t>(cell & 0xFF), colours[attribute & 15], colours[(attribute >> 4) & 7]};
+  bool blink = (attribute & 0x80) != 0;
+  if (frame.monochrome) {
+    const MonoLook look = MonoLookOf(attribute);
+    if (!look.shown) return {' ', dark_, dark_};
+    drawn.fg = look.reverse ? dark_ : look.bright ? bright_ : lit_;
+    drawn.bg = look.reverse ? lit_ : dark_;
+    drawn.underline = look.underline;
+    blink = look.blink;
   }
-  return {byte, fg, bg};
+  // A blank or a glyph in its own background colour looks the same in both
+  // phases: it needs no blink timer.
+  const bool blank = drawn.byte == 0 || drawn.byte == ' ' || drawn.byte == 255;
+  if (blink && drawn.fg != drawn.bg && (!blank || drawn.underline)) {
+    blink_shown_ = true;
+    if (!frame.blink_on) {
+      drawn.fg = drawn.bg;
+      drawn.underline = false;
+    }
+  }
+  // A blank without an underline shows its background alone: whatever
+  // colour the terminal writes in will do.
+  if (blank && !drawn.underline) drawn.fg = kAnyColour;
+  return drawn;
 }
 
 void TerminalRenderer::MoveTo(std::string& out, int row, int col) {
@@ -75,16 +92,26 @@ void TerminalRenderer::MoveTo(std::string& out, int row, int col) {
   at_col_ = col;
 }
 
-void TerminalRenderer::SetColours(std::string& out, int fg, int bg) {
-  const bool new_fg = fg != kAnyColour && fg != fg_, new_bg = bg != bg_;
-  if (!new_fg && !new_bg) return;
-  out += "\x1b[";
-  if (new_fg) AppendColourParameters(out, fg, traits_.colours, true);
-  if (new_fg && new_bg) out += ';';
-  if (new_bg) AppendColourParameters(out, bg, traits_.colours, false);
-  out += 'm';
-  if (new_fg) fg_ = fg;
-  bg_ = bg;
+void TerminalRenderer::SetLook(std::string& out, const Drawn& drawn) {
+  const bool new_fg = drawn.fg != kAnyColour && drawn.fg != fg_;
+  if (!new_fg && drawn.bg == bg_ && drawn.underline == underline_) return;
+  std::string parameters;
+  const auto next = [&parameters] {
+    if (!parameters.empty()) parameters += ';';
+  };
+  if (new_fg) AppendColourParameters(parameters, drawn.fg, traits_.colours, true);
+  if (drawn.bg != bg_) {
+    next();
+    AppendColourParameters(parameters, drawn.bg, traits_.colours, false);
+  }
+  if (drawn.underline != underline_) {
+    next();
+    parameters += drawn.underline ? "4" : "24";
+  }
+  out += "\x1b[" + parameters + 'm';
+  if (new_fg) fg_ = drawn.fg;
+  bg_ = drawn.bg;
+  underline_ = drawn.underline;
 }
 
 void TerminalRenderer::DrawCursor(std::string& out, const ScreenFrame& frame) {
@@ -139,12 +166,14 @@ std::string TerminalRenderer::Frame(const ScreenFrame& frame) {
     cursor_visible_ = false;
     at_row_ = at_col_ = 0;
     fg_ = bg_ = -1;
+    underline_ = false;
     return out;
   }
   if (!valid_) {
     // What the terminal shows, and where its cursor is, is not known.
     out += "\x1b[0m\x1b[2J";
     fg_ = bg_ = -1;
+    underline_ = false;
     at_row_ = at_col_ = 0;
     cursor_visible_ = true;
     cursor_style_ = -1;
@@ -162,7 +191,7 @@ std::string TerminalRenderer::Frame(const ScreenFrame& frame) {
       cursor_visible_ = false;
     }
     MoveTo(out, top + i / kScreenCols + 1, left + i % kScreenCols + 1);
-    SetColours(out, drawn.fg, drawn.bg);
+    SetLook(out, drawn);
     if (const int n = BlanksToErase(frame, colours, i, drawn)) {
       // ECH leaves the cursor where it is.
       out += "\x1b[" + std::to_string(n) + "X";
