@@ -74,19 +74,20 @@ double Median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
-// The two commands in turn, `runs` times each after a warm-up run, so that
-// both meet the same machine; their median times. Fails on a status other
+// The two commands in turn, `runs` times each after a few warm-up runs, so
+// that both meet the same machine and the same caches; their median times. Fails on a status other
 // than the one expected of zeb.
 std::pair<double, double> Compare(const Args& zeb, int zeb_status, const Args& reference, int runs,
                                   long* peak_kb = nullptr) {
+  constexpr int kWarmUp = 3;
   std::vector<double> a, b;
-  for (int i = 0; i <= runs; ++i) {
+  for (int i = 0; i < kWarmUp + runs; ++i) {
     const Outcome ours = Run(zeb), theirs = Run(reference);
     if (ours.status != zeb_status)
       throw std::runtime_error(zeb[0] + " " + zeb[1] + " ended with " + std::to_string(ours.status));
     if (theirs.status != 0) throw std::runtime_error(reference[0] + " failed");
     if (peak_kb) *peak_kb = std::max(*peak_kb, ours.peak_kb);
-    if (i == 0) continue;
+    if (i < kWarmUp) continue;
     a.push_back(ours.seconds);
     b.push_back(theirs.seconds);
   }
