@@ -1,4 +1,5 @@
-// The plug-ins: SDL and cairo are mapped only by runs that use them.
+// The plug-ins: SDL, cairo, nettle and zlib are mapped only by runs that
+// use them.
 
 #include "platform/plugins.h"
 
@@ -25,40 +26,46 @@ TEST(Plugins, AnEntryThatCannotBeHadSaysWhy) {
   EXPECT_NE(PluginEntry("zeb-drawing", "zeb_drawing_open_printer", error), nullptr) << error;
 }
 
-// What the dynamic loader loaded for a whole headless job, as LD_DEBUG=files
-// tells it on standard error.
-std::string LoadedBy(const std::vector<std::string>& args, testing::ZebRun& run) {
-  setenv("LD_DEBUG", "files", 1);
-  run = testing::RunHeadlessZeb(
-      "<End><Enter><Enter><Down><Down><Down><Down><Enter><Enter><Enter>n1<Enter>nxnnx", args);
-  unsetenv("LD_DEBUG");
+// The files the dynamic loader loaded, as LD_DEBUG=files tells them on
+// standard error.
+std::string Loaded(const std::string& err) {
   std::string loaded;
-  for (size_t at = run.err.find("file="); at != std::string::npos; at = run.err.find("file=", at + 1))
-    loaded += run.err.substr(at, run.err.find_first_of(" \n", at) - at) + "\n";
+  for (size_t at = err.find("file="); at != std::string::npos; at = err.find("file=", at + 1))
+    loaded += err.substr(at, err.find_first_of(" \n", at) - at) + "\n";
   return loaded;
 }
 
-TEST(Plugins, AJobMapsTheDrawingLibraryOnlyForDrawnLabelsAndNeverTheSoundLibrary) {
-  testing::ZebRun run;
+bool Has(const std::string& loaded, const char* name) { return loaded.find(name) != std::string::npos; }
+
+TEST(Plugins, ARunMapsOnlyTheLibrariesItUses) {
   const std::string folder = std::string(ZEB_SOURCE_DIR) + "/examples/sample-diskette";
+  const std::string job = "<End><Enter><Enter><Down><Down><Down><Down><Enter><Enter><Enter>n1<Enter>nxnnx";
   struct Case {
-    std::vector<std::string> args;
-    bool drawing;
+    std::vector<std::string> args;  // a headless job's, or a command's with "catalog"
+    bool drawing, checksums;
   };
   const Case cases[] = {
-      {{"--drive-a=" + folder}, false},
-      {{"--drive-a=" + folder, "--sound=wav:tones.wav"}, false},
-      {{"--drive-a=" + folder, "--printer=pdf:labels.pdf"}, true},
+      {{"--drive-a=" + folder}, false, false},
+      {{"--drive-a=" + folder, "--sound=wav:tones.wav"}, false, false},
+      {{"--drive-a=" + folder, "--printer=pdf:labels.pdf"}, true, false},
+      {{"catalog", folder}, false, true},
   };
   for (const Case& c : cases) {
-    const std::string loaded = LoadedBy(c.args, run);
     SCOPED_TRACE(c.args.back());
+    setenv("LD_DEBUG", "files", 1);
+    const testing::ZebRun run =
+        c.args[0] == "catalog" ? testing::RunZeb(c.args) : testing::RunHeadlessZeb(job, c.args);
+    unsetenv("LD_DEBUG");
+    const std::string loaded = Loaded(run.err);
     EXPECT_EQ(run.status, 0) << run.err;
-    ASSERT_NE(loaded.find("libc.so"), std::string::npos) << "LD_DEBUG said nothing:\n" << run.err;
-    EXPECT_EQ(loaded.find("zeb-drawing.so") != std::string::npos, c.drawing) << loaded;
-    EXPECT_EQ(loaded.find("libcairo") != std::string::npos, c.drawing) << loaded;
-    EXPECT_EQ(loaded.find("zeb-sdl.so"), std::string::npos) << loaded;
-    EXPECT_EQ(loaded.find("libSDL2"), std::string::npos) << loaded;
+    ASSERT_TRUE(Has(loaded, "libc.so")) << "LD_DEBUG said nothing:\n" << run.err;
+    EXPECT_EQ(Has(loaded, "zeb-drawing.so"), c.drawing) << loaded;
+    EXPECT_EQ(Has(loaded, "libcairo"), c.drawing) << loaded;
+    EXPECT_EQ(Has(loaded, "zeb-checksums.so"), c.checksums) << loaded;
+    EXPECT_EQ(Has(loaded, "libnettle"), c.checksums) << loaded;
+    EXPECT_EQ(Has(loaded, "libz.so"), c.checksums || c.drawing) << loaded;  // libpng uses zlib
+    EXPECT_FALSE(Has(loaded, "zeb-sdl.so")) << loaded;
+    EXPECT_FALSE(Has(loaded, "libSDL2")) << loaded;
   }
 }
 

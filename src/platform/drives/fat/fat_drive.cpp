@@ -4,8 +4,6 @@
 
 #include "platform/text/cp437.h"
 
-#include "platform/text/cp437.h"
-
 namespace zeb {
 
 namespace {
