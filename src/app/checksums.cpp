@@ -4,6 +4,10 @@
 
 namespace zeb {
 
+// The entry itself, where a program links the plug-in's code in (the fuzz
+// target does); null in zeb, which loads the plug-in.
+ZEB_PLUGIN_ENTRY __attribute__((weak)) const ChecksumFunctions* zeb_checksums();
+
 namespace {
 
 struct Loaded {
@@ -15,6 +19,10 @@ struct Loaded {
 const Loaded& Plugin() {
   static const Loaded loaded = [] {
     Loaded l;
+    if (zeb_checksums) {
+      l.functions = zeb_checksums();
+      return l;
+    }
     if (auto* entry = reinterpret_cast<ChecksumsEntry*>(PluginEntry(kChecksumsPlugin, kChecksumsEntry, l.error)))
       l.functions = entry();
     if (l.functions) l.error.clear();
