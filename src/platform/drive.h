@@ -54,6 +54,14 @@ class Drive {
   virtual bool FreeSpace(DiskFreeSpace& space) = 0;
   /// The first problem found on the disk (a damaged image), or empty.
   virtual std::string Problem() const { return {}; }
+  /// What the diskette is kept in, by a short name: "raw", "imd", "td0",
+  /// "cqm", "dsk", "edsk", "folder" or "device", with "+gz", "+xz", "+bz2"
+  /// or "+zip" for an image that came compressed or archived. Empty when
+  /// the drive does not know.
+  virtual std::string ImageFormat() const { return {}; }
+  /// The image file as it was given; a member of an archive as
+  /// "ARCHIVE:MEMBER". Empty when the drive does not know.
+  virtual std::string ImageName() const { return {}; }
 };
 
 /// The names of a drive path ("SUB\\DEEP" -> SUB, DEEP; "" -> none).

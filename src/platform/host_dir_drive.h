@@ -43,6 +43,8 @@ class HostDirDrive : public Drive {
   bool ListDirectory(const std::string& path, std::vector<DirEntry>& entries) override;
   bool ReadFile(const std::string& path, std::string& contents) override;
   bool FreeSpace(DiskFreeSpace& space) override;
+  std::string ImageFormat() const override { return "folder"; }
+  std::string ImageName() const override { return root_; }
 
  private:
   /// The short names of one host directory, kept while the directory itself

@@ -43,11 +43,15 @@ bool ParseBootSector(const uint8_t* sector, FatGeometry& geometry, std::string& 
 /// each damaged entry then fails alone.
 class FatDrive : public Drive {
  public:
-  explicit FatDrive(std::unique_ptr<BlockDevice> device) : device_(std::move(device)) {}
+  /// name, format: what ImageName and ImageFormat tell.
+  explicit FatDrive(std::unique_ptr<BlockDevice> device, std::string name = {}, std::string format = {})
+      : device_(std::move(device)), name_(std::move(name)), format_(std::move(format)) {}
   bool ListDirectory(const std::string& path, std::vector<DirEntry>& entries) override;
   bool ReadFile(const std::string& path, std::string& contents) override;
   bool FreeSpace(DiskFreeSpace& space) override;
   std::string Problem() const override { return problem_; }
+  std::string ImageFormat() const override { return format_; }
+  std::string ImageName() const override { return name_; }
 
  private:
   struct Entry {
@@ -79,6 +83,7 @@ class FatDrive : public Drive {
   void Note(const std::string& problem);
 
   std::unique_ptr<BlockDevice> device_;
+  std::string name_, format_;
   std::vector<uint8_t> boot_sector_;  ///< of the medium last read
   uint64_t device_sectors_ = 0;
   std::optional<Volume> volume_;  ///< absent: no file system there
