@@ -15,6 +15,7 @@
 #include "platform/command_line.h"
 #include "platform/cp437.h"
 #include "platform/dos_services.h"
+#include "platform/drives/disk_sources.h"
 #include "platform/system_speaker.h"
 #include "printing/print_run.h"
 #include "printing/printer_output.h"
@@ -107,11 +108,15 @@ bool ReadTitles(const std::string& path, std::map<std::string, TitleRow>& rows, 
   return true;
 }
 
-const TitleRow* FindTitle(const std::map<std::string, TitleRow>& rows, const std::string& disk) {
-  if (auto found = rows.find(disk); found != rows.end()) return &found->second;
-  const size_t slash = disk.find_last_of('/');
-  if (slash != std::string::npos) {
-    if (auto found = rows.find(disk.substr(slash + 1)); found != rows.end()) return &found->second;
+// The row of a disk: by the disk as given, by its file name, or for a file
+// of an archive by that file's name.
+const TitleRow* FindTitle(const std::map<std::string, TitleRow>& rows, const DiskSource& disk) {
+  std::vector<std::string> names = {disk.Name()};
+  const size_t slash = disk.Name().find_last_of('/');
+  if (slash != std::string::npos) names.push_back(disk.Name().substr(slash + 1));
+  if (disk.in_archive) names.push_back(disk.member_name);
+  for (const std::string& name : names) {
+    if (auto found = rows.find(name); found != rows.end()) return &found->second;
   }
   return nullptr;
 }
@@ -200,12 +205,13 @@ void TypeCountAndMaster(BatchKeyboard& keyboard, const BatchOptions& options) {
   keyboard.Type({kKeyEnter});  // the printer-ready screen's key
 }
 
-DiskOutcome LabelDisk(const std::string& disk, const BatchOptions& options, PrinterPort& printer,
+DiskOutcome LabelDisk(const DiskSource& source, const BatchOptions& options, PrinterPort& printer,
                       bool first, const std::map<std::string, TitleRow>& titles,
                       std::vector<CatalogRow>& catalog, const std::function<void(int)>& scanned) {
   DiskOutcome outcome;
   std::string error;
-  std::unique_ptr<Drive> drive = OpenDrive(disk, nullptr, error);
+  const std::string disk = source.Name();
+  std::unique_ptr<Drive> drive = OpenDisk(source, nullptr, error);
   if (!drive) {
     outcome.reason = error.empty() ? "no such disk" : error;
     return outcome;
@@ -237,7 +243,7 @@ DiskOutcome LabelDisk(const std::string& disk, const BatchOptions& options, Prin
   PrepareLayoutAndTitle(s);
   s.Title = Fit(s.Title, 18);
   s.LibraryCode = Fit(s.LibraryCode, 6);
-  if (const TitleRow* row = FindTitle(titles, disk)) {
+  if (const TitleRow* row = FindTitle(titles, source)) {
     if (!row->title.empty()) s.Title = Fit(row->title, 18);
     if (s.LibraryCode == "      ") s.LibraryCode = Fit(row->library_code, 6);
     bool has_notes = false;
@@ -348,14 +354,20 @@ int RunBatch(const BatchOptions& options, PrinterPort& printer, std::ostream& er
   std::vector<CatalogRow> catalog;
   int labelled = 0;
   int failed = 0;
-  const int total = static_cast<int>(options.disks.size());
+  // An archive of images, or a folder of them, is each of its disks.
+  std::vector<DiskSource> sources;
+  for (const std::string& argument : options.disks) {
+    const std::vector<DiskSource> expanded = ExpandDiskArgument(argument);
+    sources.insert(sources.end(), expanded.begin(), expanded.end());
+  }
+  const int total = static_cast<int>(sources.size());
   for (int k = 0; k < total; ++k) {
-    const std::string& disk = options.disks[k];
+    const std::string disk = sources[k].Name();
     const auto show = [&](const std::string& files) {
       if (progress) err << "\r\x1B[K" << "disk " << k + 1 << " of " << total << ": " << disk << files << std::flush;
     };
     show("");
-    const DiskOutcome outcome = LabelDisk(disk, options, printer, labelled == 0, titles, catalog,
+    const DiskOutcome outcome = LabelDisk(sources[k], options, printer, labelled == 0, titles, catalog,
                                           [&](int files) { show(", " + std::to_string(files) + " files found"); });
     if (progress) err << "\r\x1B[K";
     if (outcome.fatal) {
