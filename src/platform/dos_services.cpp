@@ -1,10 +1,13 @@
 #include "platform/dos_services.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
 #include <fstream>
 #include <sstream>
-#include <sys/stat.h>
+
+#include "platform/cp437.h"
 
 namespace zeb {
 
@@ -211,6 +214,8 @@ int DosServices::OpenFile(const std::string& name) {
     if (Upper(entry.name) != Upper(name)) continue;
     OpenedFile file;
     if (!drive->ReadFile(JoinPath(current_dir_[current_], entry.name), file.contents)) return -1;
+    // Text written on the host is likely UTF-8; a diskette's is code page 437.
+    if (drive->ImageFormat() == "folder") file.contents = HostTextToCp437(file.contents);
     file.open = true;
     files_.push_back(std::move(file));
     return static_cast<int>(files_.size()) - 1;

@@ -32,6 +32,7 @@ class LogoDrive : public Drive {
   bool ListDirectory(const std::string& path, std::vector<DirEntry>& entries) override;
   bool ReadFile(const std::string& path, std::string& contents) override;
   bool FreeSpace(DiskFreeSpace& space) override;
+  std::string ImageFormat() const override { return "folder"; }
 
  private:
   std::string path_;

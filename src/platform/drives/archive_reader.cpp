@@ -2,6 +2,7 @@
 
 #include <archive.h>
 #include <archive_entry.h>
+#include <sys/stat.h>
 
 #include <memory>
 
@@ -93,6 +94,10 @@ bool ReadData(archive* a, const ArchiveSource& source, size_t limit, bool refuse
 
 bool ProbeArchive(const ArchiveSource& source, ArchiveKind& kind, std::string& error) {
   kind = {};
+  // Empty bytes are too few even for the raw reader, and plain.
+  struct stat info {};
+  if (source.path.empty() ? source.size == 0 : ::stat(source.path.c_str(), &info) == 0 && info.st_size == 0)
+    return true;
   ArchivePtr a = Open(source, error);
   if (!a) return false;
   archive_entry* entry = nullptr;
