@@ -12,9 +12,9 @@
 
 #include "platform/drives/archive_reader.h"
 #include "platform/drives/fat/libdsk_device.h"
-#include "platform/fat/block_device.h"
-#include "platform/fat/fat_drive.h"
-#include "platform/host_dir_drive.h"
+#include "platform/drives/fat/block_device.h"
+#include "platform/drives/fat/fat_drive.h"
+#include "platform/drives/host_dir_drive.h"
 
 namespace zeb {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/fat/block_device.h"
+#include "platform/drives/fat/block_device.h"
 
 namespace zeb {
 
