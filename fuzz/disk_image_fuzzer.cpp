@@ -31,7 +31,8 @@ void ReadTree(zeb::Drive& drive, const std::string& dir, int depth) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string error;
-  std::unique_ptr<zeb::Drive> drive = zeb::OpenDiskBytes(std::vector<uint8_t>(data, data + size), "fuzz", error);
+  std::unique_ptr<zeb::Drive> drive =
+      zeb::OpenDiskBytes(std::vector<uint8_t>(data, data + size), "fuzz", error);
   if (!drive) return 0;
   zeb::DiskFreeSpace space;
   drive->FreeSpace(space);

@@ -274,8 +274,9 @@ DiskOutcome LabelDisk(const DiskSource& source, const BatchOptions& options, Pri
 
 std::string BatchHelpText() {
   return R"(Usage: zeb batch [OPTION...] DISK...
-Label many diskettes (image files, devices or directories) in one command,
-with the same labels the interactive job prints.
+Label many diskettes (image files, devices or directories; an archive or a
+folder of images is each of its disks) in one command, with the same labels
+the interactive job prints.
 
   --options=/PLACES   the option string: printer and rules, sound and stock,
                       drive, file list, content kind (as for zeb itself)

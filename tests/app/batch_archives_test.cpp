@@ -16,21 +16,23 @@ TEST(BatchArchives, EveryDiskOfAnArchiveIsLabelled) {
   if (!testing::HaveImageTools()) GTEST_SKIP() << "mkfs.fat or the mtools are missing";
   testing::TempFolder folder;
   bool ok = false;
-  testing::Shell("cd " + Quoted(folder.Path()) +
-                     " && echo readme >README.TXT && for n in ONE TWO THREE; do mkfs.fat -C -n $n $n.img 720 >/dev/null"
-                     " && mcopy -i $n.img README.TXT :: || exit 1; done && zip -q box.zip ONE.img README.TXT TWO.img THREE.img"
-                     " && mkdir shelf && gzip -c ONE.img >shelf/first.img.gz && cp TWO.img shelf/second.img",
-                 &ok);
+  testing::Shell(
+      "cd " + Quoted(folder.Path()) +
+          " && echo readme >README.TXT && for n in ONE TWO THREE; do mkfs.fat -C -n $n $n.img 720 >/dev/null"
+          " && mcopy -i $n.img README.TXT :: || exit 1; done && zip -q box.zip ONE.img README.TXT TWO.img "
+          "THREE.img"
+          " && mkdir shelf && gzip -c ONE.img >shelf/first.img.gz && cp TWO.img shelf/second.img",
+      &ok);
   ASSERT_TRUE(ok);
   const std::string printed = folder / "labels.prn";
-  const auto run = testing::RunZeb({"batch", "--logo=" + std::string(ZEB_SOURCE_DIR) + "/data/MYLOGO.TXT",
-                                    "--stock=1", "--kind=5", "--printer=file:" + printed, folder / "box.zip",
-                                    folder / "shelf"});
+  const auto run =
+      testing::RunZeb({"batch", "--logo=" + std::string(ZEB_SOURCE_DIR) + "/data/MYLOGO.TXT", "--stock=1",
+                       "--kind=5", "--printer=file:" + printed, folder / "box.zip", folder / "shelf"});
   EXPECT_EQ(run.status, 0) << run.err;
   const std::string box = folder / "box.zip", shelf = folder / "shelf";
   EXPECT_EQ(run.err, box + ":ONE.img: labelled, 1 files\n" + box + ":TWO.img: labelled, 1 files\n" + box +
-                         ":THREE.img: labelled, 1 files\n" + shelf + "/first.img.gz: labelled, 1 files\n" + shelf +
-                         "/second.img: labelled, 1 files\n5 disks labelled, 0 failed\n");
+                         ":THREE.img: labelled, 1 files\n" + shelf + "/first.img.gz: labelled, 1 files\n" +
+                         shelf + "/second.img: labelled, 1 files\n5 disks labelled, 0 failed\n");
   const std::string labels = testing::ReadFile(printed);
   size_t from = 0;
   for (const std::string name : {"ONE", "TWO", "THREE", "ONE", "TWO"}) {

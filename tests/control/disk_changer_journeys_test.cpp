@@ -20,9 +20,9 @@ std::vector<std::string> ThreeImages(const TempFolder& folder) {
   for (const std::string name : {"ONE", "TWO", "THREE"}) {
     const std::string image = folder / (name + ".img");
     bool ok = false;
-    testing::Shell("mkfs.fat -C -n " + name + " " + Quoted(image) + " 1440 >/dev/null && echo " + name + " >" +
-                       Quoted(folder / "f.txt") + " && mcopy -i " + Quoted(image) + " " + Quoted(folder / "f.txt") +
-                       " ::" + name + ".TXT",
+    testing::Shell("mkfs.fat -C -n " + name + " " + Quoted(image) + " 1440 >/dev/null && echo " + name +
+                       " >" + Quoted(folder / "f.txt") + " && mcopy -i " + Quoted(image) + " " +
+                       Quoted(folder / "f.txt") + " ::" + name + ".TXT",
                    &ok);
     EXPECT_TRUE(ok) << image;
     images.push_back(image);
@@ -74,8 +74,8 @@ TEST(DiskChangerJourneys, EscAfterAScanBringsTheNextDiskAndTheInformationPagesDo
   testing::Shell("cd " + Quoted(folder.Path()) + " && zip -q pile.zip ONE.img TWO.img THREE.img", &ok);
   ASSERT_TRUE(ok);
   // Scan ONE, Esc back; the information pages and back; TWO labelled.
-  const std::string keys = "<End><Enter>" + std::string("<Enter><Esc>") + "<Down><Down><Enter>xx" + kOneLabel +
-                           "nn" + "<Enter>";
+  const std::string keys =
+      "<End><Enter>" + std::string("<Enter><Esc>") + "<Down><Down><Enter>xx" + kOneLabel + "nn" + "<Enter>";
   const auto run = testing::RunHeadlessZeb(keys, {"--drive-a=" + (folder / "pile.zip")});
   EXPECT_NE(run.printed.find("TWO                 *"), std::string::npos) << run.err;
   EXPECT_EQ(run.printed.find("ONE     .TXT"), std::string::npos);

@@ -23,8 +23,8 @@ struct ArchiveKind {
 
 /// One regular file of an archive (or the one stream of a compressed file).
 struct ArchiveMember {
-  size_t index = 0;  ///< among the regular files, counted from 0
-  std::string name;  ///< as the archive stores it; empty for a compressed stream
+  size_t index = 0;           ///< among the regular files, counted from 0
+  std::string name;           ///< as the archive stores it; empty for a compressed stream
   std::vector<uint8_t> head;  ///< its first bytes, at most head_bytes
 };
 

@@ -12,7 +12,8 @@ DiskPile::DiskPile(const std::vector<DiskSource>& disks, std::optional<std::stri
 }
 
 std::unique_ptr<Drive> DiskPile::Next(const Drive* in_drive) {
-  if (in_drive_ && in_drive && disks_[*in_drive_].problem.empty()) disks_[*in_drive_].problem = in_drive->Problem();
+  if (in_drive_ && in_drive && disks_[*in_drive_].problem.empty())
+    disks_[*in_drive_].problem = in_drive->Problem();
   in_drive_.reset();
   if (next_ >= disks_.size()) return nullptr;
   Disk& disk = disks_[next_];

@@ -11,9 +11,9 @@
 #include <cstring>
 
 #include "platform/drives/archive_reader.h"
-#include "platform/drives/fat/libdsk_device.h"
 #include "platform/drives/fat/block_device.h"
 #include "platform/drives/fat/fat_drive.h"
+#include "platform/drives/fat/libdsk_device.h"
 #include "platform/drives/host_dir_drive.h"
 
 namespace zeb {
@@ -26,7 +26,8 @@ constexpr size_t kHeadBytes = 4096;
 /// A file that holds no diskette ZEB can read: it reads as a damaged disk.
 class UnreadableDrive : public Drive {
  public:
-  UnreadableDrive(std::string name, std::string problem) : name_(std::move(name)), problem_(std::move(problem)) {}
+  UnreadableDrive(std::string name, std::string problem)
+      : name_(std::move(name)), problem_(std::move(problem)) {}
   bool ListDirectory(const std::string&, std::vector<DirEntry>&) override { return false; }
   bool ReadFile(const std::string&, std::string&) override { return false; }
   bool FreeSpace(DiskFreeSpace&) override { return false; }
@@ -61,7 +62,8 @@ bool StartsWith(const std::vector<uint8_t>& head, const char* prefix, size_t len
 // The first bytes of the archival formats.
 bool HasArchivalSignature(const std::vector<uint8_t>& head) {
   return StartsWith(head, "IMD ", 4) || StartsWith(head, "TD\0", 3) || StartsWith(head, "td\0", 3) ||
-         StartsWith(head, "CQ\x14", 3) || StartsWith(head, "MV - CPC", 8) || StartsWith(head, "EXTENDED CPC DSK", 16);
+         StartsWith(head, "CQ\x14", 3) || StartsWith(head, "MV - CPC", 8) ||
+         StartsWith(head, "EXTENDED CPC DSK", 16);
 }
 
 std::string Lower(std::string text) {
@@ -234,7 +236,8 @@ std::vector<DiskSource> ExpandDiskArgument(const std::string& argument) {
   return disks;
 }
 
-std::unique_ptr<Drive> OpenDisk(const DiskSource& source, const std::string* volume_label, std::string& error) {
+std::unique_ptr<Drive> OpenDisk(const DiskSource& source, const std::string* volume_label,
+                                std::string& error) {
   const std::string& path = source.path;
   struct stat info {};
   if (path.empty() || ::stat(path.c_str(), &info) != 0) return nullptr;
@@ -257,11 +260,13 @@ std::unique_ptr<Drive> OpenDisk(const DiskSource& source, const std::string* vol
     return nullptr;
   }
   if (fd >= 0) ::close(fd);
-  if (S_ISBLK(info.st_mode)) return std::make_unique<FatDrive>(std::make_unique<FileBlockDevice>(path), path, "device");
+  if (S_ISBLK(info.st_mode))
+    return std::make_unique<FatDrive>(std::make_unique<FileBlockDevice>(path), path, "device");
   return OpenImageFile(source, info.st_size, error);
 }
 
-std::unique_ptr<Drive> OpenDiskBytes(const std::vector<uint8_t>& bytes, const std::string& name, std::string& error) {
+std::unique_ptr<Drive> OpenDiskBytes(const std::vector<uint8_t>& bytes, const std::string& name,
+                                     std::string& error) {
   const ArchiveSource source{{}, bytes.data(), bytes.size()};
   ArchiveKind kind;
   if (!ProbeArchive(source, kind, error)) return nullptr;
@@ -286,7 +291,8 @@ std::unique_ptr<Drive> OpenDiskBytes(const std::vector<uint8_t>& bytes, const st
   }
   std::vector<uint8_t> contents;
   if (!ReadArchiveMember(source, index, contents, error)) return nullptr;
-  return DriveFromBytes(contents, name, kind.suffix, [&] { return std::make_unique<MemoryBlockDevice>(contents); });
+  return DriveFromBytes(contents, name, kind.suffix,
+                        [&] { return std::make_unique<MemoryBlockDevice>(contents); });
 }
 
 }  // namespace zeb

@@ -45,7 +45,8 @@ std::vector<DiskSource> ExpandDiskArgument(const std::string& argument);
 /// when the source cannot be used at all (unreadable, too big once
 /// decompressed, an archive without images); null without one for a path
 /// that names nothing (an empty drive).
-std::unique_ptr<Drive> OpenDisk(const DiskSource& source, const std::string* volume_label, std::string& error);
+std::unique_ptr<Drive> OpenDisk(const DiskSource& source, const std::string* volume_label,
+                                std::string& error);
 
 /// The same for bytes in memory (the fuzzer): the formats and bounds of a
 /// file's content; name is what ImageName tells.

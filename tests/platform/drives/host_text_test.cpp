@@ -5,11 +5,11 @@
 
 #include <fstream>
 
-#include "platform/text/cp437.h"
 #include "platform/drives/dos_services.h"
 #include "platform/drives/fat/block_device.h"
 #include "platform/drives/fat/fat_drive.h"
 #include "platform/drives/host_dir_drive.h"
+#include "platform/text/cp437.h"
 #include "support/disk_images.h"
 
 namespace zeb {
@@ -41,8 +41,8 @@ TEST(HostText, OnlyAFolderDrivesNotesAreConverted) {
   std::ofstream(disk + "/THIS350.TXT", std::ios::binary) << notes;
   const std::string image = folder / "disk.img";
   bool ok = false;
-  testing::Shell("mkfs.fat -C " + testing::Quoted(image) + " 360 >/dev/null && mcopy -i " + testing::Quoted(image) +
-                     " " + testing::Quoted(disk + "/THIS350.TXT") + " ::",
+  testing::Shell("mkfs.fat -C " + testing::Quoted(image) + " 360 >/dev/null && mcopy -i " +
+                     testing::Quoted(image) + " " + testing::Quoted(disk + "/THIS350.TXT") + " ::",
                  &ok);
   ASSERT_TRUE(ok);
   const auto read = [](std::unique_ptr<Drive> drive) {

@@ -33,10 +33,10 @@ std::string MakeDisk(const TempFolder& folder, const std::string& label, int kil
   std::ofstream(folder / "THIS350.TXT") << "Notes of " << label << "\r\nsecond line\r\n";
   std::ofstream(folder / "DATA.BIN") << std::string(kilobytes * 3, 'd');
   bool ok = false;
-  Shell("mkfs.fat -C -n " + label + " " + Quoted(image) + " " + std::to_string(kilobytes) + " >/dev/null && mcopy -i " +
-            Quoted(image) + " " + Quoted(folder / "THIS350.TXT") + " " + Quoted(folder / "DATA.BIN") +
-            " :: && mmd -i " + Quoted(image) + " ::SUB && mcopy -i " + Quoted(image) + " " +
-            Quoted(folder / "DATA.BIN") + " ::SUB/MORE.BIN",
+  Shell("mkfs.fat -C -n " + label + " " + Quoted(image) + " " + std::to_string(kilobytes) +
+            " >/dev/null && mcopy -i " + Quoted(image) + " " + Quoted(folder / "THIS350.TXT") + " " +
+            Quoted(folder / "DATA.BIN") + " :: && mmd -i " + Quoted(image) + " ::SUB && mcopy -i " +
+            Quoted(image) + " " + Quoted(folder / "DATA.BIN") + " ::SUB/MORE.BIN",
         &ok);
   EXPECT_TRUE(ok) << image;
   return image;
@@ -75,7 +75,8 @@ TEST(ImageFormats, EveryFormOfADiskPrintsTheSameLabels) {
         {"bzip2 -c RAW >" + base + ".img.bz2", base + ".img.bz2", "raw+bz2"},
         {"gzip -c " + base + ".imd >" + base + ".imd.gz", base + ".imd.gz", "imd+gz"},
         {"xz -c " + base + ".td0 >" + base + ".td0.xz", base + ".td0.xz", "td0+xz"},
-        {"cd " + Quoted(folder.Path()) + " && zip -q " + label + ".zip " + label + ".img", base + ".zip", "raw+zip"},
+        {"cd " + Quoted(folder.Path()) + " && zip -q " + label + ".zip " + label + ".img", base + ".zip",
+         "raw+zip"},
     };
     const std::string expected = BatchPrinted(folder, raw);
     ASSERT_NE(expected.find("Notes of " + label), std::string::npos);
@@ -104,7 +105,9 @@ TEST(ImageFormats, WhatCannotBeReadSaysWhy) {
   TempFolder folder;
   const std::string raw = MakeDisk(folder, "SOME", 1440);
   bool ok = false;
-  Shell("dsktrans -itype raw -otype imd " + Quoted(raw) + " " + Quoted(folder / "cut.imd") + " >/dev/null 2>&1", &ok);
+  Shell(
+      "dsktrans -itype raw -otype imd " + Quoted(raw) + " " + Quoted(folder / "cut.imd") + " >/dev/null 2>&1",
+      &ok);
   ASSERT_TRUE(ok);
   std::vector<uint8_t> imd = testing::FileBytes(folder / "cut.imd");
   imd.resize(imd.size() / 2);
@@ -115,13 +118,14 @@ TEST(ImageFormats, WhatCannotBeReadSaysWhy) {
   ASSERT_TRUE(ok);
   Shell("cd " + Quoted(folder.Path()) + " && zip -q texts.zip notes.txt", &ok);
   ASSERT_TRUE(ok);
-  testing::WriteFileBytes(folder / "broken.img.gz", {0x1F, 0x8B, 0x08, 0, 0, 0, 0, 0, 0, 3, 0xFF, 0xFF, 0xFF, 0xFF});
+  testing::WriteFileBytes(folder / "broken.img.gz",
+                          {0x1F, 0x8B, 0x08, 0, 0, 0, 0, 0, 0, 3, 0xFF, 0xFF, 0xFF, 0xFF});
   testing::WriteFileBytes(folder / "empty.img", {});
 
   struct Case {
     std::string file;
-    bool opens;               // a drive that reads as damaged; else an error at once
-    std::string message;      // the start of the problem or the error
+    bool opens;           // a drive that reads as damaged; else an error at once
+    std::string message;  // the start of the problem or the error
   };
   const std::vector<Case> cases = {
       {"notes.txt", true,
@@ -198,8 +202,9 @@ TEST(ImageFormats, AnArchiveOrAFolderOfImagesIsEachOfItsDisks) {
   // In byte order of the names; a raw image without a known extension is
   // known by its boot sector, a compressed one by what it holds; the
   // archive's text file is no disk, and dot-files do not count.
-  EXPECT_EQ(names(images), (std::vector<std::string>{images + "/a.raw", images + "/b.img", images + "/c.zip:ONE.img",
-                                                     images + "/c.zip:TWO.img", images + "/d.gz"}));
+  EXPECT_EQ(names(images),
+            (std::vector<std::string>{images + "/a.raw", images + "/b.img", images + "/c.zip:ONE.img",
+                                      images + "/c.zip:TWO.img", images + "/d.gz"}));
   EXPECT_EQ(names(folder / "pair.zip"),
             (std::vector<std::string>{folder / "pair.zip:ONE.img", folder / "pair.zip:TWO.img"}));
   // A folder with anything but images in it is a folder drive.

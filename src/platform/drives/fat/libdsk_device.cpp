@@ -32,8 +32,8 @@ struct Format {
 // Each driver checks the file's own signature, so the order only matters
 // for speed.
 constexpr Format kFormats[] = {
-    {"imd", "imd", "ImageDisk"},     {"tele", "td0", "TeleDisk"},         {"copyqm", "cqm", "CopyQM"},
-    {"dsk", "dsk", "DSK"},           {"edsk", "edsk", "extended DSK"},
+    {"imd", "imd", "ImageDisk"}, {"tele", "td0", "TeleDisk"},      {"copyqm", "cqm", "CopyQM"},
+    {"dsk", "dsk", "DSK"},       {"edsk", "edsk", "extended DSK"},
 };
 constexpr uint32_t kFormatCount = sizeof kFormats / sizeof kFormats[0];
 
@@ -56,13 +56,13 @@ constexpr int kTooBig = 6;
 constexpr int kCannotWrite = 7;
 
 // What the child writes at the start of its output.
+constexpr uint32_t kMagic = 0x4B53445A;  // "ZDSK"
 struct Header {
-  char magic[4];
-  uint32_t format;
-  uint32_t sectors;
-  uint32_t sector_bytes;
+  uint32_t magic = kMagic;
+  uint32_t format = 0;
+  uint32_t sectors = 0;
+  uint32_t sector_bytes = kDeviceSectorBytes;
 };
-constexpr char kMagic[4] = {'Z', 'D', 'S', 'K'};
 constexpr size_t kRecordBytes = 1 + kDeviceSectorBytes;  // a status byte, then the sector
 
 bool WriteAll(int fd, const void* data, size_t size) {
@@ -81,7 +81,7 @@ void Quiet(const char*) {}
 void QuietEnd() {}
 
 // In the child: the limits, then libdsk. Never returns.
-[[noreturn]] void DecodeInChild(int input, int output, const std::string& temp_dir) {
+[[noreturn]] void DecodeInChild(const std::string& path, int output, const std::string& temp_dir) {
   const int null = ::open("/dev/null", O_RDWR);
   if (null >= 0) {
     ::dup2(null, 0);
@@ -99,31 +99,31 @@ void QuietEnd() {}
   ::setenv("TMPDIR", temp_dir.c_str(), 1);
   dsk_reportfunc_set(Quiet, QuietEnd);
 
-  const std::string path = "/proc/self/fd/" + std::to_string(input);
   DSK_PDRIVER driver = nullptr;
   uint32_t format = 0;
-  while (format < kFormatCount && dsk_open(&driver, path.c_str(), kFormats[format].driver, nullptr) != DSK_ERR_OK)
+  while (format < kFormatCount &&
+         dsk_open(&driver, path.c_str(), kFormats[format].driver, nullptr) != DSK_ERR_OK)
     ++format;
   if (format == kFormatCount) ::_exit(kNoDriver);
   DSK_GEOMETRY geometry{};
   if (dsk_getgeom(driver, &geometry) != DSK_ERR_OK) ::_exit(kNoGeometry);
   const uint64_t sectors = uint64_t{geometry.dg_cylinders} * geometry.dg_heads * geometry.dg_sectors;
+  Header header;
+  header.format = format;
   if (geometry.dg_secsize != kDeviceSectorBytes) {
-    const Header header{{kMagic[0], kMagic[1], kMagic[2], kMagic[3]}, format, 0,
-                        static_cast<uint32_t>(geometry.dg_secsize)};
+    header.sector_bytes = static_cast<uint32_t>(geometry.dg_secsize);
     ::_exit(WriteAll(output, &header, sizeof header) ? kOddSectors : kCannotWrite);
   }
   if (sectors == 0 || sectors > kMaxSectors) ::_exit(kTooBig);
-  const Header header{{kMagic[0], kMagic[1], kMagic[2], kMagic[3]}, format, static_cast<uint32_t>(sectors),
-                      kDeviceSectorBytes};
+  header.sectors = static_cast<uint32_t>(sectors);
   if (!WriteAll(output, &header, sizeof header)) ::_exit(kCannotWrite);
   static uint8_t scratch[kScratchBytes];
   for (uint64_t sector = 0; sector < sectors; ++sector) {
     std::memset(scratch, 0, kDeviceSectorBytes);
-    scratch[kDeviceSectorBytes] = 0;
     const bool ok = dsk_lread(driver, &geometry, scratch, static_cast<dsk_lsect_t>(sector)) == DSK_ERR_OK;
     const uint8_t status = ok ? 1 : 0;
-    if (!WriteAll(output, &status, 1) || !WriteAll(output, scratch, kDeviceSectorBytes)) ::_exit(kCannotWrite);
+    if (!WriteAll(output, &status, 1) || !WriteAll(output, scratch, kDeviceSectorBytes))
+      ::_exit(kCannotWrite);
   }
   // Not closed: nothing was written to the image, and a driver's close
   // could only rewrite it.
@@ -163,21 +163,36 @@ int RunChild(int input, int output, std::string& error) {
     error = std::string("cannot make a temporary folder: ") + std::strerror(errno);
     return -1;
   }
-  // The child must see the files it is given across the exec-less fork;
-  // close-on-exec does not matter there.
+  // Made before the fork: the child does as little as it can besides libdsk.
+  const std::string path = "/proc/self/fd/" + std::to_string(input);
   const pid_t child = ::fork();
-  if (child == 0) DecodeInChild(input, output, temp_dir);
+  if (child == 0) DecodeInChild(path, output, temp_dir);
   int status = 0;
   if (child < 0) {
     error = std::string("cannot start the image reader: ") + std::strerror(errno);
   } else {
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    while (::waitpid(child, &status, 0) < 0) {
+      if (errno != EINTR) {
+        status = -1;  // nothing known of it: taken as a failure
+        break;
+      }
     }
   }
   RemoveFolder(temp_dir);
   if (child < 0) return -1;
+  if (status == -1) {
+    error = "the image reader was lost";
+    return -1;
+  }
   if (WIFEXITED(status)) return WEXITSTATUS(status);
-  error = "libdsk failed on it (signal " + std::to_string(WTERMSIG(status)) + ")";
+  const int signal = WTERMSIG(status);
+  if (signal == SIGALRM || signal == SIGXCPU) {
+    error = "libdsk took more than " + std::to_string(kChildSeconds) + " seconds on it";
+  } else if (signal == SIGXFSZ) {
+    error = "libdsk wrote more than the image could need";
+  } else {
+    error = "libdsk failed on it (signal " + std::to_string(signal) + ")";
+  }
   return -1;
 }
 
@@ -187,16 +202,15 @@ bool ReadOutput(int output, DecodedImage& image, std::string& error) {
   Header header{};
   if (::fstat(output, &info) != 0 || static_cast<size_t>(info.st_size) < sizeof header ||
       ::pread(output, &header, sizeof header, 0) != static_cast<ssize_t>(sizeof header) ||
-      std::memcmp(header.magic, kMagic, sizeof kMagic) != 0 || header.format >= kFormatCount ||
-      header.sectors > kMaxSectors ||
+      header.magic != kMagic || header.format >= kFormatCount || header.sectors > kMaxSectors ||
       static_cast<uint64_t>(info.st_size) != sizeof header + uint64_t{header.sectors} * kRecordBytes) {
     error = "libdsk handed back no whole image";
     return false;
   }
   image.format = kFormats[header.format].short_name;
   std::vector<uint8_t> records(size_t{header.sectors} * kRecordBytes);
-  if (!records.empty() &&
-      ::pread(output, records.data(), records.size(), sizeof header) != static_cast<ssize_t>(records.size())) {
+  if (!records.empty() && ::pread(output, records.data(), records.size(), sizeof header) !=
+                              static_cast<ssize_t>(records.size())) {
     error = "libdsk handed back no whole image";
     return false;
   }
