@@ -54,6 +54,7 @@ constexpr int kNoGeometry = 4;
 constexpr int kOddSectors = 5;
 constexpr int kTooBig = 6;
 constexpr int kCannotWrite = 7;
+constexpr int kCrashed = 8;
 
 // What the child writes at the start of its output.
 constexpr uint32_t kMagic = 0x4B53445A;  // "ZDSK"
@@ -80,6 +81,17 @@ bool WriteAll(int fd, const void* data, size_t size) {
 void Quiet(const char*) {}
 void QuietEnd() {}
 
+}  // namespace
+
+// Present only in a build with a sanitizer (the tests, the fuzzer): its
+// report of a fault in libdsk then ends the child like any other crash,
+// instead of running the handlers the child inherited from its parent.
+extern "C" void __sanitizer_set_death_callback(void (*callback)()) __attribute__((weak));
+
+namespace {
+
+[[noreturn]] void DieQuietly() { ::_exit(kCrashed); }
+
 // In the child: the limits, then libdsk. Never returns.
 [[noreturn]] void DecodeInChild(const std::string& path, int output, const std::string& temp_dir) {
   const int null = ::open("/dev/null", O_RDWR);
@@ -88,9 +100,11 @@ void QuietEnd() {}
     ::dup2(null, 1);
     ::dup2(null, 2);
   }
-  ::signal(SIGALRM, SIG_DFL);
-  ::signal(SIGXCPU, SIG_DFL);
-  ::signal(SIGXFSZ, SIG_DFL);
+  // A crash, a time-out or a file too big ends the child at once, whatever
+  // handlers the parent had set.
+  for (int number : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGALRM, SIGXCPU, SIGXFSZ})
+    ::signal(number, SIG_DFL);
+  if (__sanitizer_set_death_callback) __sanitizer_set_death_callback(DieQuietly);
   const rlimit cpu{kChildSeconds, kChildSeconds};
   const rlimit file{kChildFileBytes, kChildFileBytes};
   ::setrlimit(RLIMIT_CPU, &cpu);
@@ -117,14 +131,16 @@ void QuietEnd() {}
   if (sectors == 0 || sectors > kMaxSectors) ::_exit(kTooBig);
   header.sectors = static_cast<uint32_t>(sectors);
   if (!WriteAll(output, &header, sizeof header)) ::_exit(kCannotWrite);
+  // The records in memory first, then one write.
   static uint8_t scratch[kScratchBytes];
+  std::vector<uint8_t> records(sectors * kRecordBytes);
   for (uint64_t sector = 0; sector < sectors; ++sector) {
     std::memset(scratch, 0, kDeviceSectorBytes);
-    const bool ok = dsk_lread(driver, &geometry, scratch, static_cast<dsk_lsect_t>(sector)) == DSK_ERR_OK;
-    const uint8_t status = ok ? 1 : 0;
-    if (!WriteAll(output, &status, 1) || !WriteAll(output, scratch, kDeviceSectorBytes))
-      ::_exit(kCannotWrite);
+    uint8_t* record = records.data() + sector * kRecordBytes;
+    record[0] = dsk_lread(driver, &geometry, scratch, static_cast<dsk_lsect_t>(sector)) == DSK_ERR_OK ? 1 : 0;
+    std::memcpy(record + 1, scratch, kDeviceSectorBytes);
   }
+  if (!WriteAll(output, records.data(), records.size())) ::_exit(kCannotWrite);
   // Not closed: nothing was written to the image, and a driver's close
   // could only rewrite it.
   ::_exit(kDecoded);
@@ -185,13 +201,13 @@ int RunChild(int input, int output, std::string& error) {
     return -1;
   }
   if (WIFEXITED(status)) return WEXITSTATUS(status);
-  const int signal = WTERMSIG(status);
-  if (signal == SIGALRM || signal == SIGXCPU) {
+  const int number = WTERMSIG(status);
+  if (number == SIGALRM || number == SIGXCPU) {
     error = "libdsk took more than " + std::to_string(kChildSeconds) + " seconds on it";
-  } else if (signal == SIGXFSZ) {
+  } else if (number == SIGXFSZ) {
     error = "libdsk wrote more than the image could need";
   } else {
-    error = "libdsk failed on it (signal " + std::to_string(signal) + ")";
+    error = "libdsk failed on it (signal " + std::to_string(number) + ")";
   }
   return -1;
 }
@@ -265,6 +281,9 @@ bool DecodeWithLibdsk(const std::vector<uint8_t>& file, DecodedImage& image, std
     }
     case kTooBig:
       error = "its geometry holds no sectors or more than " + std::to_string(kMaxImageBytes >> 20) + " MiB";
+      return false;
+    case kCrashed:
+      error = "libdsk failed on it (a memory fault)";
       return false;
     default:
       error = "libdsk could not read it (status " + std::to_string(status) + ")";
