@@ -236,6 +236,15 @@ std::vector<DiskSource> ExpandDiskArgument(const std::string& argument) {
   return disks;
 }
 
+std::vector<DiskSource> ExpandDiskArguments(const std::vector<std::string>& arguments) {
+  std::vector<DiskSource> disks;
+  for (const std::string& argument : arguments) {
+    const std::vector<DiskSource> expanded = ExpandDiskArgument(argument);
+    disks.insert(disks.end(), expanded.begin(), expanded.end());
+  }
+  return disks;
+}
+
 std::unique_ptr<Drive> OpenDisk(const DiskSource& source, const std::string* volume_label,
                                 std::string& error) {
   const std::string& path = source.path;

@@ -36,6 +36,8 @@ struct DiskSource {
 /// archival formats, a compressed image) or else by its extension (.img,
 /// .ima, .imd, .td0, .cqm, .dsk, .vfd, .flp).
 std::vector<DiskSource> ExpandDiskArgument(const std::string& argument);
+/// The same for each argument in turn.
+std::vector<DiskSource> ExpandDiskArguments(const std::vector<std::string>& arguments);
 
 /// Opens one diskette as OpenDrive does. A file's format is told by its
 /// content: compressed or archived (gzip, xz, bzip2, zip: decompressed into

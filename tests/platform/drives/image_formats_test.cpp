@@ -1,10 +1,12 @@
 // Diskette images in every form people keep them: raw, the archival
-// formats, compressed and archived. Each form of the same disk must read
-// and print exactly as the raw image does.
+// formats, compressed and archived. Each form of the same disk must read,
+// print and catalogue exactly as the raw image does.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <sstream>
 
 #include "platform/drives/disk_sources.h"
 #include "support/disk_images.h"
@@ -42,16 +44,39 @@ std::string MakeDisk(const TempFolder& folder, const std::string& label, int kil
   return image;
 }
 
-std::string BatchPrinted(const TempFolder& folder, const std::string& disk) {
+// What batch printed for a disk, and its catalogue rows without the
+// columns that name the disk and its image (disk; image name, format and
+// checksum): what must not depend on the form the disk is kept in.
+struct Labelled {
+  std::string printed;
+  std::string files;
+  std::string disks;
+};
+
+std::string WithoutColumns(const std::string& csv, const std::vector<size_t>& dropped) {
+  std::string out;
+  std::stringstream lines(csv);
+  for (std::string line; std::getline(lines, line);) {
+    std::stringstream fields(line);
+    size_t k = 0;
+    for (std::string field; std::getline(fields, field, ','); ++k)
+      if (std::find(dropped.begin(), dropped.end(), k) == dropped.end()) out += field + ",";
+    out += "\n";
+  }
+  return out;
+}
+
+Labelled BatchLabelled(const TempFolder& folder, const std::string& disk) {
   const std::string printed = folder / "labels.prn";
   std::remove(printed.c_str());
   const auto run = testing::RunZeb({"batch", "--logo=" + kLogo, "--date=1994-03-07", "--stock=4", "--kind=1",
-                                    "--printer=file:" + printed, disk});
+                                    "--printer=file:" + printed, "--catalog=" + (folder / "cat.csv"), disk});
   EXPECT_EQ(run.status, 0) << disk << ": " << run.err;
-  return testing::ReadFile(printed);
+  return {testing::ReadFile(printed), WithoutColumns(testing::ReadFile(folder / "cat.csv"), {0}),
+          WithoutColumns(testing::ReadFile(folder / "cat-disks.csv"), {0, 3, 4, 5})};
 }
 
-TEST(ImageFormats, EveryFormOfADiskPrintsTheSameLabels) {
+TEST(ImageFormats, EveryFormOfADiskPrintsAndCataloguesTheSame) {
   if (!HaveConverters()) GTEST_SKIP() << "dsktrans, the compressors or the image tools are missing";
   TempFolder folder;
   for (const auto& [label, kilobytes] : {std::pair<std::string, int>{"WORKDISK", 1440}, {"OLD720", 720}}) {
@@ -78,9 +103,10 @@ TEST(ImageFormats, EveryFormOfADiskPrintsTheSameLabels) {
         {"cd " + Quoted(folder.Path()) + " && zip -q " + label + ".zip " + label + ".img", base + ".zip",
          "raw+zip"},
     };
-    const std::string expected = BatchPrinted(folder, raw);
-    ASSERT_NE(expected.find("Notes of " + label), std::string::npos);
-    ASSERT_NE(expected.find(label), std::string::npos);
+    const Labelled expected = BatchLabelled(folder, raw);
+    ASSERT_NE(expected.printed.find("Notes of " + label), std::string::npos);
+    ASSERT_NE(expected.files.find("MORE.BIN"), std::string::npos);
+    ASSERT_NE(expected.disks.find(label), std::string::npos);
     for (const Form& form : forms) {
       SCOPED_TRACE(form.file);
       std::string command = form.make;
@@ -93,7 +119,10 @@ TEST(ImageFormats, EveryFormOfADiskPrintsTheSameLabels) {
       ASSERT_NE(drive, nullptr) << error;
       EXPECT_EQ(drive->ImageFormat(), form.format);
       EXPECT_EQ(drive->Problem(), "");
-      EXPECT_EQ(BatchPrinted(folder, form.file), expected);
+      const Labelled got = BatchLabelled(folder, form.file);
+      EXPECT_EQ(got.printed, expected.printed);
+      EXPECT_EQ(got.files, expected.files);
+      EXPECT_EQ(got.disks, expected.disks);
       EXPECT_EQ(drive->Problem(), "");
     }
   }
