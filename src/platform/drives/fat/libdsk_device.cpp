@@ -3,71 +3,28 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/mman.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
 #include "platform/drives/archive_reader.h"
+#include "platform/drives/fat/image_reader_protocol.h"
 
-extern "C" {
-#include <libdsk.h>
-}
+extern char** environ;
 
 namespace zeb {
 
 namespace {
 
-struct Format {
-  const char* driver;      ///< libdsk's name for it
-  const char* short_name;  ///< ImageFormat()
-  const char* title;       ///< for messages
-};
-// Each driver checks the file's own signature, so the order only matters
-// for speed.
-constexpr Format kFormats[] = {
-    {"imd", "imd", "ImageDisk"}, {"tele", "td0", "TeleDisk"},      {"copyqm", "cqm", "CopyQM"},
-    {"dsk", "dsk", "DSK"},       {"edsk", "edsk", "extended DSK"},
-};
-constexpr uint32_t kFormatCount = sizeof kFormats / sizeof kFormats[0];
+using namespace image_reader;
 
-constexpr uint32_t kMaxSectors = kMaxImageBytes / kDeviceSectorBytes;
-/// More than any sector libdsk's drivers make (8 KiB in these formats): a
-/// driver that writes a sector's own size instead of the geometry's
-/// stays inside the buffer.
-constexpr size_t kScratchBytes = 65536;
-/// What the child may take: seconds of processor and of the clock, and the
-/// size of any file it writes (libdsk's own temporary files included).
-constexpr rlim_t kChildSeconds = 8;
-constexpr rlim_t kChildFileBytes = 2 * kMaxImageBytes + (1 << 20);
-
-// The child's exit statuses.
-constexpr int kDecoded = 0;
-constexpr int kNoDriver = 3;
-constexpr int kNoGeometry = 4;
-constexpr int kOddSectors = 5;
-constexpr int kTooBig = 6;
-constexpr int kCannotWrite = 7;
-constexpr int kCrashed = 8;
-
-// What the child writes at the start of its output.
-constexpr uint32_t kMagic = 0x4B53445A;  // "ZDSK"
-struct Header {
-  uint32_t magic = kMagic;
-  uint32_t format = 0;
-  uint32_t sectors = 0;
-  uint32_t sector_bytes = kDeviceSectorBytes;
-};
-constexpr size_t kRecordBytes = 1 + kDeviceSectorBytes;  // a status byte, then the sector
-
-bool WriteAll(int fd, const void* data, size_t size) {
-  const auto* bytes = static_cast<const uint8_t*>(data);
+bool WriteAll(int fd, const uint8_t* bytes, size_t size) {
   while (size > 0) {
     const ssize_t done = ::write(fd, bytes, size);
     if (done < 0 && errno == EINTR) continue;
@@ -78,76 +35,22 @@ bool WriteAll(int fd, const void* data, size_t size) {
   return true;
 }
 
-void Quiet(const char*) {}
-void QuietEnd() {}
-
-}  // namespace
-
-// Present only in a build with a sanitizer (the tests, the fuzzer): its
-// report of a fault in libdsk then ends the child like any other crash,
-// instead of running the handlers the child inherited from its parent.
-extern "C" void __sanitizer_set_death_callback(void (*callback)()) __attribute__((weak));
-
-namespace {
-
-[[noreturn]] void DieQuietly() { ::_exit(kCrashed); }
-
-// In the child: the limits, then libdsk. Never returns.
-[[noreturn]] void DecodeInChild(const std::string& path, int output, const std::string& temp_dir) {
-  const int null = ::open("/dev/null", O_RDWR);
-  if (null >= 0) {
-    ::dup2(null, 0);
-    ::dup2(null, 1);
-    ::dup2(null, 2);
+struct FileCloser {
+  int fd = -1;
+  ~FileCloser() {
+    if (fd >= 0) ::close(fd);
   }
-  // A crash, a time-out or a file too big ends the child at once, whatever
-  // handlers the parent had set.
-  for (int number : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGALRM, SIGXCPU, SIGXFSZ})
-    ::signal(number, SIG_DFL);
-  if (__sanitizer_set_death_callback) __sanitizer_set_death_callback(DieQuietly);
-  const rlimit cpu{kChildSeconds, kChildSeconds};
-  const rlimit file{kChildFileBytes, kChildFileBytes};
-  ::setrlimit(RLIMIT_CPU, &cpu);
-  ::setrlimit(RLIMIT_FSIZE, &file);
-  ::alarm(static_cast<unsigned>(kChildSeconds));
-  ::setenv("TMPDIR", temp_dir.c_str(), 1);
-  dsk_reportfunc_set(Quiet, QuietEnd);
+};
 
-  DSK_PDRIVER driver = nullptr;
-  uint32_t format = 0;
-  while (format < kFormatCount &&
-         dsk_open(&driver, path.c_str(), kFormats[format].driver, nullptr) != DSK_ERR_OK)
-    ++format;
-  if (format == kFormatCount) ::_exit(kNoDriver);
-  DSK_GEOMETRY geometry{};
-  if (dsk_getgeom(driver, &geometry) != DSK_ERR_OK) ::_exit(kNoGeometry);
-  const uint64_t sectors = uint64_t{geometry.dg_cylinders} * geometry.dg_heads * geometry.dg_sectors;
-  Header header;
-  header.format = format;
-  if (geometry.dg_secsize != kDeviceSectorBytes) {
-    header.sector_bytes = static_cast<uint32_t>(geometry.dg_secsize);
-    ::_exit(WriteAll(output, &header, sizeof header) ? kOddSectors : kCannotWrite);
-  }
-  if (sectors == 0 || sectors > kMaxSectors) ::_exit(kTooBig);
-  header.sectors = static_cast<uint32_t>(sectors);
-  if (!WriteAll(output, &header, sizeof header)) ::_exit(kCannotWrite);
-  // The records in memory first, then one write.
-  static uint8_t scratch[kScratchBytes];
-  std::vector<uint8_t> records(sectors * kRecordBytes);
-  for (uint64_t sector = 0; sector < sectors; ++sector) {
-    std::memset(scratch, 0, kDeviceSectorBytes);
-    uint8_t* record = records.data() + sector * kRecordBytes;
-    record[0] = dsk_lread(driver, &geometry, scratch, static_cast<dsk_lsect_t>(sector)) == DSK_ERR_OK ? 1 : 0;
-    std::memcpy(record + 1, scratch, kDeviceSectorBytes);
-  }
-  if (!WriteAll(output, records.data(), records.size())) ::_exit(kCannotWrite);
-  // Not closed: nothing was written to the image, and a driver's close
-  // could only rewrite it.
-  ::_exit(kDecoded);
-}
-
-// A file in memory, for the child to read or write; -1 when none can be made.
+// A file in memory, for the reader to read or write; -1 when none can be made.
 int MemoryFile(const char* name) { return ::memfd_create(name, MFD_CLOEXEC | MFD_ALLOW_SEALING); }
+
+// The reader beside the program in its build tree, else the installed one.
+std::string FindReader() {
+  for (const char* path : {ZEB_IMAGE_READER_BUILT, ZEB_IMAGE_READER_INSTALLED})
+    if (::access(path, X_OK) == 0) return path;
+  return {};
+}
 
 void RemoveFolder(const std::string& path) {
   if (DIR* dir = ::opendir(path.c_str())) {
@@ -160,33 +63,41 @@ void RemoveFolder(const std::string& path) {
   ::rmdir(path.c_str());
 }
 
-std::string TempFolderPattern() {
-  const char* base = std::getenv("TMPDIR");
-  return std::string(base && *base ? base : "/tmp") + "/zeb-image-XXXXXX";
-}
-
-struct FileCloser {
-  int fd = -1;
-  ~FileCloser() {
-    if (fd >= 0) ::close(fd);
+// Starts the reader on the sealed input, with a temporary folder of its own
+// (libdsk inflates compressed TeleDisk images into a file there), and waits
+// for it: its exit status, or -1 with a message when it did not end by itself.
+int RunReader(int input, int output, std::string& error) {
+  const std::string reader = FindReader();
+  if (reader.empty()) {
+    error = "the image reader " ZEB_IMAGE_READER_INSTALLED " is not installed";
+    return -1;
   }
-};
-
-// Runs the child on the sealed input; its status, or -1 when it could not run.
-int RunChild(int input, int output, std::string& error) {
-  std::string temp_dir = TempFolderPattern();
+  const char* base = std::getenv("TMPDIR");
+  std::string temp_dir = std::string(base && *base ? base : "/tmp") + "/zeb-image-XXXXXX";
   if (!::mkdtemp(temp_dir.data())) {
     error = std::string("cannot make a temporary folder: ") + std::strerror(errno);
     return -1;
   }
-  // Made before the fork: the child does as little as it can besides libdsk.
-  const std::string path = "/proc/self/fd/" + std::to_string(input);
-  const pid_t child = ::fork();
-  if (child == 0) DecodeInChild(path, output, temp_dir);
+  std::vector<std::string> settings = {"TMPDIR=" + temp_dir};
+  for (char** entry = environ; *entry; ++entry)
+    if (std::strncmp(*entry, "TMPDIR=", 7) != 0) settings.emplace_back(*entry);
+  std::vector<char*> env;
+  for (std::string& setting : settings) env.push_back(setting.data());
+  env.push_back(nullptr);
+  std::string name = reader;
+  char* argv[] = {name.data(), nullptr};
+
+  // Its standard files go nowhere: libdsk talks on them.
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  for (int fd : {0, 1, 2}) posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", O_RDWR, 0);
+  posix_spawn_file_actions_adddup2(&actions, input, kInputFd);
+  posix_spawn_file_actions_adddup2(&actions, output, kOutputFd);
+  pid_t child = -1;
+  const int spawned = ::posix_spawn(&child, reader.c_str(), &actions, nullptr, argv, env.data());
+  posix_spawn_file_actions_destroy(&actions);
   int status = 0;
-  if (child < 0) {
-    error = std::string("cannot start the image reader: ") + std::strerror(errno);
-  } else {
+  if (spawned == 0) {
     while (::waitpid(child, &status, 0) < 0) {
       if (errno != EINTR) {
         status = -1;  // nothing known of it: taken as a failure
@@ -195,7 +106,10 @@ int RunChild(int input, int output, std::string& error) {
     }
   }
   RemoveFolder(temp_dir);
-  if (child < 0) return -1;
+  if (spawned != 0) {
+    error = "cannot start the image reader " + reader + ": " + std::strerror(spawned);
+    return -1;
+  }
   if (status == -1) {
     error = "the image reader was lost";
     return -1;
@@ -203,7 +117,7 @@ int RunChild(int input, int output, std::string& error) {
   if (WIFEXITED(status)) return WEXITSTATUS(status);
   const int number = WTERMSIG(status);
   if (number == SIGALRM || number == SIGXCPU) {
-    error = "libdsk took more than " + std::to_string(kChildSeconds) + " seconds on it";
+    error = "libdsk took more than " + std::to_string(kSeconds) + " seconds on it";
   } else if (number == SIGXFSZ) {
     error = "libdsk wrote more than the image could need";
   } else {
@@ -212,13 +126,16 @@ int RunChild(int input, int output, std::string& error) {
   return -1;
 }
 
-// The child's output, checked against what its header says.
+bool ReadHeader(int output, Header& header) {
+  return ::pread(output, &header, sizeof header, 0) == static_cast<ssize_t>(sizeof header) &&
+         header.magic == kMagic && header.format < kFormatCount;
+}
+
+// The reader's output, checked against what its header says.
 bool ReadOutput(int output, DecodedImage& image, std::string& error) {
   struct stat info {};
-  Header header{};
-  if (::fstat(output, &info) != 0 || static_cast<size_t>(info.st_size) < sizeof header ||
-      ::pread(output, &header, sizeof header, 0) != static_cast<ssize_t>(sizeof header) ||
-      header.magic != kMagic || header.format >= kFormatCount || header.sectors > kMaxSectors ||
+  Header header;
+  if (::fstat(output, &info) != 0 || !ReadHeader(output, header) || header.sectors > kMaxSectors ||
       static_cast<uint64_t>(info.st_size) != sizeof header + uint64_t{header.sectors} * kRecordBytes) {
     error = "libdsk handed back no whole image";
     return false;
@@ -261,7 +178,8 @@ bool DecodeWithLibdsk(const std::vector<uint8_t>& file, DecodedImage& image, std
     error = std::string("cannot hold the image in memory: ") + std::strerror(errno);
     return false;
   }
-  const int status = RunChild(input.fd, output.fd, error);
+  const int status = RunReader(input.fd, output.fd, error);
+  Header header;
   switch (status) {
     case -1:
       return false;
@@ -272,18 +190,14 @@ bool DecodeWithLibdsk(const std::vector<uint8_t>& file, DecodedImage& image, std
     case kNoGeometry:
       error = "libdsk finds no diskette geometry in it";
       return false;
-    case kOddSectors: {
-      Header header{};
-      const bool told = ::pread(output.fd, &header, sizeof header, 0) == static_cast<ssize_t>(sizeof header);
-      error = "its sectors hold " + (told ? std::to_string(header.sector_bytes) : std::string("other than")) +
-              " bytes; a DOS diskette's hold 512";
+    case kOddSectors:
+      error =
+          "its sectors hold " +
+          (ReadHeader(output.fd, header) ? std::to_string(header.sector_bytes) : std::string("other than")) +
+          " bytes; a DOS diskette's hold 512";
       return false;
-    }
     case kTooBig:
       error = "its geometry holds no sectors or more than " + std::to_string(kMaxImageBytes >> 20) + " MiB";
-      return false;
-    case kCrashed:
-      error = "libdsk failed on it (a memory fault)";
       return false;
     default:
       error = "libdsk could not read it (status " + std::to_string(status) + ")";

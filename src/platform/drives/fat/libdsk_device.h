@@ -22,10 +22,11 @@ struct DecodedImage {
 std::string LibdskFormatsTried();
 
 /// Lets libdsk's drivers try the bytes of an image file in turn. libdsk
-/// works in a child process of its own with limits on time and on what it
-/// may write, so that a crafted file on which the library crashes, hangs
-/// or inflates a compressed image without end costs nothing but that
-/// image; what the child hands back is checked before it is used. Returns
+/// works in zeb-image-reader, a process of its own with limits on time and
+/// on what it may write, so that a crafted file on which the library
+/// crashes, hangs or inflates a compressed image without end costs nothing
+/// but that image; what the reader hands back is checked before it is
+/// used, and it never sees the image file itself, only its bytes. Returns
 /// true with the image decoded; false when no driver takes the file
 /// (error empty) or when one took it and could not read it (error says why).
 bool DecodeWithLibdsk(const std::vector<uint8_t>& file, DecodedImage& image, std::string& error);
