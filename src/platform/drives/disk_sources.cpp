@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 #include "platform/drives/archive_reader.h"
 #include "platform/drives/fat/block_device.h"
@@ -114,17 +115,22 @@ bool ReadHead(const std::string& path, size_t limit, std::vector<uint8_t>& out, 
   return true;
 }
 
-// The images among an archive's files; empty when it is none or holds none.
-std::vector<DiskSource> ArchiveImages(const std::string& path) {
-  std::vector<DiskSource> images;
+// The files of an archive that are diskette images; none when it is no
+// archive or holds none.
+std::vector<ArchiveMember> ImageMembers(const ArchiveSource& source) {
   ArchiveKind kind;
   std::vector<ArchiveMember> members;
   std::string error;
-  if (!ProbeArchive({path}, kind, error) || !kind.archive || !ListArchive({path}, kHeadBytes, members, error))
-    return images;
-  for (const ArchiveMember& member : members) {
-    if (IsImage(member.head, BaseName(member.name))) images.emplace_back(path, member.index, member.name);
-  }
+  if (!ProbeArchive(source, kind, error) || !kind.archive || !ListArchive(source, kHeadBytes, members, error))
+    return {};
+  std::erase_if(members, [](const ArchiveMember& m) { return !IsImage(m.head, BaseName(m.name)); });
+  return members;
+}
+
+std::vector<DiskSource> ArchiveImages(const std::string& path) {
+  std::vector<DiskSource> images;
+  for (const ArchiveMember& member : ImageMembers({path}))
+    images.emplace_back(path, member.index, member.name);
   return images;
 }
 
@@ -177,26 +183,33 @@ std::unique_ptr<Drive> DriveFromBytes(const std::vector<uint8_t>& bytes, const s
   return std::make_unique<UnreadableDrive>(name, FormatsTried());
 }
 
-std::unique_ptr<Drive> OpenPacked(const DiskSource& source, const ArchiveKind& kind, std::string& error) {
-  DiskSource disk = source;
-  if (kind.archive && !disk.in_archive) {
-    const std::vector<DiskSource> images = ArchiveImages(source.path);
+// A compressed file, or an archive's image (the first, when member says
+// none), decompressed into memory.
+std::unique_ptr<Drive> OpenPacked(const ArchiveSource& source, const ArchiveKind& kind,
+                                  std::optional<size_t> member, const std::string& name, std::string& error) {
+  std::string disk_name = name;
+  if (kind.archive && !member) {
+    const std::vector<ArchiveMember> images = ImageMembers(source);
     if (images.empty()) {
-      error = source.path + " holds no diskette image";
+      error = (source.path.empty() ? "the archive" : source.path) + " holds no diskette image";
       return nullptr;
     }
-    disk = images.front();
+    member = images.front().index;
+    if (!source.path.empty()) disk_name = source.path + ":" + images.front().name;
   }
   std::vector<uint8_t> bytes;
-  if (!ReadArchiveMember({disk.path}, disk.member, bytes, error)) return nullptr;
-  return DriveFromBytes(bytes, disk.Name(), kind.suffix,
+  if (!ReadArchiveMember(source, member.value_or(0), bytes, error)) return nullptr;
+  return DriveFromBytes(bytes, disk_name, kind.suffix,
                         [&] { return std::make_unique<MemoryBlockDevice>(bytes); });
 }
 
 std::unique_ptr<Drive> OpenImageFile(const DiskSource& source, off_t size, std::string& error) {
   ArchiveKind kind;
   if (!ProbeArchive({source.path}, kind, error)) return nullptr;
-  if (kind.packed) return OpenPacked(source, kind, error);
+  if (kind.packed)
+    return OpenPacked({source.path}, kind,
+                      source.in_archive ? std::optional<size_t>(source.member) : std::nullopt, source.Name(),
+                      error);
   if (source.in_archive) {
     error = source.path + " is no archive";
     return nullptr;
@@ -286,22 +299,7 @@ std::unique_ptr<Drive> OpenDiskBytes(const std::vector<uint8_t>& bytes, const st
     }
     return DriveFromBytes(bytes, name, "", [&] { return std::make_unique<MemoryBlockDevice>(bytes); });
   }
-  size_t index = 0;
-  if (kind.archive) {
-    std::vector<ArchiveMember> members;
-    if (!ListArchive(source, kHeadBytes, members, error)) return nullptr;
-    const auto image = std::find_if(members.begin(), members.end(),
-                                    [](const ArchiveMember& m) { return IsImage(m.head, BaseName(m.name)); });
-    if (image == members.end()) {
-      error = "holds no diskette image";
-      return nullptr;
-    }
-    index = image->index;
-  }
-  std::vector<uint8_t> contents;
-  if (!ReadArchiveMember(source, index, contents, error)) return nullptr;
-  return DriveFromBytes(contents, name, kind.suffix,
-                        [&] { return std::make_unique<MemoryBlockDevice>(contents); });
+  return OpenPacked(source, kind, std::nullopt, name, error);
 }
 
 }  // namespace zeb
