@@ -13,9 +13,11 @@ namespace zeb {
 
 namespace {
 
+// A name in upper case as DOS compares names: with the code page's own
+// case table.
 std::string Upper(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+                 [](unsigned char c) { return static_cast<char>(Cp437Upper(c)); });
   return text;
 }
 
