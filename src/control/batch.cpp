@@ -1,5 +1,6 @@
 #include "control/batch.h"
 
+#include "app/messages.h"
 #include <charconv>
 #include <deque>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include "platform/command_line.h"
 #include "platform/cp437.h"
 #include "platform/dos_services.h"
+#include "platform/rendered_files.h"
 #include "platform/system_speaker.h"
 #include "printing/print_run.h"
 #include "printing/printer_output.h"
@@ -137,9 +139,14 @@ int ColourNumber(const std::string& text) {
 /// What happened to one disk.
 struct DiskOutcome {
   bool labelled = false;
+  bool blank = false;  ///< no file and no directory: skipped, not failed
   bool fatal = false;  ///< a problem of the batch's settings: no disk can be labelled
+  bool printed = false;  ///< its print run was reached: the printer is set up
   std::string reason;
   int files = 0;
+  /// The damage the scan found on a disk that still gave its labels; the
+  /// catalogue keeps it beside the disk's files.
+  std::string damage;
 };
 
 /// The machine one disk is labelled on: an in-memory screen, nobody at the
@@ -225,14 +232,20 @@ DiskOutcome LabelDisk(const std::string& disk, const BatchOptions& options, Prin
   try {
     DiskScanStage(s);
   } catch (const BatchKeyboard::NobodyThere&) {
-    outcome.reason = disk_drive.Problem().empty() ? "the disk is blank or cannot be read"
-                                                   : "damaged: " + disk_drive.Problem();
+    // The blank-disk message waits for a key: an empty root is a blank
+    // disk, one that cannot be listed a disk that cannot be read.
+    std::vector<DirEntry> root;
+    outcome.blank = disk_drive.Problem().empty() && disk_drive.ListDirectory("", root);
+    outcome.reason = outcome.blank ? "blank"
+                     : disk_drive.Problem().empty() ? "the disk cannot be read"
+                                                    : "damaged: " + disk_drive.Problem();
     return outcome;
   } catch (const ProgramEnd&) {
     outcome.reason = "the scan was stopped";
     return outcome;
   }
   outcome.files = s.FileCount;
+  outcome.damage = disk_drive.Problem();
   scanned(s.FileCount);
   PrepareLayoutAndTitle(s);
   s.Title = Fit(s.Title, 18);
@@ -245,6 +258,7 @@ DiskOutcome LabelDisk(const std::string& disk, const BatchOptions& options, Prin
     for (size_t i = 0; !has_notes && i < row->notes.size(); ++i) s.NoteLine[i + 1] = row->notes[i].substr(0, 42);
   }
   TypeCountAndMaster(machine.keyboard, options);
+  const LabelTally before = printer.labels;
   try {
     s.HelpContext = 4;
     CountStage(s);
@@ -255,10 +269,17 @@ DiskOutcome LabelDisk(const std::string& disk, const BatchOptions& options, Prin
     outcome.reason = "the print run asked for something the batch cannot answer";
     return outcome;
   }
+  outcome.printed = true;
   // The label the title preparation read; "<- Unnamed Disk ->" is no label.
   const std::string label = s.VolumeLabel.size() == 12 ? s.VolumeLabel : std::string();
   const size_t end = label.find_last_not_of(' ');
   CollectCatalogRows(disk_drive, disk, end == std::string::npos ? "" : label.substr(0, end + 1), catalog);
+  const int whole = printer.labels.whole - before.whole;
+  if (printer.labels.broken > before.broken) {
+    outcome.reason = "printer failed: " + PrinterFailure(printer);
+    if (whole > 0) outcome.reason += " (" + std::to_string(whole) + " of " + Labels(options.copies) + " written whole)";
+    return outcome;
+  }
   outcome.labelled = true;
   return outcome;
 }
@@ -281,10 +302,17 @@ with the same labels the interactive job prints.
   --titles=FILE.csv   disk,title,library code,notes 1-9 by disk
   --catalog=FILE      write a catalogue of the files (CSV, or JSON for .json)
   --printer=TARGET    where the labels go (as for zeb; default file:zeb-labels.prn)
+  --force             let the catalogue and a pdf: or png: target replace
+                      files that exist
   --logo=PATH         the logo file
   --date=YYYY-MM-DD   the date printed on the labels
 
-Exit status: 0 every disk labelled, 1 a disk failed, 2 a usage error.
+One line a disk on standard error: labelled (with the damage the scan found
+on a disk that still gave its labels), skipped: blank, or failed and why; a
+disk whose labels did not all reach the printer failed.
+
+Exit status: 0 every disk labelled, 1 a disk failed or was blank, 2 a usage
+error.
 )";
 }
 
@@ -329,7 +357,7 @@ bool ParseBatchCommandLine(int argc, const char* const* argv, BatchOptions& opti
       {"logo", text(options.logo)},
       {"date", [&](const std::string& value) { return ParseDate(value, options.date); }},
   };
-  const std::map<std::string, bool*> flags = {{"master", &options.master}};
+  const std::map<std::string, bool*> flags = {{"master", &options.master}, {"force", &options.force}};
   if (!ParseOptions(argc, argv, with_value, flags, "zeb batch --help", options.disks, error)) return false;
   if (options.disks.empty()) {
     error = "no disk given (see zeb batch --help)";
@@ -338,50 +366,78 @@ bool ParseBatchCommandLine(int argc, const char* const* argv, BatchOptions& opti
   return true;
 }
 
+std::string Files(int count) { return std::to_string(count) + (count == 1 ? " file" : " files"); }
+
 int RunBatch(const BatchOptions& options, PrinterPort& printer, std::ostream& err, bool progress) {
+  const auto say = [&](const std::string& line) { err << Escaped(line) << "\n"; };
   std::map<std::string, TitleRow> titles;
   std::string error;
   if (!options.titles.empty() && !ReadTitles(options.titles, titles, error)) {
-    err << "zeb: " << error << "\n";
+    say("zeb: " + error);
+    return 2;
+  }
+  if (!options.catalog.empty() && !options.force && PathExists(options.catalog)) {
+    say("zeb: the catalogue " + options.catalog + " exists already (--force replaces it)");
     return 2;
   }
   std::vector<CatalogRow> catalog;
   int labelled = 0;
   int failed = 0;
+  int skipped = 0;
+  bool printer_used = false;
   const int total = static_cast<int>(options.disks.size());
   for (int k = 0; k < total; ++k) {
     const std::string& disk = options.disks[k];
     const auto show = [&](const std::string& files) {
-      if (progress) err << "\r\x1B[K" << "disk " << k + 1 << " of " << total << ": " << disk << files << std::flush;
+      if (progress)
+        err << "\r\x1B[K" << "disk " << k + 1 << " of " << total << ": " << Escaped(disk) << files << std::flush;
     };
     show("");
-    const DiskOutcome outcome = LabelDisk(disk, options, printer, labelled == 0, titles, catalog,
-                                          [&](int files) { show(", " + std::to_string(files) + " files found"); });
+    const DiskOutcome outcome = LabelDisk(disk, options, printer, !printer_used, titles, catalog,
+                                          [&](int files) { show(", " + Files(files) + " found"); });
     if (progress) err << "\r\x1B[K";
     if (outcome.fatal) {
-      err << "zeb: " << outcome.reason << "\n";
+      say("zeb: " + outcome.reason);
       return 2;
     }
+    printer_used |= outcome.printed;
     if (outcome.labelled) {
       ++labelled;
-      err << disk << ": labelled, " << outcome.files << " files\n";
+      say(disk + ": labelled, " + Files(outcome.files) +
+          (outcome.damage.empty() ? "" : " (damaged: " + outcome.damage + ")"));
+    } else if (outcome.blank) {
+      ++skipped;
+      say(disk + ": skipped: blank");
     } else {
       ++failed;
-      err << disk << ": failed: " << outcome.reason << "\n";
+      say(disk + ": failed: " + outcome.reason);
     }
   }
-  if (labelled > 0) {
+  if (printer_used) {
     // The reset the closing sequence sends.
     printer.Send(0x1B);
     printer.Send(0x40);
   }
+  const std::string problem_before = printer.Problem();
   printer.Finish();
-  err << labelled << " disk" << (labelled == 1 ? "" : "s") << " labelled, " << failed << " failed\n";
-  if (!options.catalog.empty() && !WriteCatalog(options.catalog, catalog, error)) {
-    err << "zeb: " << error << "\n";
-    return 1;
+  // A command that ended badly says so only now: the labels it took may
+  // be lost, so no disk counts as labelled.
+  if (printer.Problem() != problem_before && labelled > 0) {
+    say("zeb: printer failed after the last disk: " + printer.Problem());
+    failed += labelled;
+    labelled = 0;
   }
-  return failed > 0 ? 1 : 0;
+  for (const std::string& line : PrinterRemarks(printer)) say("zeb: " + line);
+  err << labelled << " disk" << (labelled == 1 ? "" : "s") << " labelled, "
+      << (skipped > 0 ? std::to_string(skipped) + " skipped, " : "") << failed << " failed\n";
+  if (!options.catalog.empty()) {
+    if (!WriteCatalog(options.catalog, catalog, error)) {
+      say("zeb: " + error);
+      return 1;
+    }
+    say("zeb: catalogue written to " + options.catalog);
+  }
+  return failed + skipped > 0 ? 1 : 0;
 }
 
 }  // namespace zeb

@@ -24,6 +24,7 @@ struct BatchOptions {
   std::string titles;         ///< CSV: disk, title, library code, notes 1-9
   std::string catalog;        ///< where the catalogue goes (CSV or JSON)
   std::string printer = "file:zeb-labels.prn";
+  bool force = false;         ///< outputs may replace files that exist
   std::string logo;           ///< the logo file's host path
   DosDate date;
   std::vector<std::string> disks;
@@ -35,9 +36,11 @@ bool ParseBatchCommandLine(int argc, const char* const* argv, BatchOptions& opti
 /// The text of zeb batch --help.
 std::string BatchHelpText();
 
-/// Labels every disk; reports on err. Returns the exit status: 0 when every
-/// disk was labelled, 1 when any failed (2 for a usage problem found late,
-/// such as a printer target that cannot be opened).
+/// Labels every disk; reports on err, one line a disk and the counts at the
+/// end. A disk whose labels did not all reach the printer failed; a blank
+/// one is skipped. Returns the exit status: 0 when every disk was labelled,
+/// 1 when any failed or was skipped (2 for a usage problem found late, such
+/// as a catalogue that would replace a file without --force).
 int RunBatch(const BatchOptions& options, PrinterPort& printer, std::ostream& err, bool progress);
 
 }  // namespace zeb

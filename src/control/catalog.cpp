@@ -1,10 +1,9 @@
 #include "control/catalog.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 
 #include "platform/cp437.h"
+#include "platform/rendered_files.h"
 
 namespace zeb {
 
@@ -47,20 +46,36 @@ std::string CsvField(const std::string& text) {
   return out + "\"";
 }
 
+// A JSON string of UTF-8 text; a byte that is no part of well-formed UTF-8
+// (a host file name in another encoding) becomes U+FFFD, so that the
+// catalogue stays valid whatever the disk's path holds.
 std::string JsonString(const std::string& text) {
   std::string out = "\"";
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
+  for (size_t i = 0; i < text.size();) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte >= 0x80) {
+      size_t end = i;
+      char32_t code = 0;
+      if (DecodeUtf8(text, end, code)) {
+        out += text.substr(i, end - i);
+        i = end;
+      } else {
+        AppendUtf8(out, U'\uFFFD');
+        ++i;
+      }
+      continue;
+    }
+    if (byte == '"' || byte == '\\') {
       out += '\\';
-      out += c;
-    } else if (byte < 0x20) {
+      out += static_cast<char>(byte);
+    } else if (byte < 0x20 || byte == 0x7F) {
       char escaped[8];
       std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
       out += escaped;
     } else {
-      out += c;
+      out += static_cast<char>(byte);
     }
+    ++i;
   }
   return out + "\"";
 }
@@ -109,21 +124,7 @@ std::string AttributeLetters(uint8_t attributes) {
 
 bool WriteCatalog(const std::string& path, const std::vector<CatalogRow>& rows, std::string& error) {
   const bool json = EndsWith(path, ".json") || EndsWith(path, ".JSON");
-  const std::string text = json ? JsonText(rows) : CsvText(rows);
-  const std::string temporary = path + ".tmp-" + std::to_string(getpid());
-  std::FILE* file = std::fopen(temporary.c_str(), "wb");
-  if (!file) {
-    error = "cannot write the catalogue " + path;
-    return false;
-  }
-  const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-  const bool closed = std::fclose(file) == 0;
-  if (!written || !closed || std::rename(temporary.c_str(), path.c_str()) != 0) {
-    std::remove(temporary.c_str());
-    error = "cannot write the catalogue " + path;
-    return false;
-  }
-  return true;
+  return WriteFileWhole(path, json ? JsonText(rows) : CsvText(rows), error);
 }
 
 }  // namespace zeb

@@ -9,7 +9,8 @@ namespace zeb {
 
 namespace {
 
-// False when the byte failed; its error then went to ErrorTrap.
+// False when the byte failed; its error then went to ErrorTrap, and the
+// printer's tally keeps it for the words at the end of the run.
 bool SendByte(ProgramState& s, uint8_t byte) {
   const uint8_t status = s.pf.printer.Send(byte);
   if (status & kPrinterOutOfPaper) {
@@ -21,6 +22,9 @@ bool SendByte(ProgramState& s, uint8_t byte) {
   } else {
     return true;
   }
+  LabelTally& tally = s.pf.printer.labels;
+  ++tally.failed_bytes;
+  if (!tally.first_failure) tally.first_failure = status;
   return false;
 }
 
