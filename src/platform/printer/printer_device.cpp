@@ -1,0 +1,365 @@
+#include "platform/printer/printer_device.h"
+
+#include <fcntl.h>
+#include <linux/lp.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <thread>
+
+#include "platform/printer/printer_targets.h"
+
+extern char** environ;
+
+namespace zeb {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr uint8_t kIoErrorStatus = kPrinterIoError | kPrinterSelected;
+constexpr uint8_t kPaperOutStatus = kPrinterOutOfPaper | kPrinterSelected;
+// How long one look at a device that is not ready lasts before it is retried.
+constexpr std::chrono::milliseconds kRetryStep{20};
+// A command's pipe large enough for a whole run of labels, so that a command
+// that reads slowly never holds the program up.
+constexpr int kPipeBytes = 1 << 20;
+
+// A printer that vanishes, or a reader that goes away, must come back as a
+// status, not as a signal that ends the program.
+void IgnoreBrokenPipes() { signal(SIGPIPE, SIG_IGN); }
+
+int MillisecondsUntil(Clock::time_point deadline) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+  return static_cast<int>(std::max<long long>(0, left.count()));
+}
+
+// Waits until the descriptor takes bytes, at most one retry step. Some
+// drivers answer every poll at once; then the step is slept instead, so
+// that no wait turns into a busy loop.
+void WaitWritable(int fd, Clock::time_point deadline) {
+  const int step_ms = std::min<int>(MillisecondsUntil(deadline), kRetryStep.count());
+  pollfd entry{fd, POLLOUT, 0};
+  const auto before = Clock::now();
+  if (poll(&entry, 1, step_ms) != 0 && Clock::now() - before < std::chrono::milliseconds(1))
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::min(step_ms, 5)));
+}
+
+/// A device or command that timed out: its bytes fail at once with the
+/// time-out status, and one byte a second is tried again, without waiting,
+/// until one goes through.
+class Stall {
+ public:
+  bool On() const { return on_; }
+  void Begin() {
+    on_ = true;
+    next_look_ = Clock::now() + kPrinterLookAgain;
+  }
+  void End() { on_ = false; }
+  /// True when this byte is the one to try; the others fail at once.
+  bool LookNow() {
+    const auto now = Clock::now();
+    if (now < next_look_) return false;
+    next_look_ = now + kPrinterLookAgain;
+    return true;
+  }
+
+ private:
+  bool on_ = false;
+  Clock::time_point next_look_{};
+};
+
+bool Fails(uint8_t status) { return status & (kPrinterTimeout | kPrinterIoError | kPrinterOutOfPaper); }
+
+/// A printer device (/dev/usb/lp0, /dev/lp0, or anything that takes bytes),
+/// opened write-only and non-blocking on the first byte, and again whenever
+/// it went away, so that no write waits longer than its time-out. A path
+/// that is not there yet is a printer switched off: its device file appears
+/// when it is switched on.
+class DevicePrinter : public PrinterPort {
+ public:
+  explicit DevicePrinter(std::string path) : path_(std::move(path)) { IgnoreBrokenPipes(); }
+  ~DevicePrinter() override { Finish(); }
+
+  uint8_t Send(uint8_t byte) override {
+    if (stall_.On()) {
+      if (!stall_.LookNow()) return kPrinterTimeout;
+      const std::optional<uint8_t> status = TryByte(byte);
+      if (!status) return kPrinterTimeout;
+      stall_.End();
+      return Took(*status);
+    }
+    const auto start = Clock::now();
+    const auto deadline = start + kPrinterWait;
+    const auto busy_deadline = start + kPrinterBusyWait;
+    for (;;) {
+      const std::optional<uint8_t> status = TryByte(byte);
+      if (status) return Took(*status);
+      const auto now = Clock::now();
+      if (now >= deadline && !(now < busy_deadline && OnlineAndBusy())) break;
+      if (fd_ >= 0) {
+        WaitWritable(fd_, deadline > now ? deadline : busy_deadline);
+      } else {
+        std::this_thread::sleep_for(std::min<Clock::duration>(kRetryStep, deadline - now));
+      }
+    }
+    stall_.Begin();
+    Note(last_error_ == EAGAIN ? path_ + " took no byte for a second" : Described(last_error_));
+    return kPrinterTimeout;
+  }
+
+  void Finish() override {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+  }
+
+  std::string Name() const override { return path_; }
+
+  std::string Problem() const override {
+    if (!opened_ && last_error_ == ENOENT) return path_ + " never appeared (is the printer switched on?)";
+    return problem_;
+  }
+
+ private:
+  // The status of the byte when it went through or failed for good; empty
+  // while the device is absent, not ready or busy.
+  std::optional<uint8_t> TryByte(uint8_t byte) {
+    // Appending, so that a path that names an ordinary file by mistake
+    // loses nothing of it.
+    if (fd_ < 0) fd_ = open(path_.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd_ < 0) {
+      last_error_ = errno;
+      return std::nullopt;
+    }
+    opened_ = true;
+    ssize_t written;
+    do {
+      written = write(fd_, &byte, 1);
+    } while (written < 0 && errno == EINTR);
+    if (written == 1) return kPrinterReady;
+    const int error = written == 0 ? EAGAIN : errno;
+    last_error_ = error;
+    if (const std::optional<uint8_t> port = PortStatus()) {
+      if (*port & kPrinterOutOfPaper) return *port;
+      if ((*port & kPrinterIoError) && (*port & kPrinterSelected)) return *port;
+    }
+    switch (error) {
+      case EAGAIN:
+        return std::nullopt;
+      case ENOSPC:
+        return kPaperOutStatus;
+      case EIO:
+        // An offline printer is only not ready; without a status to tell,
+        // the failure stands.
+        if (PortStatus()) return std::nullopt;
+        return kIoErrorStatus;
+      case ENODEV:
+      case ENXIO:
+      case EPIPE:
+      case EBADF:
+        // Unplugged, or its reader gone: look for it again until the time-out.
+        Finish();
+        return std::nullopt;
+      default:
+        return kIoErrorStatus;
+    }
+  }
+
+  uint8_t Took(uint8_t status) {
+    if (Fails(status)) Note(last_error_ ? Described(last_error_) : path_ + ": " + PrinterStatusText(status));
+    return status;
+  }
+
+  std::string Described(int error) const {
+    if (error == ENXIO && IsFifo()) return "nothing reads from " + path_;
+    return path_ + ": " + std::strerror(error);
+  }
+
+  bool IsFifo() const {
+    struct stat info {};
+    return stat(path_.c_str(), &info) == 0 && S_ISFIFO(info.st_mode);
+  }
+
+  void Note(const std::string& problem) {
+    if (problem_.empty()) problem_ = problem;
+  }
+
+  // The device's own status where the kernel offers one (ENOTTY elsewhere).
+  std::optional<uint8_t> PortStatus() {
+    int port_status = 0;
+    if (fd_ < 0 || ioctl(fd_, LPGETSTATUS, &port_status) != 0) return std::nullopt;
+    return BiosStatusFromPortStatus(port_status);
+  }
+
+  bool OnlineAndBusy() {
+    const std::optional<uint8_t> port = PortStatus();
+    return port && (*port & kPrinterSelected) && !(*port & (kPrinterIoError | kPrinterOutOfPaper));
+  }
+
+  std::string path_;
+  int fd_ = -1;
+  bool opened_ = false;
+  int last_error_ = 0;
+  Stall stall_;
+  std::string problem_;
+};
+
+/// A command started with /bin/sh -c on the first byte, reading the bytes
+/// on its standard input. Its standard output is discarded and its standard
+/// error kept in a file, so that neither can write over the screen; what it
+/// said is shown when the program has ended.
+class PipePrinter : public PrinterPort {
+ public:
+  explicit PipePrinter(std::string command) : command_(std::move(command)) { IgnoreBrokenPipes(); }
+  ~PipePrinter() override { Finish(); }
+
+  uint8_t Send(uint8_t byte) override {
+    if (!started_) Start();
+    if (fd_ < 0) return kIoErrorStatus;
+    if (stall_.On() && !stall_.LookNow()) return kPrinterTimeout;
+    const auto deadline = Clock::now() + (stall_.On() ? Clock::duration::zero() : kPrinterWait);
+    for (;;) {
+      const ssize_t written = write(fd_, &byte, 1);
+      if (written == 1) {
+        stall_.End();
+        return kPrinterReady;
+      }
+      if (written < 0 && errno == EINTR) continue;
+      if (written < 0 && errno != EAGAIN) {
+        // The command is gone: every later byte fails the same way.
+        close(fd_);
+        fd_ = -1;
+        Note("the command stopped reading");
+        return kIoErrorStatus;
+      }
+      if (Clock::now() >= deadline) {
+        if (!stall_.On()) Note("the command took no byte for a second");
+        stall_.Begin();
+        return kPrinterTimeout;
+      }
+      WaitWritable(fd_, deadline);
+    }
+  }
+
+  /// Closes the command's input and waits for it to end.
+  void Finish() override {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+    if (pid_ > 0) {
+      int status = 0;
+      pid_t ended;
+      while ((ended = waitpid(pid_, &status, 0)) < 0 && errno == EINTR) {
+      }
+      // Its end is the first word on it: a command that ended badly may
+      // also have stopped reading before.
+      if (ended == pid_ && WIFEXITED(status) && WEXITSTATUS(status) != 0) {
+        problem_ = "the command ended with status " + std::to_string(WEXITSTATUS(status));
+      } else if (ended == pid_ && WIFSIGNALED(status)) {
+        problem_ = "the command was ended by signal " + std::to_string(WTERMSIG(status));
+      }
+    }
+    pid_ = -1;
+    ReadErrors();
+  }
+
+  std::string Name() const override { return "the command '" + command_ + "'"; }
+  std::string Problem() const override { return problem_; }
+  std::string Remarks() const override { return remarks_; }
+
+ private:
+  void Note(const std::string& problem) {
+    if (problem_.empty()) problem_ = problem;
+  }
+
+  // What the command wrote on its standard error, at most a screenful.
+  void ReadErrors() {
+    if (!errors_) return;
+    std::rewind(errors_);
+    char buffer[4096];
+    const size_t got = std::fread(buffer, 1, sizeof buffer, errors_);
+    remarks_.assign(buffer, got);
+    std::fclose(errors_);
+    errors_ = nullptr;
+  }
+
+  void Start() {
+    started_ = true;
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0) {
+      Note(std::string("cannot start the command: ") + std::strerror(errno));
+      return;
+    }
+    fcntl(ends[1], F_SETPIPE_SZ, kPipeBytes);  // a smaller pipe still works
+    errors_ = std::tmpfile();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, ends[0], STDIN_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    if (errors_) {
+      posix_spawn_file_actions_adddup2(&actions, fileno(errors_), STDERR_FILENO);
+    } else {
+      posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    }
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    char sh[] = "/bin/sh", dash_c[] = "-c";
+    std::string command = command_;
+    char* argv[] = {sh, dash_c, command.data(), nullptr};
+    const int failed = posix_spawn(&pid_, "/bin/sh", &actions, &attributes, argv, environ);
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    close(ends[0]);
+    if (failed) {
+      pid_ = -1;
+      close(ends[1]);
+      Note(std::string("cannot start the command: ") + std::strerror(failed));
+      return;
+    }
+    fd_ = ends[1];
+    fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) | O_NONBLOCK);
+  }
+
+  std::string command_;
+  bool started_ = false;
+  pid_t pid_ = -1;
+  int fd_ = -1;
+  Stall stall_;
+  std::FILE* errors_ = nullptr;
+  std::string problem_;
+  std::string remarks_;
+};
+
+}  // namespace
+
+std::unique_ptr<PrinterPort> OpenDevicePrinter(const std::string& path, std::string& error) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) == 0 && !S_ISCHR(info.st_mode) && !S_ISFIFO(info.st_mode) &&
+      !S_ISREG(info.st_mode)) {
+    error = "the printer device " + path + " is neither a character device, a FIFO nor a file";
+    return nullptr;
+  }
+  return std::make_unique<DevicePrinter>(path);
+}
+
+std::unique_ptr<PrinterPort> OpenPipePrinter(const std::string& command, std::string&) {
+  return std::make_unique<PipePrinter>(command);
+}
+
+}  // namespace zeb
