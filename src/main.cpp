@@ -149,6 +149,8 @@ int Run(const CommandLine& line) {
         std::make_unique<HeadlessKeyboard>(std::move(steps), [&] { dump.Write(*headless_console); });
   } else if (!OpenTerminalBackends(equipment, &trace, terminal, error)) {
     return Fail(error);
+  } else {
+    terminal.keyboard->SetVirtualClock(!real_clock);
   }
   CellConsole& console = line.headless ? *headless_console : *terminal.console;
   Keyboard& keyboard = line.headless ? static_cast<Keyboard&>(*headless_keyboard) : *terminal.keyboard;

@@ -147,6 +147,20 @@ TEST(Terminal, CtrlZCanStopAJobButNotASessionLeader) {
   EXPECT_EQ(child_says([] { return setsid() >= 0; }), 0) << "a session leader";
 }
 
+// The closing screen's flicker waits for a key between its steps; on the
+// virtual clock its pauses take no time, and the wait must still sleep.
+TEST_F(TerminalInTmux, TheClosingWaitOnAVirtualClockDoesNotSpin) {
+  TmuxZeb zeb(kQuickClock);
+  ASSERT_TRUE(zeb.WaitForText("Label")) << Show(zeb.Screen());
+  zeb.SendKeys("F10");
+  ASSERT_TRUE(zeb.WaitForText("PRESS any key to go to DOS")) << Show(zeb.Screen());
+  const double before = zeb.CpuSeconds();
+  Sleep(1);
+  EXPECT_LT(zeb.CpuSeconds() - before, 0.1);
+  zeb.SendKeys("Enter");
+  EXPECT_EQ(zeb.WaitForExit(), 0);
+}
+
 TEST_F(TerminalInTmux, ATerminalTooSmallSaysSoAndTheScreenComesBackWhenLarger) {
   const std::vector<Snapshot> start = HeadlessScreens("<dump>");
   ASSERT_FALSE(start.empty());

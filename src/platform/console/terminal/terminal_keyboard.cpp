@@ -105,7 +105,13 @@ void TerminalKeyboard::WaitForInput() {
   }
 }
 
-void TerminalKeyboard::WaitForInputWhileBusy() { Pump(); }
+void TerminalKeyboard::WaitForInputWhileBusy() {
+  if (virtual_clock_) {
+    WaitForInput();
+  } else {
+    Pump();
+  }
+}
 
 void TerminalKeyboard::SetTrap(int n, bool trapped) {
   if (n < 1 || n > 10) return;
