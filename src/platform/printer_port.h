@@ -37,6 +37,9 @@ class PrinterPort {
   virtual uint8_t Send(uint8_t byte) = 0;
   /// The program ends: finish whatever the target still holds.
   virtual void Finish() {}
+  /// True when a byte may have to wait for the target (a device, a
+  /// command): the program shows its screen before it writes.
+  virtual bool MayWait() const { return false; }
   /// The target as a message names it: a file's path, a command.
   virtual std::string Name() const { return "the printer"; }
   /// The first failure of the target in words, when it can tell more than

@@ -45,6 +45,9 @@ std::string RuleOf(const std::string& rule_character) {
 }
 
 void PrinterWrite(ProgramState& s, std::string_view bytes, bool end_line) {
+  // A printer that keeps the program waiting must not keep the screen
+  // from showing what was drawn before.
+  if (s.pf.printer.MayWait()) s.pf.console.Refresh();
   const auto send_all = [&] {
     for (const char byte : bytes)
       if (!SendByte(s, static_cast<uint8_t>(byte))) return;

@@ -122,6 +122,7 @@ class DevicePrinter : public PrinterPort {
     fd_ = -1;
   }
 
+  bool MayWait() const override { return true; }
   std::string Name() const override { return path_; }
 
   std::string Problem() const override {
@@ -271,6 +272,7 @@ class PipePrinter : public PrinterPort {
     ReadErrors();
   }
 
+  bool MayWait() const override { return true; }
   std::string Name() const override { return "the command '" + command_ + "'"; }
   std::string Problem() const override { return problem_; }
   std::string Remarks() const override { return remarks_; }
