@@ -1,6 +1,7 @@
 #pragma once
 // A diskette in a drive, read only.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -48,8 +49,11 @@ class Drive {
   /// and the volume label included, deleted and long-name entries left out.
   /// False when the directory cannot be read.
   virtual bool ListDirectory(const std::string& path, std::vector<DirEntry>& entries) = 0;
-  /// The whole contents of a file. False when it cannot be read.
-  virtual bool ReadFile(const std::string& path, std::string& contents) = 0;
+  /// The first max_bytes bytes of a file (all of a shorter one); nothing
+  /// beyond them is read. False when it cannot be read.
+  virtual bool ReadFile(const std::string& path, std::string& contents, size_t max_bytes) = 0;
+  /// The whole contents of a file.
+  bool ReadFile(const std::string& path, std::string& contents) { return ReadFile(path, contents, SIZE_MAX); }
   /// Free and total space. False when the disk cannot be read.
   virtual bool FreeSpace(DiskFreeSpace& space) = 0;
   /// The first problem found on the disk (a damaged image), or empty.

@@ -50,10 +50,10 @@ bool MemoryDrive::ListDirectory(const std::string& path, std::vector<DirEntry>& 
   return true;
 }
 
-bool MemoryDrive::ReadFile(const std::string& path, std::string& contents) {
+bool MemoryDrive::ReadFile(const std::string& path, std::string& contents, size_t max_bytes) {
   const auto found = files_.find(path);
   if (found == files_.end()) return false;
-  contents = found->second;
+  contents = found->second.substr(0, max_bytes);
   return true;
 }
 

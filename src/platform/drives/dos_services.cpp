@@ -75,14 +75,19 @@ bool LogoDrive::ListDirectory(const std::string& path, std::vector<DirEntry>& en
   return true;
 }
 
-bool LogoDrive::ReadFile(const std::string& path, std::string& contents) {
+bool LogoDrive::ReadFile(const std::string& path, std::string& contents, size_t max_bytes) {
   if (path != "MYLOGO.TXT" || path_.empty()) return false;
   std::ifstream in(path_, std::ios::binary);
   if (!in) return false;
-  std::ostringstream text;
-  text << in.rdbuf();
+  std::string text;
+  char buffer[4096];
+  while (text.size() < max_bytes) {
+    in.read(buffer, static_cast<std::streamsize>(std::min(sizeof buffer, max_bytes - text.size())));
+    text.append(buffer, static_cast<size_t>(in.gcount()));
+    if (!in) break;
+  }
   if (in.bad()) return false;
-  contents = text.str();
+  contents = std::move(text);
   return true;
 }
 
@@ -209,7 +214,8 @@ int DosServices::OpenFile(const std::string& name) {
       continue;
     if (Upper(entry.name) != Upper(name)) continue;
     OpenedFile file;
-    if (!drive->ReadFile(JoinPath(current_dir_[current_], entry.name), file.contents)) return -1;
+    if (!drive->ReadFile(JoinPath(current_dir_[current_], entry.name), file.contents, kMaxTextFileBytes))
+      return -1;
     file.open = true;
     files_.push_back(std::move(file));
     return static_cast<int>(files_.size()) - 1;

@@ -303,7 +303,7 @@ bool HostDirDrive::ListDirectory(const std::string& path, std::vector<DirEntry>&
   return true;
 }
 
-bool HostDirDrive::ReadFile(const std::string& path, std::string& contents) {
+bool HostDirDrive::ReadFile(const std::string& path, std::string& contents, size_t max_bytes) {
   std::string host_path;
   if (!FindHostFile(path, host_path)) return false;
   // Non-blocking, and checked again once open: the entry may have been
@@ -314,8 +314,8 @@ bool HostDirDrive::ReadFile(const std::string& path, std::string& contents) {
   bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
   std::string data;
   char buffer[65536];
-  while (ok) {
-    const ssize_t got = read(fd, buffer, sizeof buffer);
+  while (ok && data.size() < max_bytes) {
+    const ssize_t got = read(fd, buffer, std::min(sizeof buffer, max_bytes - data.size()));
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) {
       ok = got == 0;

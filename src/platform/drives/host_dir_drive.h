@@ -41,7 +41,8 @@ class HostDirDrive : public Drive {
   /// name made a valid label.
   HostDirDrive(std::string root, const std::string* label);
   bool ListDirectory(const std::string& path, std::vector<DirEntry>& entries) override;
-  bool ReadFile(const std::string& path, std::string& contents) override;
+  using Drive::ReadFile;
+  bool ReadFile(const std::string& path, std::string& contents, size_t max_bytes) override;
   bool FreeSpace(DiskFreeSpace& space) override;
 
  private:

@@ -361,7 +361,7 @@ bool FatDrive::ListDirectory(const std::string& path, std::vector<DirEntry>& ent
   return true;
 }
 
-bool FatDrive::ReadFile(const std::string& path, std::string& contents) {
+bool FatDrive::ReadFile(const std::string& path, std::string& contents, size_t max_bytes) {
   const size_t cut = path.rfind('\\');
   const std::string name = cut == std::string::npos ? path : path.substr(cut + 1);
   const Directory* dir = FindDirectory(cut == std::string::npos ? "" : path.substr(0, cut));
@@ -373,12 +373,13 @@ bool FatDrive::ReadFile(const std::string& path, std::string& contents) {
   std::string data;
   std::vector<uint8_t> bytes;
   uint32_t cluster = found->start_cluster;
-  while (data.size() < found->entry.size) {
+  const size_t wanted = std::min<size_t>(found->entry.size, max_bytes);
+  while (data.size() < wanted) {
     if (!ReadCluster(v, cluster, bytes)) {
       Note(dir->path + "\\" + name + ": cannot read the file");
       return false;
     }
-    const size_t take = std::min<size_t>(bytes.size(), found->entry.size - data.size());
+    const size_t take = std::min<size_t>(bytes.size(), wanted - data.size());
     data.append(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(take));
     cluster = FatEntry(v.fat, v.geometry.fat12, cluster);
   }

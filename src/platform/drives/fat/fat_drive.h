@@ -45,7 +45,8 @@ class FatDrive : public Drive {
  public:
   explicit FatDrive(std::unique_ptr<BlockDevice> device) : device_(std::move(device)) {}
   bool ListDirectory(const std::string& path, std::vector<DirEntry>& entries) override;
-  bool ReadFile(const std::string& path, std::string& contents) override;
+  using Drive::ReadFile;
+  bool ReadFile(const std::string& path, std::string& contents, size_t max_bytes) override;
   bool FreeSpace(DiskFreeSpace& space) override;
   std::string Problem() const override { return problem_; }
 
