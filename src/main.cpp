@@ -14,9 +14,9 @@
 #include <strings.h>
 #include <unistd.h>
 
-#include "app/messages.h"
 #include "app/batch.h"
 #include "app/command_line.h"
+#include "app/messages.h"
 #include "control/stage_sequence.h"
 #include "platform/console/cell_console.h"
 #include "platform/console/headless/headless_keyboard.h"

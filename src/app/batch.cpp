@@ -237,7 +237,7 @@ DiskOutcome LabelDisk(const std::string& disk, const BatchOptions& options, Prin
     // disk, one that cannot be listed a disk that cannot be read.
     std::vector<DirEntry> root;
     outcome.blank = disk_drive.Problem().empty() && disk_drive.ListDirectory("", root);
-    outcome.reason = outcome.blank ? "blank"
+    outcome.reason = outcome.blank                  ? "blank"
                      : disk_drive.Problem().empty() ? "the disk cannot be read"
                                                     : "damaged: " + disk_drive.Problem();
     return outcome;
@@ -278,7 +278,8 @@ DiskOutcome LabelDisk(const std::string& disk, const BatchOptions& options, Prin
   const int whole = printer.labels.whole - before.whole;
   if (printer.labels.broken > before.broken) {
     outcome.reason = "printer failed: " + PrinterFailure(printer);
-    if (whole > 0) outcome.reason += " (" + std::to_string(whole) + " of " + Labels(options.copies) + " written whole)";
+    if (whole > 0)
+      outcome.reason += " (" + std::to_string(whole) + " of " + Labels(options.copies) + " written whole)";
     return outcome;
   }
   outcome.labelled = true;
@@ -391,7 +392,8 @@ int RunBatch(const BatchOptions& options, PrinterPort& printer, std::ostream& er
     const std::string& disk = options.disks[k];
     const auto show = [&](const std::string& files) {
       if (progress)
-        err << "\r\x1B[K" << "disk " << k + 1 << " of " << total << ": " << Escaped(disk) << files << std::flush;
+        err << "\r\x1B[K"
+            << "disk " << k + 1 << " of " << total << ": " << Escaped(disk) << files << std::flush;
     };
     show("");
     const DiskOutcome outcome = LabelDisk(disk, options, printer, !printer_used, titles, catalog,

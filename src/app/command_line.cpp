@@ -170,9 +170,11 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& line, std:
       {"trace", text(line.trace)},
       {"clock", choice(line.clock, {"real", "virtual"})},
   };
-  const std::map<std::string, bool*> flags = {
-      {"mono", &line.mono},   {"headless", &line.headless}, {"force", &line.force},
-      {"help", &line.help}, {"version", &line.version}};
+  const std::map<std::string, bool*> flags = {{"mono", &line.mono},
+                                              {"headless", &line.headless},
+                                              {"force", &line.force},
+                                              {"help", &line.help},
+                                              {"version", &line.version}};
 
   std::vector<std::string> tail;
   if (!ParseOptions(argc, argv, with_value, flags, "zeb --help", tail, error)) return false;

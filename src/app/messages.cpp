@@ -82,7 +82,8 @@ std::vector<std::string> PrinterRemarks(const PrinterPort& printer) {
   for (size_t start = 0; start < remarks.size();) {
     size_t end = remarks.find('\n', start);
     if (end == std::string::npos) end = remarks.size();
-    if (end > start) lines.push_back(Escaped(printer.Name() + " said: " + remarks.substr(start, end - start)));
+    if (end > start)
+      lines.push_back(Escaped(printer.Name() + " said: " + remarks.substr(start, end - start)));
     start = end + 1;
   }
   return lines;

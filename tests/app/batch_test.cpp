@@ -189,13 +189,16 @@ TEST(Batch, ADiskWhoseLabelsDidNotReachThePrinterFailed) {
       {"file:" + folder / "missing/labels.prn",
        "printer failed: cannot open " + folder / "missing/labels.prn: No such file or directory"},
       {"pipe:sleep 0.1; exit 3", "printer failed after the last disk: the command ended with status 3"},
-      {"pdf:" + folder / "missing/labels.pdf", "printer failed: cannot write " + folder / "missing/labels.pdf"},
+      {"pdf:" + folder / "missing/labels.pdf",
+       "printer failed: cannot write " + folder / "missing/labels.pdf"},
       {"device:/nonexistent/lp0", "printer failed: /nonexistent/lp0 never appeared"},
   };
   for (const Case& c : cases) {
-    const auto run = RunZeb({"batch", "--logo=" + kLogo, "--stock=4", "--kind=5", "--printer=" + c.target, kSample});
+    const auto run =
+        RunZeb({"batch", "--logo=" + kLogo, "--stock=4", "--kind=5", "--printer=" + c.target, kSample});
     EXPECT_EQ(run.status, 1) << c.target << "\n" << run.err;
-    const std::string line = c.target.starts_with("pipe:") ? "zeb: " + c.reason : kSample + ": failed: " + c.reason;
+    const std::string line =
+        c.target.starts_with("pipe:") ? "zeb: " + c.reason : kSample + ": failed: " + c.reason;
     EXPECT_NE(run.err.find(line), std::string::npos) << c.target << "\n" << run.err;
     EXPECT_NE(run.err.find("0 disks labelled, 1 failed"), std::string::npos) << c.target << "\n" << run.err;
   }
@@ -215,15 +218,16 @@ TEST(Batch, APrinterFileThatFillsUpSaysHowManyLabelsWereWhole) {
   ASSERT_LT(blocks * 1024, one.size() + label);
   const std::string printed = folder / "labels.prn";
   bool ok = false;
-  const std::string out = testing::Shell(
-      "bash -c " +
-          testing::Quoted("trap '' XFSZ; ulimit -f " + std::to_string(blocks) + "; exec " + ZEB_BINARY +
-                          " batch --logo=" + kLogo + " --date=1994-03-07 --stock=4 --kind=5 --copies=3" +
-                          " --printer=file:" + printed + " " + kSample + " 2>&1"),
-      &ok);
+  const std::string out =
+      testing::Shell("bash -c " + testing::Quoted("trap '' XFSZ; ulimit -f " + std::to_string(blocks) +
+                                                  "; exec " + ZEB_BINARY + " batch --logo=" + kLogo +
+                                                  " --date=1994-03-07 --stock=4 --kind=5 --copies=3" +
+                                                  " --printer=file:" + printed + " " + kSample + " 2>&1"),
+                     &ok);
   EXPECT_FALSE(ok);
-  EXPECT_NE(out.find(kSample + ": failed: printer failed: cannot write " + printed + ": File too large (1 of 3 "
-                                "labels written whole)"),
+  EXPECT_NE(out.find(kSample + ": failed: printer failed: cannot write " + printed +
+                     ": File too large (1 of 3 "
+                     "labels written whole)"),
             std::string::npos)
       << out;
 }
@@ -264,8 +268,8 @@ TEST(Batch, TheDiskLineTellsDamageBlanksAndCountsRight) {
   set_fat12(4, 3);
   testing::WriteFileBytes(looping, bytes);
 
-  const auto run = RunZeb({"batch", "--logo=" + kLogo, "--stock=4", "--kind=1", "--printer=file:" + folder / "l.prn",
-                           one, blank, looping});
+  const auto run = RunZeb({"batch", "--logo=" + kLogo, "--stock=4", "--kind=1",
+                           "--printer=file:" + folder / "l.prn", one, blank, looping});
   EXPECT_EQ(run.status, 1) << run.err;
   EXPECT_NE(run.err.find(one + ": labelled, 1 file\n"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find(blank + ": skipped: blank\n"), std::string::npos) << run.err;
@@ -278,8 +282,13 @@ TEST(Batch, TheCatalogueReplacesAFileOnlyWithForce) {
   TempFolder folder;
   const std::string catalog = folder / "catalog.csv";
   std::ofstream(catalog) << "mine\n";
-  const std::vector<std::string> args = {"batch", "--logo=" + kLogo, "--stock=4", "--kind=5",
-                                         "--printer=file:" + folder / "l.prn", "--catalog=" + catalog, kSample};
+  const std::vector<std::string> args = {"batch",
+                                         "--logo=" + kLogo,
+                                         "--stock=4",
+                                         "--kind=5",
+                                         "--printer=file:" + folder / "l.prn",
+                                         "--catalog=" + catalog,
+                                         kSample};
   const auto kept = RunZeb(args);
   EXPECT_EQ(kept.status, 2) << kept.err;
   EXPECT_NE(kept.err.find(catalog + " exists already (--force replaces it)"), std::string::npos) << kept.err;
@@ -300,8 +309,8 @@ TEST(Batch, StrangeDiskPathsAreEscapedAndTheJsonStaysUtf8) {
   TempFolder folder;
   const std::string disk = folder / "box\x1b]2;owned\x07\xff";
   std::filesystem::copy(kSample, disk, std::filesystem::copy_options::recursive);
-  const auto run = RunZeb({"batch", "--logo=" + kLogo, "--stock=4", "--kind=5", "--printer=file:" + folder / "l.prn",
-                           "--catalog=" + folder / "c.json", disk});
+  const auto run = RunZeb({"batch", "--logo=" + kLogo, "--stock=4", "--kind=5",
+                           "--printer=file:" + folder / "l.prn", "--catalog=" + folder / "c.json", disk});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err.find('\x1b'), std::string::npos) << run.err;
   EXPECT_EQ(run.err.find('\x07'), std::string::npos) << run.err;

@@ -1,7 +1,6 @@
 #include "app/messages.h"
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <filesystem>
@@ -24,9 +23,10 @@ TEST(Messages, ControlBytesAndBrokenUtf8AreShownEscaped) {
   };
   for (const Case& c : {Case{"plain text, \xC3\xA9t\xC3\xA9", "plain text, \xC3\xA9t\xC3\xA9"},
                         Case{"\x1B]2;owned\x07", "\\x1b]2;owned\\x07"},
-                        Case{"two\nlines\r", "two\\x0alines\\x0d"},
-                        Case{"del\x7F", "del\\x7f"},
-                        Case{"c1 \xC2\x9B" "31m", "c1 \\xc2\\x9b31m"},
+                        Case{"two\nlines\r", "two\\x0alines\\x0d"}, Case{"del\x7F", "del\\x7f"},
+                        Case{"c1 \xC2\x9B"
+                             "31m",
+                             "c1 \\xc2\\x9b31m"},
                         Case{"latin-1 \xE9t\xE9", "latin-1 \\xe9t\\xe9"},
                         Case{"overlong \xC0\xAF, cut \xE2\x82", "overlong \\xc0\\xaf, cut \\xe2\\x82"}}) {
     EXPECT_EQ(Escaped(c.text), c.shown);
@@ -44,8 +44,7 @@ TEST(Messages, UsageErrorsNameTheBadArgumentEscapedAndBeforeTheTerminal) {
     std::vector<std::string> args;
     std::string named;
   };
-  for (const Case& c : {Case{{"--printer=foo:bar"}, "foo:bar"},
-                        Case{{"--printer=pdf:/tmp/"}, "/tmp/"},
+  for (const Case& c : {Case{{"--printer=foo:bar"}, "foo:bar"}, Case{{"--printer=pdf:/tmp/"}, "/tmp/"},
                         Case{{"--frob=\x1B]2;owned\x07"}, "\\x1b]2;owned\\x07"},
                         Case{{"--headless", "--keys=" + folder + "/keys.txt"}, "\\x1b]2;x\\x07"}}) {
     const auto run = RunZeb(c.args);
@@ -59,9 +58,10 @@ TEST(Messages, UsageErrorsNameTheBadArgumentEscapedAndBeforeTheTerminal) {
 }
 
 // Two labels of a job typed as a person would, then the end.
-const std::string kTwoLabels = "<Down><Down><Down><Enter><Enter><Down><Down><Down><Down><Enter>"
-                               "<Enter><Enter><Enter><Enter><Enter><Enter><Enter><Enter><Enter><Enter><Enter>"
-                               "<Enter><Enter><Enter>2<Enter>y<Enter>nn<Enter>";
+const std::string kTwoLabels =
+    "<Down><Down><Down><Enter><Enter><Down><Down><Down><Down><Enter>"
+    "<Enter><Enter><Enter><Enter><Enter><Enter><Enter><Enter><Enter><Enter><Enter>"
+    "<Enter><Enter><Enter>2<Enter>y<Enter>nn<Enter>";
 
 // When the program ends it tells how many labels went where, and why any
 // did not; the exit status stays that of a normal end.
@@ -76,7 +76,8 @@ TEST(Messages, TheEndOfTheProgramTellsWhereTheLabelsWent) {
       {"device:/nonexistent/lp0",
        {"zeb: 0 labels printed to /nonexistent/lp0, 2 did not reach it: /nonexistent/lp0 never appeared"}},
       {"pipe:" + command,
-       {"zeb: 2 labels sent to the command '" + command + "', which then failed: the command ended with status 3\n",
+       {"zeb: 2 labels sent to the command '" + command +
+            "', which then failed: the command ended with status 3\n",
         "zeb: the command '" + command + "' said: oops\n"}},
   };
   for (const Case& c : cases) {

@@ -79,7 +79,8 @@ std::unique_ptr<PrinterPort> OpenPrinterTarget(const std::string& target, std::s
     return OpenRenderedPrinter(kind, rest, replace_files, error);
   if (kind == "fail") {
     if (rest == "timeout") return std::make_unique<FailingPrinter>(kPrinterTimeout, target);
-    if (rest == "paper") return std::make_unique<FailingPrinter>(kPrinterOutOfPaper | kPrinterSelected, target);
+    if (rest == "paper")
+      return std::make_unique<FailingPrinter>(kPrinterOutOfPaper | kPrinterSelected, target);
     if (rest == "io") return std::make_unique<FailingPrinter>(kPrinterIoError | kPrinterSelected, target);
   }
   error = "bad printer target '" + target +

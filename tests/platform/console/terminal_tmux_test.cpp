@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
-
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -143,7 +142,8 @@ TEST(Terminal, CtrlZCanStopAJobButNotASessionLeader) {
     waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   };
-  EXPECT_EQ(child_says([] { return setpgid(0, 0) == 0; }), 1) << "a job of its own, its parent in the session";
+  EXPECT_EQ(child_says([] { return setpgid(0, 0) == 0; }), 1)
+      << "a job of its own, its parent in the session";
   EXPECT_EQ(child_says([] { return setsid() >= 0; }), 0) << "a session leader";
 }
 

@@ -215,8 +215,8 @@ TEST(DosServices, TextFilesAreReadOnlyAsFarAsTheBound) {
   const std::string image = folder / "disk.img";
   std::filesystem::resize_file(notes, 3 * kMaxTextFileBytes);
   bool ok = false;
-  testing::Shell("mkfs.fat -C " + testing::Quoted(image) + " 1440 >/dev/null && mcopy -i " + testing::Quoted(image) +
-                     " " + testing::Quoted(notes) + " ::",
+  testing::Shell("mkfs.fat -C " + testing::Quoted(image) + " 1440 >/dev/null && mcopy -i " +
+                     testing::Quoted(image) + " " + testing::Quoted(notes) + " ::",
                  &ok);
   ASSERT_TRUE(ok);
   std::string error;

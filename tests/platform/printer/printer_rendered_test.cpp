@@ -95,7 +95,8 @@ TEST(RenderedPrinter, PngWritesOneFileALabelNamedByNumberOrPattern) {
   Send(*numbered, ComposeRun(LabelJob{}, 2));
   auto patterned = Open("png:" + folder + "/p%d.png");
   Send(*patterned, ComposeRun(LabelJob{}, 3));
-  EXPECT_EQ(FolderNames(folder), (std::vector<std::string>{"l-1.png", "l-2.png", "p1.png", "p2.png", "p3.png"}));
+  EXPECT_EQ(FolderNames(folder),
+            (std::vector<std::string>{"l-1.png", "l-2.png", "p1.png", "p2.png", "p3.png"}));
   EXPECT_EQ(ReadBytes(folder + "/l-2.png").substr(1, 3), "PNG");
   EXPECT_EQ(patterned->Name(), folder + "/p1.png to " + folder + "/p3.png");
 }

@@ -101,7 +101,8 @@ TEST(PrinterTargets, ADeviceTakesBytesAndAFullOneIsOutOfPaper) {
 TEST(PrinterTargets, APrinterThatDoesNotAnswerCostsOneTimeOutNotOneAByte) {
   const std::string fifo = TempPath("unread-fifo");
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  for (const std::string& target : std::vector<std::string>{"device:/nonexistent/lp0", "device:" + fifo, "file:" + fifo}) {
+  for (const std::string& target :
+       std::vector<std::string>{"device:/nonexistent/lp0", "device:" + fifo, "file:" + fifo}) {
     auto port = Open(target);
     const auto start = Clock::now();
     const std::vector<uint8_t> statuses = SendAll(*port, std::string(1500, 'x'));
@@ -133,8 +134,8 @@ TEST(PrinterTargets, TheProblemNamesWhatWentWrong) {
 TEST(PrinterTargets, AFolderIsNoPrinter) {
   const std::string folder = TempPath("folder");
   std::filesystem::create_directory(folder);
-  for (const std::string& target :
-       std::vector<std::string>{"file:" + folder, "pdf:" + folder, "png:" + folder, "pdf:/tmp/", "device:" + folder}) {
+  for (const std::string& target : std::vector<std::string>{
+           "file:" + folder, "pdf:" + folder, "png:" + folder, "pdf:/tmp/", "device:" + folder}) {
     std::string error;
     EXPECT_FALSE(OpenPrinterTarget(target, error)) << target;
     EXPECT_NE(error.find(target.substr(target.find(':') + 1)), std::string::npos) << error;

@@ -139,7 +139,8 @@ bool StopCanHappen() {
   pid_t parent = getppid();
   for (int depth = 0; depth < 16 && parent > 1; ++depth) {
     pid_t parent_parent = 0, parent_group = 0, parent_session = 0;
-    if (!ParentAndGroup(parent, parent_parent, parent_group, parent_session)) return true;  // cannot tell: try
+    if (!ParentAndGroup(parent, parent_parent, parent_group, parent_session))
+      return true;  // cannot tell: try
     if (parent_session != session) return false;
     if (parent_group != group) return true;
     parent = parent_parent;
