@@ -150,8 +150,11 @@ class DevicePrinter : public PrinterPort {
     const int error = written == 0 ? EAGAIN : errno;
     last_error_ = error;
     if (const std::optional<uint8_t> port = PortStatus()) {
-      if (*port & kPrinterOutOfPaper) return *port;
-      if ((*port & kPrinterIoError) && (*port & kPrinterSelected)) return *port;
+      // The device's own word on it: told as its status, not as the errno.
+      if ((*port & kPrinterOutOfPaper) || ((*port & kPrinterIoError) && (*port & kPrinterSelected))) {
+        last_error_ = 0;
+        return *port;
+      }
     }
     switch (error) {
       case EAGAIN:
@@ -176,7 +179,8 @@ class DevicePrinter : public PrinterPort {
   }
 
   uint8_t Took(uint8_t status) {
-    if (Fails(status)) Note(last_error_ ? Described(last_error_) : path_ + ": " + PrinterStatusText(status));
+    if (Fails(status))
+      Note(last_error_ && last_error_ != EAGAIN ? Described(last_error_) : path_ + ": " + PrinterStatusText(status));
     return status;
   }
 
