@@ -52,6 +52,9 @@ class PrinterPort {
   /// The printer model the program drives (1 FX, 2 LQ), for targets that
   /// interpret the bytes; called whenever the program sets it.
   virtual void SetPrinterModel(int /*model*/) {}
+  /// The print run has finished a label: whole when every byte of it went
+  /// through. Counted in labels.
+  virtual void LabelDone(bool whole) { ++(whole ? labels.whole : labels.broken); }
 
   LabelTally labels;
 };

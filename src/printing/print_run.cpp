@@ -131,7 +131,7 @@ bool PrintRun(ProgramState& s) {
     const int failed_before = tally.failed_bytes;
     const bool go_on = s.LabelStock == 1 ? PrintFlatLabel(s) : PrintWraparoundLabel(s);
     // The screen says nothing of a printer failure; the tally keeps it.
-    ++(tally.failed_bytes == failed_before ? tally.whole : tally.broken);
+    s.pf.printer.LabelDone(tally.failed_bytes == failed_before);
     if (!go_on) return false;
     ++s.LabelsPrinted;
     MarkTitle(s, "  *");

@@ -124,7 +124,7 @@ TEST(NotesFile, NoNotesFileOrOnlyAHiddenOneShowsNoNotes) {
 
 TEST(NotesFile, AFileThatCannotBeOpenedLeavesTheNotes) {
   class Unreadable : public MemoryDrive {
-    bool ReadFile(const std::string&, std::string&, size_t) override { return false; }
+    bool ReadFile(const std::string&, std::string&) override { return false; }
   };
   auto d = std::make_unique<Unreadable>();
   d->Add("", {"THIS350.TXT", kAttrArchive, 0}, "never read\r\n");

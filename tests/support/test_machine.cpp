@@ -50,10 +50,10 @@ bool MemoryDrive::ListDirectory(const std::string& path, std::vector<DirEntry>& 
   return true;
 }
 
-bool MemoryDrive::ReadFile(const std::string& path, std::string& contents, size_t max_bytes) {
+bool MemoryDrive::ReadFile(const std::string& path, std::string& contents) {
   const auto found = files_.find(path);
   if (found == files_.end()) return false;
-  contents = found->second.substr(0, max_bytes);
+  contents = found->second;
   return true;
 }
 

@@ -34,8 +34,7 @@ class MemoryDrive : public Drive {
   /// Adds an entry to a directory ("" = root); directories get "." and "..".
   void Add(const std::string& dir, DirEntry entry, std::string contents = {});
   bool ListDirectory(const std::string& path, std::vector<DirEntry>& entries) override;
-  using Drive::ReadFile;
-  bool ReadFile(const std::string& path, std::string& contents, size_t max_bytes) override;
+  bool ReadFile(const std::string& path, std::string& contents) override;
   bool FreeSpace(DiskFreeSpace& space) override;
   DiskFreeSpace space{1, 2000, 512, 2847};
 

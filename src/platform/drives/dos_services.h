@@ -28,8 +28,10 @@ class LogoDrive : public Drive {
   /// path: the logo file's host path; empty or naming no file: no logo file.
   explicit LogoDrive(std::string path) : path_(std::move(path)) {}
   bool ListDirectory(const std::string& path, std::vector<DirEntry>& entries) override;
-  using Drive::ReadFile;
-  bool ReadFile(const std::string& path, std::string& contents, size_t max_bytes) override;
+  bool ReadFile(const std::string& path, std::string& contents) override;
+  using Drive::ReadFilePieces;
+  bool ReadFilePieces(const std::string& path, const std::function<void(std::string_view)>& take,
+                      size_t max_bytes) override;
   bool FreeSpace(DiskFreeSpace& space) override;
 
  private:
