@@ -333,7 +333,13 @@ DiskOutcome BatchDisk(const std::string& disk, const BatchOptions& options,
   Drive& disk_drive = *drive;
   BatchMachine machine(std::move(drive), outcome.printed, options);
   LabelDisk(machine, disk_drive, options, titles, outcome);
-  if (!outcome.fatal) CatalogDisk(disk_drive, outcome.record);
+  // Every file is read for the catalogue's checksums: only when one is asked for.
+  if (outcome.fatal) return outcome;
+  if (options.catalog.empty()) {
+    outcome.record.damage = disk_drive.Problem();
+  } else {
+    CatalogDisk(disk_drive, outcome.record);
+  }
   return outcome;
 }
 
