@@ -30,9 +30,9 @@ TEST(BatchArchives, EveryDiskOfAnArchiveIsLabelled) {
                        "--kind=5", "--printer=file:" + printed, folder / "box.zip", folder / "shelf"});
   EXPECT_EQ(run.status, 0) << run.err;
   const std::string box = folder / "box.zip", shelf = folder / "shelf";
-  EXPECT_EQ(run.err, box + ":ONE.img: labelled, 1 files\n" + box + ":TWO.img: labelled, 1 files\n" + box +
-                         ":THREE.img: labelled, 1 files\n" + shelf + "/first.img.gz: labelled, 1 files\n" +
-                         shelf + "/second.img: labelled, 1 files\n5 disks labelled, 0 failed\n");
+  EXPECT_EQ(run.err, box + ":ONE.img: labelled, 1 file\n" + box + ":TWO.img: labelled, 1 file\n" + box +
+                         ":THREE.img: labelled, 1 file\n" + shelf + "/first.img.gz: labelled, 1 file\n" +
+                         shelf + "/second.img: labelled, 1 file\n5 disks labelled, 0 failed\n");
   const std::string labels = testing::ReadFile(printed);
   size_t from = 0;
   for (const std::string name : {"ONE", "TWO", "THREE", "ONE", "TWO"}) {

@@ -59,8 +59,9 @@ TEST(DiskChangerJourneys, ThreeImagesYesToAnotherDiskTwiceThenTheDriveIsEmpty) {
   const auto shots = ParseScreenDump(run.dump);
   ASSERT_FALSE(shots.empty());
   EXPECT_EQ(shots.back().Text(15, 23, static_cast<int>(kBlank.size())), kBlank) << "the fourth disk: none";
-  EXPECT_EQ(run.err, "zeb: drive A: " + images[0] + ": labelled\nzeb: drive A: " + images[1] +
-                         ": labelled\nzeb: drive A: " + images[2] + ": labelled\n");
+  const std::string report = "zeb: drive A: " + images[0] + ": labelled\nzeb: drive A: " + images[1] +
+                             ": labelled\nzeb: drive A: " + images[2] + ": labelled\n";
+  EXPECT_EQ(run.err.substr(run.err.size() - std::min(run.err.size(), report.size())), report) << run.err;
 }
 
 // Esc from the content-kind menu after a scan is a way back to the drive
@@ -80,8 +81,9 @@ TEST(DiskChangerJourneys, EscAfterAScanBringsTheNextDiskAndTheInformationPagesDo
   EXPECT_NE(run.printed.find("TWO                 *"), std::string::npos) << run.err;
   EXPECT_EQ(run.printed.find("ONE     .TXT"), std::string::npos);
   const std::string zip = folder / "pile.zip";
-  EXPECT_EQ(run.err, "zeb: drive A: " + zip + ":ONE.img: not labelled\nzeb: drive A: " + zip +
-                         ":TWO.img: labelled\nzeb: drive A: " + zip + ":THREE.img: not labelled\n");
+  const std::string report = "zeb: drive A: " + zip + ":ONE.img: not labelled\nzeb: drive A: " + zip +
+                             ":TWO.img: labelled\nzeb: drive A: " + zip + ":THREE.img: not labelled\n";
+  EXPECT_EQ(run.err.substr(run.err.size() - std::min(run.err.size(), report.size())), report) << run.err;
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ std::string Utf8ToCp437(std::string_view text, char replacement, bool* lossy = n
 std::string HostTextToCp437(std::string_view text);
 
 /// Decodes one UTF-8 sequence at pos and moves pos past it; false when the
-/// bytes there are not valid UTF-8.
+/// bytes there are not valid UTF-8 (cut short, overlong, a surrogate).
 bool DecodeUtf8(std::string_view text, size_t& pos, char32_t& code_point);
 
 }  // namespace zeb

@@ -69,8 +69,9 @@ std::string WithoutColumns(const std::string& csv, const std::vector<size_t>& dr
 Labelled BatchLabelled(const TempFolder& folder, const std::string& disk) {
   const std::string printed = folder / "labels.prn";
   std::remove(printed.c_str());
-  const auto run = testing::RunZeb({"batch", "--logo=" + kLogo, "--date=1994-03-07", "--stock=4", "--kind=1",
-                                    "--printer=file:" + printed, "--catalog=" + (folder / "cat.csv"), disk});
+  const auto run =
+      testing::RunZeb({"batch", "--logo=" + kLogo, "--date=1994-03-07", "--stock=4", "--kind=1",
+                       "--printer=file:" + printed, "--catalog=" + (folder / "cat.csv"), "--force", disk});
   EXPECT_EQ(run.status, 0) << disk << ": " << run.err;
   return {testing::ReadFile(printed), WithoutColumns(testing::ReadFile(folder / "cat.csv"), {0}),
           WithoutColumns(testing::ReadFile(folder / "cat-disks.csv"), {0, 3, 4, 5})};
