@@ -16,12 +16,14 @@
 
 #include "app/batch.h"
 #include "app/command_line.h"
+#include "app/messages.h"
 #include "control/stage_sequence.h"
 #include "platform/console/cell_console.h"
 #include "platform/console/headless/headless_keyboard.h"
 #include "platform/console/headless/screen_dump.h"
 #include "platform/console/terminal/terminal_backends.h"
 #include "platform/drive.h"
+#include "platform/drives/disk_sources.h"
 #include "platform/drives/dos_services.h"
 #include "platform/printer/printer_targets.h"
 #include "platform/sound/system_speaker.h"
@@ -36,10 +38,12 @@ constexpr int kUsageError = 2;
 
 // The program speaks through stdio: the C++ standard streams would be set
 // up, locale and all, at every start of every run.
-void Say(std::FILE* to, const std::string& text) { std::fwrite(text.data(), 1, text.size(), to); }
+void Write(std::FILE* to, const std::string& text) { std::fwrite(text.data(), 1, text.size(), to); }
+
+void Say(const std::string& message) { Write(stderr, "zeb: " + Escaped(message) + "\n"); }
 
 int Fail(const std::string& message) {
-  Say(stderr, "zeb: " + message + "\n");
+  Say(message);
   return kUsageError;
 }
 
@@ -116,18 +120,36 @@ DosDate Today() {
   return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
 }
 
-bool OpenDriveOption(const std::optional<std::string>& path, const char* fallback,
+// What a drive option names: one diskette, or a pile of them for the disk
+// changer (the option given more than once, an archive of images, a folder
+// of images).
+bool OpenDriveOption(const std::vector<std::string>& paths, const char* fallback,
                      const std::optional<std::string>& label, std::unique_ptr<Drive>& drive,
-                     std::string& error) {
-  std::string where = path.value_or("");
-  if (!path && fallback) {
+                     std::optional<DiskPile>& pile, std::string& error) {
+  if (paths.empty()) {
     struct stat info {};
-    if (stat(fallback, &info) == 0) where = fallback;
+    // A default floppy drive that cannot be used is an empty drive.
+    if (fallback && stat(fallback, &info) == 0) drive = OpenDrive(fallback, nullptr, error);
+    error.clear();
+    return true;
   }
-  if (where.empty()) return true;
-  drive = OpenDrive(where, label ? &*label : nullptr, error);
-  if (!path) error.clear();  // a default floppy drive that cannot be used is an empty drive
-  if (!drive && error.empty() && path) error = "no such diskette: " + where;
+  std::vector<std::string> given;
+  for (const std::string& path : paths) {
+    struct stat info {};
+    if (path.empty()) continue;  // an empty drive
+    if (stat(path.c_str(), &info) != 0) {
+      error = "no such diskette: " + path;
+      return false;
+    }
+    given.push_back(path);
+  }
+  const std::vector<DiskSource> disks = ExpandDiskArguments(given);
+  if (disks.size() != 1) {
+    if (!disks.empty()) pile.emplace(disks, label);
+    return true;
+  }
+  drive = OpenDisk(disks.front(), label ? &*label : nullptr, error);
+  if (!drive && error.empty()) error = "no such diskette: " + disks.front().Name();
   return error.empty();
 }
 
@@ -147,20 +169,23 @@ bool ReadKeyScript(const CommandLine& line, std::vector<ScriptStep>& steps, std:
 }
 
 // One run, headless or in the terminal: only the console and the keyboard
-// differ. Every usage error is found before the terminal is taken over.
+// differ. Every usage error is found before the terminal is looked for, and
+// the terminal before it is taken over.
 int Run(const CommandLine& line) {
   std::vector<ScriptStep> steps;
   std::string error;
-  if (line.headless ? !ReadKeyScript(line, steps, error) : !TerminalAvailable(error)) return Fail(error);
+  if (line.headless && !ReadKeyScript(line, steps, error)) return Fail(error);
 
   std::unique_ptr<Drive> drive_a, drive_b;
-  if (!OpenDriveOption(line.drive_a, "/dev/fd0", line.label_a, drive_a, error) ||
-      !OpenDriveOption(line.drive_b, nullptr, line.label_b, drive_b, error))
+  std::optional<DiskPile> pile_a, pile_b;
+  if (!OpenDriveOption(line.drive_a, "/dev/fd0", line.label_a, drive_a, pile_a, error) ||
+      !OpenDriveOption(line.drive_b, nullptr, line.label_b, drive_b, pile_b, error))
     return Fail(error);
   const std::string logo = line.logo ? (IsFile(*line.logo) ? *line.logo : "") : FindLogoFile();
 
-  std::unique_ptr<PrinterPort> printer = OpenPrinterTarget(line.printer, error);
+  std::unique_ptr<PrinterPort> printer = OpenPrinterTarget(line.printer, error, line.force);
   if (!printer) return Fail(error);
+  if (!line.headless && !TerminalAvailable(error)) return Fail(error);
 
   const uint64_t seed = line.seed.value_or(
       static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
@@ -190,6 +215,8 @@ int Run(const CommandLine& line) {
         std::make_unique<HeadlessKeyboard>(std::move(steps), [&] { dump.Write(*headless_console); });
   } else if (!OpenTerminalBackends(equipment, &trace, terminal, error)) {
     return Fail(error);
+  } else {
+    terminal.keyboard->SetVirtualClock(!real_clock);
   }
   CellConsole& console = line.headless ? *headless_console : *terminal.console;
   Keyboard& keyboard = line.headless ? static_cast<Keyboard&>(*headless_keyboard) : *terminal.keyboard;
@@ -197,6 +224,8 @@ int Run(const CommandLine& line) {
   SystemSpeaker speaker(&trace, sink.get(), real_clock, seed);
   DosServices dos(std::move(drive_a), std::move(drive_b), std::make_unique<LogoDrive>(logo),
                   line.date.value_or(Today()), line.tail);
+  if (pile_a) dos.GivePile(kDriveA, std::move(*pile_a));
+  if (pile_b) dos.GivePile(kDriveB, std::move(*pile_b));
   Platform platform{console, keyboard, speaker, *printer, dos};
 
   const ProgramEnd end = RunProgram(platform);
@@ -206,8 +235,10 @@ int Run(const CommandLine& line) {
   // words included, goes below, on the shell's screen.
   if (terminal.session) terminal.session->Close();
   printer->Finish();
-  if (!end.message.empty()) Say(stderr, "zeb: " + end.message + "\n");
-  for (const std::string& problem : dos.Problems()) Say(stderr, "zeb: drive " + problem + "\n");
+  if (!end.message.empty()) Say(end.message);
+  for (const std::string& said : PrinterReport(*printer)) Say(said);
+  for (const std::string& problem : dos.Problems()) Say("drive " + problem);
+  for (const std::string& disk : dos.PileReport()) Say("drive " + disk);
   return end.status;
 }
 
@@ -219,7 +250,7 @@ bool AsksForHelp(int argc, const char* const* argv) {
 
 int RunBatchCommand(int argc, const char* const* argv) {
   if (AsksForHelp(argc, argv)) {
-    Say(stdout, BatchHelpText());
+    Write(stdout, BatchHelpText());
     return 0;
   }
   BatchOptions options;
@@ -227,7 +258,7 @@ int RunBatchCommand(int argc, const char* const* argv) {
   options.logo = FindLogoFile();
   options.date = Today();
   if (!ParseBatchCommandLine(argc, argv, options, error)) return Fail(error);
-  std::unique_ptr<PrinterPort> printer = OpenPrinterTarget(options.printer, error);
+  std::unique_ptr<PrinterPort> printer = OpenPrinterTarget(options.printer, error, options.force);
   if (!printer) return Fail(error);
   DescriptorBuffer err_buffer(STDERR_FILENO);
   std::ostream err(&err_buffer);
@@ -237,7 +268,7 @@ int RunBatchCommand(int argc, const char* const* argv) {
 
 int RunCatalogCommand(int argc, const char* const* argv) {
   if (AsksForHelp(argc, argv)) {
-    Say(stdout, CatalogHelpText());
+    Write(stdout, CatalogHelpText());
     return 0;
   }
   BatchOptions options;
@@ -258,11 +289,11 @@ int main(int argc, char** argv) {
   std::string error;
   if (!ParseCommandLine(argc - 1, argv + 1, line, error)) return Fail(error);
   if (line.help) {
-    Say(stdout, HelpText());
+    Write(stdout, HelpText());
     return 0;
   }
   if (line.version) {
-    Say(stdout, std::string("zeb ") + ZEB_VERSION + "\n");
+    Write(stdout, std::string("zeb ") + ZEB_VERSION + "\n");
     return 0;
   }
   return Run(line);

@@ -71,17 +71,23 @@ std::string HelpText() {
   return R"(Usage: zeb [OPTION...] [--] [/OPTIONS]
 Print labels for 3.5-inch diskettes on Epson FX or LQ dot-matrix printers.
 
-  --drive-a=PATH      what is in drive A: (a directory, a FAT image file or a
-                      block device); default /dev/fd0 when it exists
-  --drive-b=PATH      what is in drive B:; default empty
+  --drive-a=PATH      what is in drive A: (a directory, a diskette image file:
+                      raw FAT, ImageDisk, TeleDisk, CopyQM or DSK, also in
+                      gzip, xz, bzip2 or zip, or a block device); default
+                      /dev/fd0 when it exists. Given several times, or naming
+                      an archive of images or a folder that holds only
+                      images, it is a pile: the next diskette goes in each
+                      time the program comes back to the drive menu, and
+                      after the last the drive is empty
+  --drive-b=PATH      what is in drive B: (the same way); default empty
   --label-a=TEXT      volume label of a directory in drive A: (empty: none)
   --label-b=TEXT      volume label of a directory in drive B:
   --printer=TARGET    where printer bytes go: file:PATH, device:PATH,
                       pipe:COMMAND, pdf:PATH or png:PATH (the labels drawn
                       at true size, one PNG a label: PATH-1, PATH-2 ... or
-                      a %d in PATH; a PDF never replaces a file that exists,
-                      it takes the name PATH-2, PATH-3 ... instead),
-                      fail:timeout|paper|io (default file:zeb-labels.prn)
+                      a %d in PATH), fail:timeout|paper|io
+                      (default file:zeb-labels.prn)
+  --force             let a pdf: or png: target replace files that exist
   --sound=MODE        auto, none, or wav:PATH (the sound written to a WAV
                       file) (default auto; headless: none)
   --logo=PATH         the logo file (default MYLOGO.TXT here, else the
@@ -108,6 +114,9 @@ zeb batch [OPTION...] DISK... labels many diskettes with no screen and no
 keys (see zeb batch --help); zeb catalog [OPTION...] DISK... writes their
 catalogue without printing (see zeb catalog --help).
 
+When the program ends it says on standard error how many labels went to
+the printer target, and why any did not.
+
 Exit status: 0 normal end, 1 logo file missing or altered, 2 usage error,
 3 a headless key script ran out.
 )";
@@ -132,9 +141,15 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& line, std:
       return false;
     });
   };
+  const auto more = [](std::vector<std::string>& field) {
+    return Setter([&field](const std::string& value) {
+      field.push_back(value);
+      return true;
+    });
+  };
   const std::map<std::string, Setter> with_value = {
-      {"drive-a", text(line.drive_a)},
-      {"drive-b", text(line.drive_b)},
+      {"drive-a", more(line.drive_a)},
+      {"drive-b", more(line.drive_b)},
       {"label-a", text(line.label_a)},
       {"label-b", text(line.label_b)},
       {"printer",
@@ -170,8 +185,11 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& line, std:
       {"trace", text(line.trace)},
       {"clock", choice(line.clock, {"real", "virtual"})},
   };
-  const std::map<std::string, bool*> flags = {
-      {"mono", &line.mono}, {"headless", &line.headless}, {"help", &line.help}, {"version", &line.version}};
+  const std::map<std::string, bool*> flags = {{"mono", &line.mono},
+                                              {"headless", &line.headless},
+                                              {"force", &line.force},
+                                              {"help", &line.help},
+                                              {"version", &line.version}};
 
   std::vector<std::string> tail;
   if (!ParseOptions(argc, argv, with_value, flags, "zeb --help", tail, error)) return false;

@@ -1,6 +1,7 @@
 #pragma once
 // A diskette in a drive, read only.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -75,16 +76,25 @@ class Drive {
   /// The whole contents of a file. False when it cannot be read.
   virtual bool ReadFile(const std::string& path, std::string& contents) = 0;
   /// The contents of a file a piece at a time, each handed to take as it
-  /// is read, so that a large file need not be held whole. False when it
-  /// cannot be read (the pieces given so far stay given). By default
-  /// ReadFile's contents in one piece.
-  virtual bool ReadFilePieces(const std::string& path, const std::function<void(std::string_view)>& take);
+  /// is read, so that a large file need not be held whole; at most
+  /// max_bytes of it, nothing beyond them being read. False when it cannot
+  /// be read (the pieces given so far stay given). By default ReadFile's
+  /// contents in one piece.
+  virtual bool ReadFilePieces(const std::string& path, const std::function<void(std::string_view)>& take,
+                              size_t max_bytes);
+  /// The whole file a piece at a time.
+  bool ReadFilePieces(const std::string& path, const std::function<void(std::string_view)>& take) {
+    return ReadFilePieces(path, take, SIZE_MAX);
+  }
   /// Free and total space. False when the disk cannot be read.
   virtual bool FreeSpace(DiskFreeSpace& space) = 0;
   /// The first problem found on the disk (a damaged image), or empty.
   virtual std::string Problem() const { return {}; }
 
-  /// The image's form: "raw", "device", "folder", ...; empty when unknown.
+  /// What the diskette is kept in, by a short name: "raw", "imd", "td0",
+  /// "cqm", "dsk", "edsk", "folder" or "device", with "+gz", "+xz", "+bz2"
+  /// or "+zip" for an image that came compressed or archived. Empty when
+  /// the drive does not know.
   virtual std::string ImageFormat() const { return {}; }
   /// The image file as given (a member of an archive as "ARCHIVE:MEMBER").
   virtual std::string ImageName() const { return {}; }

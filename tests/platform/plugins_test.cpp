@@ -1,5 +1,5 @@
-// The plug-ins: SDL, cairo, nettle and zlib are mapped only by runs that
-// use them.
+// The plug-ins: SDL, cairo, nettle, zlib and libarchive are mapped only by
+// runs that use them.
 
 #include "platform/plugins.h"
 
@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/disk_images.h"
 #include "support/run_zeb.h"
 #include "support/test_machine.h"
 
@@ -38,17 +39,28 @@ std::string Loaded(const std::string& err) {
 bool Has(const std::string& loaded, const char* name) { return loaded.find(name) != std::string::npos; }
 
 TEST(Plugins, ARunMapsOnlyTheLibrariesItUses) {
+  if (!testing::HaveImageTools()) GTEST_SKIP() << "mkfs.fat and the mtools are not installed";
   const std::string folder = std::string(ZEB_SOURCE_DIR) + "/examples/sample-diskette";
+  testing::TempFolder images;
+  const std::string image = images / "disk.img";
+  bool made = false;
+  testing::Shell("mkfs.fat -C -n PLAIN " + testing::Quoted(image) + " 1440 >/dev/null && mcopy -i " +
+                     testing::Quoted(image) + " " + testing::Quoted(folder + "/README.TXT") + " :: && gzip -k " +
+                     testing::Quoted(image),
+                 &made);
+  ASSERT_TRUE(made);
   const std::string job = "<End><Enter><Enter><Down><Down><Down><Down><Enter><Enter><Enter>n1<Enter>nxnnx";
   struct Case {
     std::vector<std::string> args;  // a headless job's, or a command's with "catalog"
-    bool drawing, checksums;
+    bool drawing, checksums, archives;
   };
   const Case cases[] = {
-      {{"--drive-a=" + folder}, false, false},
-      {{"--drive-a=" + folder, "--sound=wav:tones.wav"}, false, false},
-      {{"--drive-a=" + folder, "--printer=pdf:labels.pdf"}, true, false},
-      {{"catalog", folder}, false, true},
+      {{"--drive-a=" + folder}, false, false, false},
+      {{"--drive-a=" + image}, false, false, false},
+      {{"--drive-a=" + image + ".gz"}, false, false, true},
+      {{"--drive-a=" + folder, "--sound=wav:tones.wav"}, false, false, false},
+      {{"--drive-a=" + folder, "--printer=pdf:labels.pdf"}, true, false, false},
+      {{"catalog", folder}, false, true, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.back());
@@ -62,8 +74,11 @@ TEST(Plugins, ARunMapsOnlyTheLibrariesItUses) {
     EXPECT_EQ(Has(loaded, "zeb-drawing.so"), c.drawing) << loaded;
     EXPECT_EQ(Has(loaded, "libcairo"), c.drawing) << loaded;
     EXPECT_EQ(Has(loaded, "zeb-checksums.so"), c.checksums) << loaded;
-    EXPECT_EQ(Has(loaded, "libnettle"), c.checksums) << loaded;
-    EXPECT_EQ(Has(loaded, "libz.so"), c.checksums || c.drawing) << loaded;  // libpng uses zlib
+    EXPECT_EQ(Has(loaded, "libnettle"), c.checksums || c.archives) << loaded;  // libarchive uses it
+    EXPECT_EQ(Has(loaded, "zeb-archives.so"), c.archives) << loaded;
+    EXPECT_EQ(Has(loaded, "libarchive"), c.archives) << loaded;
+    // libpng and libarchive use zlib too.
+    EXPECT_EQ(Has(loaded, "libz.so"), c.checksums || c.drawing || c.archives) << loaded;
     EXPECT_FALSE(Has(loaded, "zeb-sdl.so")) << loaded;
     EXPECT_FALSE(Has(loaded, "libSDL2")) << loaded;
   }

@@ -120,6 +120,9 @@ bool DecodeUtf8(std::string_view text, size_t& pos, char32_t& cp) {
     if (pos + i >= text.size() || (byte(pos + i) & 0xC0) != 0x80) return false;
     cp = (cp << 6) | (byte(pos + i) & 0x3F);
   }
+  // Overlong forms, surrogates and code points beyond Unicode are no UTF-8.
+  static constexpr char32_t kLowest[] = {0, 0x80, 0x800, 0x10000};
+  if (cp < kLowest[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
   pos += extra + 1;
   return true;
 }
@@ -141,6 +144,28 @@ std::string Utf8ToCp437(std::string_view text, char replacement, bool* lossy) {
     } else {
       out += static_cast<char>(*byte);
     }
+  }
+  return out;
+}
+
+std::string HostTextToCp437(std::string_view text) {
+  bool above_127 = false;
+  for (size_t pos = 0; pos < text.size();) {
+    char32_t code_point = 0;
+    if (!DecodeUtf8(text, pos, code_point)) return std::string(text);
+    above_127 |= code_point > 127;
+  }
+  if (!above_127) return std::string(text);
+  std::string out;
+  for (size_t pos = 0; pos < text.size();) {
+    char32_t code_point = 0;
+    DecodeUtf8(text, pos, code_point);
+    if (code_point < 128) {
+      out += static_cast<char>(code_point);
+      continue;
+    }
+    const std::optional<uint8_t> byte = UnicodeToCp437(code_point);
+    out += byte && *byte >= 128 ? static_cast<char>(*byte) : '?';
   }
   return out;
 }
