@@ -32,7 +32,8 @@ std::string FreshFolder() {
 }
 
 ZebRun Run(const std::string& dir, const std::vector<std::string>& args) {
-  std::string command = "cd " + Quote(dir) + " && " + Quote(ZEB_BINARY);
+  // No display: zeb would open its window where there is no terminal.
+  std::string command = "cd " + Quote(dir) + " && env -u DISPLAY -u WAYLAND_DISPLAY " + Quote(ZEB_BINARY);
   for (const std::string& arg : args) command += " " + Quote(arg);
   command += " >" + Quote(dir + "/stdout") + " 2>" + Quote(dir + "/stderr") + " </dev/null";
   const int raw = std::system(command.c_str());

@@ -16,12 +16,17 @@ class TmuxZeb {
   /// Starts zeb with the arguments of a headless run's machine (logo, date,
   /// seed, printer file) plus these, in a fresh folder.
   explicit TmuxZeb(const std::vector<std::string>& args = {});
+  /// The same with NAME=value settings for zeb, in a window of this size.
+  TmuxZeb(const std::vector<std::string>& args, const std::vector<std::string>& env, int cols, int rows);
   ~TmuxZeb();
   TmuxZeb(const TmuxZeb&) = delete;
   TmuxZeb& operator=(const TmuxZeb&) = delete;
 
   /// The 25 rows the pane shows, blanks at their ends removed.
   std::vector<std::string> Screen() const;
+  /// The pane as capture-pane -e gives it: with colours, and characters of
+  /// the line-drawing set between SO and SI.
+  std::string ScreenWithAttributes() const;
   /// Waits until the pane shows these rows (ends trimmed alike); false
   /// after timeout_s.
   bool WaitForScreen(const std::vector<std::string>& rows, double timeout_s = 10) const;
@@ -46,6 +51,8 @@ class TmuxZeb {
   std::string SttyAfter() const;
   /// zeb's process id, or 0 when it does not run.
   int ZebPid() const;
+  /// What zeb wrote on standard error.
+  std::string Errors() const;
   /// The bytes the printer file holds so far.
   std::string Printed() const;
 
