@@ -1,23 +1,25 @@
 // zeb: labels for 3.5-inch diskettes. Parses the command line, picks the
 // backends of the platform and runs the program on them.
 
+#include <dirent.h>
+#include <strings.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <ctime>
-#include <dirent.h>
 #include <fstream>
 #include <iostream>
 #include <memory>
 #include <sstream>
-#include <strings.h>
-#include <unistd.h>
 
 #include "control/batch.h"
 #include "control/stage_sequence.h"
 #include "platform/cell_console.h"
 #include "platform/command_line.h"
+#include "platform/console/window/window_backends.h"
+#include "platform/console/window/window_dump.h"
 #include "platform/dos_services.h"
 #include "platform/drive.h"
 #include "platform/headless/headless_keyboard.h"
@@ -63,7 +65,7 @@ std::string FindLogoFile() {
 
 DosDate Today() {
   const std::time_t now = std::time(nullptr);
-  std::tm local {};
+  std::tm local{};
   localtime_r(&now, &local);
   return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
 }
@@ -100,12 +102,18 @@ bool ReadKeyScript(const CommandLine& line, std::vector<ScriptStep>& steps, std:
   return false;
 }
 
-// One run, headless or in the terminal: only the console and the keyboard
-// differ. Every usage error is found before the terminal is taken over.
+// One run, headless, in the terminal or in a window: only the console and
+// the keyboard differ. Every usage error is found before the terminal is
+// taken over or the window opened. Started with no terminal (from a
+// desktop's menu) where there is a display, zeb opens its window.
 int Run(const CommandLine& line) {
   std::vector<ScriptStep> steps;
   std::string error;
-  if (line.headless ? !ReadKeyScript(line, steps, error) : !TerminalAvailable(error)) return Fail(error);
+  const bool no_terminal = !isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO);
+  const bool window = line.window || (!line.headless && no_terminal && DisplayAvailable());
+  const bool scripted = line.headless || (window && line.keys);
+  if (scripted ? !ReadKeyScript(line, steps, error) : !window && !TerminalAvailable(error))
+    return Fail(error);
 
   std::unique_ptr<Drive> drive_a, drive_b;
   if (!OpenDriveOption(line.drive_a, "/dev/fd0", line.label_a, drive_a, error) ||
@@ -116,8 +124,8 @@ int Run(const CommandLine& line) {
   std::unique_ptr<PrinterPort> printer = OpenPrinterTarget(line.printer, error);
   if (!printer) return Fail(error);
 
-  const uint64_t seed = line.seed.value_or(
-      static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+  const uint64_t seed =
+      line.seed.value_or(static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
   const bool real_clock = line.clock.value_or(line.headless ? "virtual" : "real") == "real";
   const uint8_t equipment = line.mono ? kEquipmentMonochrome : kEquipmentColour;
 
@@ -128,6 +136,9 @@ int Run(const CommandLine& line) {
   ScreenDump dump;
   if (line.screen_dump && !dump.Open(*line.screen_dump))
     return Fail("cannot write the screen-dump file " + *line.screen_dump);
+  WindowDump window_dump;
+  if (line.window_dump && !window_dump.Open(*line.window_dump))
+    return Fail("cannot write the window pictures into " + *line.window_dump);
   // A sound device plays in real time: on the virtual clock it would only
   // be held open, so it is not opened at all. A WAV file is the last output.
   std::string sound = line.sound.value_or(line.headless ? "none" : "auto");
@@ -138,15 +149,30 @@ int Run(const CommandLine& line) {
   std::unique_ptr<CellConsole> headless_console;
   std::unique_ptr<HeadlessKeyboard> headless_keyboard;
   TerminalBackends terminal;
+  WindowBackends in_window;
+  const auto snapshot = [&] {
+    if (in_window.console) window_dump.Write(*in_window.console);
+  };
   if (line.headless) {
     headless_console = std::make_unique<CellConsole>(equipment, &trace);
     headless_keyboard =
         std::make_unique<HeadlessKeyboard>(std::move(steps), [&] { dump.Write(*headless_console); });
+  } else if (window) {
+    const auto dump_both = [&] {
+      dump.Write(*in_window.console);
+      snapshot();
+    };
+    if (!OpenWindowBackends(equipment, &trace, scripted ? &steps : nullptr, dump_both, in_window, error))
+      return Fail(error);
   } else if (!OpenTerminalBackends(equipment, &trace, terminal, error)) {
     return Fail(error);
   }
-  CellConsole& console = line.headless ? *headless_console : *terminal.console;
-  Keyboard& keyboard = line.headless ? static_cast<Keyboard&>(*headless_keyboard) : *terminal.keyboard;
+  CellConsole& console = line.headless ? *headless_console
+                         : window      ? static_cast<CellConsole&>(*in_window.console)
+                                       : *terminal.console;
+  Keyboard& keyboard = line.headless ? static_cast<Keyboard&>(*headless_keyboard)
+                       : window      ? *in_window.keyboard
+                                     : *terminal.keyboard;
 
   SystemSpeaker speaker(&trace, sink.get(), real_clock, seed);
   DosServices dos(std::move(drive_a), std::move(drive_b), std::make_unique<LogoDrive>(logo),
@@ -155,6 +181,7 @@ int Run(const CommandLine& line) {
 
   const ProgramEnd end = RunProgram(platform);
   dump.Write(console);
+  snapshot();
   trace.Exit(end.status);
   // The terminal first: whatever follows, the printer target's own last
   // words included, goes below, on the shell's screen.
