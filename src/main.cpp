@@ -14,20 +14,21 @@
 #include <memory>
 #include <sstream>
 
-#include "control/batch.h"
+#include "app/batch.h"
+#include "app/command_line.h"
 #include "control/stage_sequence.h"
-#include "platform/cell_console.h"
-#include "platform/command_line.h"
+#include "platform/console/cell_console.h"
+#include "platform/console/headless/headless_keyboard.h"
+#include "platform/console/headless/screen_dump.h"
+#include "platform/console/terminal/terminal_backends.h"
+#include "platform/console/typed_window.h"
 #include "platform/console/window/window_backends.h"
 #include "platform/console/window/window_dump.h"
-#include "platform/dos_services.h"
 #include "platform/drive.h"
-#include "platform/headless/headless_keyboard.h"
-#include "platform/headless/screen_dump.h"
-#include "platform/printer_targets.h"
-#include "platform/system_speaker.h"
-#include "platform/terminal/terminal_backends.h"
-#include "platform/tone_sinks.h"
+#include "platform/drives/dos_services.h"
+#include "platform/printer/printer_targets.h"
+#include "platform/sound/system_speaker.h"
+#include "platform/sound/tone_sinks.h"
 #include "platform/trace.h"
 
 namespace {
@@ -162,8 +163,8 @@ int Run(const CommandLine& line) {
       dump.Write(*in_window.console);
       snapshot();
     };
-    if (!OpenWindowBackends(equipment, &trace, scripted ? &steps : nullptr, dump_both, in_window, error))
-      return Fail(error);
+    if (!OpenWindowBackends(equipment, &trace, in_window, error)) return Fail(error);
+    if (scripted) in_window.keyboard = WindowKeyScript(*in_window.device, std::move(steps), dump_both);
   } else if (!OpenTerminalBackends(equipment, &trace, terminal, error)) {
     return Fail(error);
   }
@@ -192,15 +193,19 @@ int Run(const CommandLine& line) {
   return end.status;
 }
 
+bool AsksForHelp(int argc, const char* const* argv) {
+  for (int i = 0; i < argc; ++i)
+    if (std::string(argv[i]) == "--help") return true;
+  return false;
+}
+
 int RunBatchCommand(int argc, const char* const* argv) {
+  if (AsksForHelp(argc, argv)) {
+    std::cout << BatchHelpText();
+    return 0;
+  }
   BatchOptions options;
   std::string error;
-  for (int i = 0; i < argc; ++i) {
-    if (std::string(argv[i]) == "--help") {
-      std::cout << BatchHelpText();
-      return 0;
-    }
-  }
   options.logo = FindLogoFile();
   options.date = Today();
   if (!ParseBatchCommandLine(argc, argv, options, error)) return Fail(error);
@@ -209,10 +214,22 @@ int RunBatchCommand(int argc, const char* const* argv) {
   return RunBatch(options, *printer, std::cerr, isatty(2));
 }
 
+int RunCatalogCommand(int argc, const char* const* argv) {
+  if (AsksForHelp(argc, argv)) {
+    std::cout << CatalogHelpText();
+    return 0;
+  }
+  BatchOptions options;
+  std::string error;
+  if (!ParseCatalogCommandLine(argc, argv, options, error)) return Fail(error);
+  return RunCatalog(options, std::cout, std::cerr, isatty(2));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc > 1 && std::string(argv[1]) == "batch") return RunBatchCommand(argc - 2, argv + 2);
+  if (argc > 1 && std::string(argv[1]) == "catalog") return RunCatalogCommand(argc - 2, argv + 2);
   CommandLine line;
   std::string error;
   if (!ParseCommandLine(argc - 1, argv + 1, line, error)) return Fail(error);

@@ -14,7 +14,7 @@
 #include <filesystem>
 #include <regex>
 
-#include "platform/cp437.h"
+#include "platform/text/cp437.h"
 #include "support/test_machine.h"
 #include "support/tmux_zeb.h"
 

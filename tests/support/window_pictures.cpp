@@ -4,7 +4,7 @@
 
 #include <sstream>
 
-#include "platform/cp437.h"
+#include "platform/text/cp437.h"
 #include "render/pin_font.h"
 
 namespace zeb::testing {

@@ -9,7 +9,7 @@
 
 #include "platform/console/window/window_device.h"
 #include "platform/console/window/window_keys.h"
-#include "platform/cp437.h"
+#include "platform/text/cp437.h"
 
 namespace zeb {
 

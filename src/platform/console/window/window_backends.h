@@ -2,14 +2,12 @@
 // The console and keyboard of a run in a window, made together. Free of
 // the toolkit's headers.
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/console/window/window_console.h"
 #include "platform/console/window/window_device.h"
-#include "platform/headless/key_script.h"
 #include "platform/keyboard.h"
 
 namespace zeb {
@@ -21,12 +19,10 @@ struct WindowBackends {
   std::unique_ptr<Keyboard> keyboard;
 };
 
-/// Opens the window for the console and keyboard. Keys come from the person
-/// at the window, or, with a key script, are typed into the window as its
-/// key events when the program waits, as in a headless run (dump_screen
-/// serves its <dump>s). False with a message when no window can be opened.
-bool OpenWindowBackends(uint8_t equipment_byte, EventTrace* trace, const std::vector<ScriptStep>* script,
-                        std::function<void()> dump_screen, WindowBackends& backends, std::string& error);
+/// Opens the window for the console and the keyboard of the person at it.
+/// False with a message when no window can be opened.
+bool OpenWindowBackends(uint8_t equipment_byte, EventTrace* trace, WindowBackends& backends,
+                        std::string& error);
 
 /// True when the environment names a graphical display (DISPLAY,
 /// WAYLAND_DISPLAY) or a video driver of SDL's (SDL_VIDEODRIVER).

@@ -4,7 +4,7 @@
 #include <chrono>
 #include <optional>
 
-#include "platform/cell_console.h"
+#include "platform/console/cell_console.h"
 #include "platform/console/window/window_device.h"
 
 namespace zeb {

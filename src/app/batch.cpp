@@ -1,0 +1,590 @@
+#include "app/batch.h"
+
+#include <algorithm>
+#include <charconv>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+#include "app/catalog.h"
+#include "app/command_line.h"
+#include "control/logo_file.h"
+#include "control/stage_sequence.h"
+#include "control/startup.h"
+#include "platform/console/cell_console.h"
+#include "platform/drives/dos_services.h"
+#include "platform/sound/system_speaker.h"
+#include "platform/text/cp437.h"
+#include "printing/print_run.h"
+#include "printing/printer_output.h"
+#include "printing/startup_options.h"
+
+namespace zeb {
+
+namespace {
+
+/// The keyboard of a batch run: nobody is there. Keys the batch itself
+/// types arrive when a stage waits; a wait with nothing to type means the
+/// stage needs a person (the blank-disk message), and stops this disk.
+class BatchKeyboard : public Keyboard {
+ public:
+  struct NobodyThere {};
+  void Type(std::initializer_list<KeyCode> keys) { script_.insert(script_.end(), keys); }
+  KeyCode ReadKey() override {
+    if (buffer_.empty()) return kNoKey;
+    const KeyCode key = buffer_.front();
+    buffer_.pop_front();
+    return key;
+  }
+  bool KeyWaiting() override { return !buffer_.empty(); }
+  void DiscardKeys() override { buffer_.clear(); }
+  void WaitForInput() override {
+    if (script_.empty()) throw NobodyThere{};
+    buffer_.push_back(script_.front());
+    script_.pop_front();
+  }
+  void SetTrap(int, bool) override {}
+  int TakeTrappedKey() override { return 0; }
+
+ private:
+  std::deque<KeyCode> script_;
+  std::deque<KeyCode> buffer_;
+};
+
+/// One row of the titles file.
+struct TitleRow {
+  std::string title;
+  std::string library_code;
+  std::vector<std::string> notes;
+};
+
+std::vector<std::string> SplitCsvLine(std::istream& in) {
+  std::vector<std::string> fields(1);
+  bool quoted = false;
+  for (int c; (c = in.get()) != EOF;) {
+    if (quoted) {
+      if (c == '"' && in.peek() == '"') {
+        fields.back() += '"';
+        in.get();
+      } else if (c == '"') {
+        quoted = false;
+      } else {
+        fields.back() += static_cast<char>(c);
+      }
+    } else if (c == '"') {
+      quoted = true;
+    } else if (c == ',') {
+      fields.emplace_back();
+    } else if (c == '\n') {
+      break;
+    } else if (c != '\r') {
+      fields.back() += static_cast<char>(c);
+    }
+  }
+  return fields;
+}
+
+// UTF-8 text as code page 437; characters it lacks become "?".
+std::string ToCp437(const std::string& text) { return Utf8ToCp437(text, '?'); }
+
+bool ReadTitles(const std::string& path, std::map<std::string, TitleRow>& rows, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = "cannot read the titles file " + path;
+    return false;
+  }
+  while (in.peek() != EOF) {
+    std::vector<std::string> fields = SplitCsvLine(in);
+    if (fields.size() == 1 && fields[0].empty()) continue;
+    if (rows.empty() && fields[0] == "disk") continue;  // a heading line
+    TitleRow row;
+    if (fields.size() > 1) row.title = ToCp437(fields[1]);
+    if (fields.size() > 2) row.library_code = ToCp437(fields[2]);
+    for (size_t i = 3; i < fields.size() && i < 12; ++i) row.notes.push_back(ToCp437(fields[i]));
+    rows[fields[0]] = std::move(row);
+  }
+  return true;
+}
+
+const TitleRow* FindTitle(const std::map<std::string, TitleRow>& rows, const std::string& disk) {
+  if (auto found = rows.find(disk); found != rows.end()) return &found->second;
+  const size_t slash = disk.find_last_of('/');
+  if (slash != std::string::npos) {
+    if (auto found = rows.find(disk.substr(slash + 1)); found != rows.end()) return &found->second;
+  }
+  return nullptr;
+}
+
+std::string Fit(std::string text, size_t width) {
+  text.resize(width, ' ');
+  return text;
+}
+
+constexpr int kMaxJobs = 256;
+
+bool ParseNumber(const std::string& text, int low, int high, int& value) {
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return ec == std::errc() && end == text.data() + text.size() && value >= low && value <= high;
+}
+
+int ColourNumber(const std::string& text) {
+  static const char* kNames[] = {"black", "red", "blue", "violet", "yellow", "orange", "green", "brown"};
+  for (int i = 0; i < 8; ++i)
+    if (text == kNames[i]) return i;
+  int value = -1;
+  return ParseNumber(text, 0, 7, value) ? value : -1;
+}
+
+/// What a disk sent to the printer, kept until its turn comes: bytes, and
+/// the printer model set, in their order. The wake-up and set-up that open
+/// the stream come first; they go out only before the first disk labelled.
+class RecordingPrinter : public PrinterPort {
+ public:
+  uint8_t Send(uint8_t byte) override {
+    sent_.push_back(byte);
+    return kPrinterReady;
+  }
+  void SetPrinterModel(int model) override { sent_.push_back(kModel | static_cast<uint16_t>(model & 0xFF)); }
+  void EndPreamble() { preamble_end_ = sent_.size(); }
+  /// Passes it all on to printer; false with the reason at the first byte
+  /// the printer refuses, as the print run would have met it.
+  bool Replay(PrinterPort& printer, bool preamble, std::string& reason) const {
+    for (size_t i = 0; i < sent_.size(); ++i) {
+      if (sent_[i] & kModel) {
+        printer.SetPrinterModel(sent_[i] & 0xFF);
+        continue;
+      }
+      if (!preamble && i < preamble_end_) continue;
+      const uint8_t status = printer.Send(static_cast<uint8_t>(sent_[i]));
+      if (status & (kPrinterOutOfPaper | kPrinterIoError | kPrinterTimeout)) {
+        reason = status & kPrinterOutOfPaper ? "the printer is out of paper"
+                 : status & kPrinterIoError  ? "the printer reports an I/O error"
+                                             : "the printer does not answer";
+        return false;
+      }
+    }
+    return true;
+  }
+
+ private:
+  static constexpr uint16_t kModel = 0x100;
+  std::vector<uint16_t> sent_;
+  size_t preamble_end_ = 0;
+};
+
+/// What happened to one disk.
+struct DiskOutcome {
+  DiskRecord record;
+  bool fatal = false;  ///< a problem of the batch's settings: no disk can be labelled
+  int scanned_files = 0;
+  RecordingPrinter printed;
+};
+
+/// The machine one disk is labelled on: an in-memory screen, nobody at the
+/// keyboard, a silent speaker on a virtual clock, the shared printer.
+struct BatchMachine {
+  BatchMachine(std::unique_ptr<Drive> drive, PrinterPort& printer, const BatchOptions& options)
+      : console(kEquipmentColour, nullptr),
+        speaker(nullptr, nullptr, false, 1),
+        dos(std::move(drive), nullptr, std::make_unique<LogoDrive>(options.logo), options.date,
+            options.options),
+        platform{console, keyboard, speaker, printer, dos} {}
+  CellConsole console;
+  BatchKeyboard keyboard;
+  SystemSpeaker speaker;
+  DosServices dos;
+  Platform platform;
+};
+
+// The settings of the start-up, the option string and the batch options.
+bool SetUp(ProgramState& s, const BatchOptions& options, std::string& reason) {
+  StartupInitialisation(s);
+  try {
+    ReadLogoFile(s);
+  } catch (const ProgramEnd& end) {
+    reason = end.message.empty() ? "the logo file is missing or altered" : end.message;
+    return false;
+  }
+  ReadStartupOptions(s);
+  s.LabelStock = options.stock ? options.stock : s.PresetStock;
+  s.ContentKind = options.kind ? options.kind : s.PresetKind;
+  s.PresetStock = s.PresetKind = 0;
+  s.PresetDrive.clear();
+  if (s.LabelStock < 1 || s.LabelStock > 4) {
+    reason = "no label stock: give --stock=1..4 or an option string with one";
+    return false;
+  }
+  if (s.ContentKind < 1 || s.ContentKind > 6) {
+    reason = "no content kind that prints: give --kind=1..6 or an option string with one";
+    return false;
+  }
+  if (options.edge_title >= 0) s.EdgeTitle = options.edge_title;
+  if (options.colours) {
+    s.LogoColour = (*options.colours)[0];
+    s.TitleColour = (*options.colours)[1];
+    s.BodyColour = (*options.colours)[2];
+  }
+  return true;
+}
+
+// The count and master questions answered as a person would type them.
+void TypeCountAndMaster(BatchKeyboard& keyboard, const BatchOptions& options) {
+  if (options.copies >= 10) {
+    keyboard.Type({'0' + options.copies / 10, '0' + options.copies % 10});
+  } else {
+    keyboard.Type({'0' + options.copies, kKeyEnter});
+  }
+  keyboard.Type({options.master ? 'Y' : 'N'});
+  keyboard.Type({kKeyEnter});  // the printer-ready screen's key
+}
+
+// Scans and composes one disk on its machine; the printer stream goes to
+// the outcome's recording.
+void LabelDisk(BatchMachine& machine, Drive& disk_drive, const BatchOptions& options,
+               const std::map<std::string, TitleRow>& titles, DiskOutcome& outcome) {
+  DiskRecord& record = outcome.record;
+  const std::string& disk = record.disk;
+  ProgramState s(machine.platform);
+  if (!SetUp(s, options, record.reason)) {
+    outcome.fatal = true;
+    return;
+  }
+  PrinterWakeUp(s);
+  PrinterSetUp(s);
+  outcome.printed.EndPreamble();
+  s.DriveChoice = 1;
+  try {
+    DiskScanStage(s);
+  } catch (const BatchKeyboard::NobodyThere&) {
+    record.reason = disk_drive.Problem().empty() ? "the disk is blank or cannot be read"
+                                                 : "damaged: " + disk_drive.Problem();
+    return;
+  } catch (const ProgramEnd&) {
+    record.reason = "the scan was stopped";
+    return;
+  }
+  outcome.scanned_files = s.FileCount;
+  PrepareLayoutAndTitle(s);
+  s.Title = Fit(s.Title, 18);
+  s.LibraryCode = Fit(s.LibraryCode, 6);
+  if (const TitleRow* row = FindTitle(titles, disk)) {
+    if (!row->title.empty()) s.Title = Fit(row->title, 18);
+    if (s.LibraryCode == "      ") s.LibraryCode = Fit(row->library_code, 6);
+    bool has_notes = false;
+    for (int i = 1; i <= 9; ++i) has_notes |= !s.NoteLine[i].empty();
+    for (size_t i = 0; !has_notes && i < row->notes.size(); ++i)
+      s.NoteLine[i + 1] = row->notes[i].substr(0, 42);
+  }
+  TypeCountAndMaster(machine.keyboard, options);
+  try {
+    s.HelpContext = 4;
+    CountStage(s);
+    s.PrintStageReached = 2;
+    PrinterReadyStage(s);
+    PrintRun(s);
+  } catch (const BatchKeyboard::NobodyThere&) {
+    record.reason = "the print run asked for something the batch cannot answer";
+    return;
+  }
+  record.ok = true;
+}
+
+// One disk of a batch: labelled into its own recording of the printer
+// stream, then read for the catalogue.
+DiskOutcome BatchDisk(const std::string& disk, const BatchOptions& options,
+                      const std::map<std::string, TitleRow>& titles) {
+  DiskOutcome outcome;
+  outcome.record.disk = disk;
+  std::string error;
+  std::unique_ptr<Drive> drive = OpenDrive(disk, nullptr, error);
+  if (!drive) {
+    outcome.record.reason = error.empty() ? "no such disk" : error;
+    return outcome;
+  }
+  Drive& disk_drive = *drive;
+  BatchMachine machine(std::move(drive), outcome.printed, options);
+  LabelDisk(machine, disk_drive, options, titles, outcome);
+  if (!outcome.fatal) CatalogDisk(disk_drive, outcome.record);
+  return outcome;
+}
+
+// Reads one disk for zeb catalog.
+DiskOutcome CatalogOnly(const std::string& disk) {
+  DiskOutcome outcome;
+  DiskRecord& record = outcome.record;
+  record.disk = disk;
+  std::string error;
+  std::unique_ptr<Drive> drive = OpenDrive(disk, nullptr, error);
+  if (!drive) {
+    record.reason = error.empty() ? "no such disk" : error;
+    return outcome;
+  }
+  record.ok = CatalogDisk(*drive, record);
+  if (!record.ok) record.reason = record.damage;
+  return outcome;
+}
+
+int DefaultJobs() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
+
+/// Works on the disks on a small pool of threads and hands each outcome to
+/// take, on this thread, in the order of the disks. At most a few outcomes
+/// per thread wait for their turn. take returns false to stop early.
+void InOrder(int count, int jobs, const std::function<DiskOutcome(int)>& work,
+             const std::function<bool(int, DiskOutcome&)>& take) {
+  jobs = std::max(1, std::min(jobs, count));
+  const int window = 4 * jobs;
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::map<int, std::unique_ptr<DiskOutcome>> done;
+  std::exception_ptr failure;
+  int next = 0, taken = 0;
+  bool stop = false;
+  const auto worker = [&] {
+    std::unique_lock lock(mutex);
+    while (true) {
+      changed.wait(lock, [&] { return stop || next >= count || next < taken + window; });
+      if (stop || next >= count) return;
+      const int k = next++;
+      lock.unlock();
+      std::unique_ptr<DiskOutcome> outcome;
+      std::exception_ptr thrown;
+      try {
+        outcome = std::make_unique<DiskOutcome>(work(k));
+      } catch (...) {
+        thrown = std::current_exception();
+      }
+      lock.lock();
+      if (thrown) {
+        failure = thrown;
+        stop = true;
+      }
+      done[k] = std::move(outcome);
+      changed.notify_all();
+    }
+  };
+  std::vector<std::thread> threads;
+  for (int i = 0; i < jobs; ++i) threads.emplace_back(worker);
+  {
+    std::unique_lock lock(mutex);
+    while (taken < count && !stop) {
+      changed.wait(lock, [&] { return stop || done.count(taken); });
+      if (stop) break;
+      std::unique_ptr<DiskOutcome> outcome = std::move(done[taken]);
+      done.erase(taken);
+      lock.unlock();
+      const bool go_on = take(taken, *outcome);
+      lock.lock();
+      ++taken;
+      stop = stop || !go_on;
+      changed.notify_all();
+    }
+    stop = true;
+    changed.notify_all();
+  }
+  for (std::thread& thread : threads) thread.join();
+  if (failure) std::rethrow_exception(failure);
+}
+
+}  // namespace
+
+std::string CatalogHelpText() {
+  return R"(Usage: zeb catalog [OPTION...] DISK...
+Write the catalogue of diskettes (image files, devices or directories)
+without printing: each disk's image, format, volume and free space, and
+every file with its date, long name, SHA-256 and CRC32.
+
+  --catalog=FILE      NAME.csv and NAME-disks.csv, or one JSON document for
+                      NAME.json (default: the JSON document on standard output)
+  --jobs=N            read N disks at a time (default: the number of processors)
+
+Exit status: 0 every disk read, 1 a disk could not be read, 2 a usage error.
+)";
+}
+
+std::string BatchHelpText() {
+  return R"(Usage: zeb batch [OPTION...] DISK...
+Label many diskettes (image files, devices or directories) in one command,
+with the same labels the interactive job prints.
+
+  --options=/PLACES   the option string: printer and rules, sound and stock,
+                      drive, file list, content kind (as for zeb itself)
+  --stock=1..4        label stock (1 flat, 2 2 in., 3 2 7/8, 4 3 in. wraparound)
+  --kind=1..6         content kind (1 logo+notes+files ... 6 only notes)
+  --copies=N          labels per disk, 1-99 (default 1)
+  --master            the first copy of each disk is marked "  M"
+  --edge-title=on|off print the title along the edge (default on)
+  --colours=L,T,B     ribbon colours of logo, title and body (LQ), 0-7 or names
+  --titles=FILE.csv   disk,title,library code,notes 1-9 by disk
+  --catalog=FILE      write the catalogue: NAME.csv and NAME-disks.csv, or
+                      one JSON document for NAME.json (see zeb(1))
+  --jobs=N            read and compose N disks at a time (default: the
+                      number of processors); the output stays in order
+  --printer=TARGET    where the labels go (as for zeb; default file:zeb-labels.prn)
+  --logo=PATH         the logo file
+  --date=YYYY-MM-DD   the date printed on the labels
+
+Exit status: 0 every disk labelled, 1 a disk failed, 2 a usage error.
+)";
+}
+
+bool ParseBatchCommandLine(int argc, const char* const* argv, BatchOptions& options, std::string& error) {
+  const auto number = [](int& field, int low, int high) {
+    return OptionSetter(
+        [&field, low, high](const std::string& value) { return ParseNumber(value, low, high, field); });
+  };
+  const auto text = [](std::string& field) {
+    return OptionSetter([&field](const std::string& value) {
+      field = value;
+      return true;
+    });
+  };
+  const OptionSetter edge_title = [&](const std::string& value) {
+    if (value != "on" && value != "off") return false;
+    options.edge_title = value == "on";
+    return true;
+  };
+  const OptionSetter colours = [&](const std::string& value) {
+    std::array<int, 3> chosen{};
+    std::stringstream parts(value);
+    std::string part;
+    for (int& colour : chosen) {
+      if (!std::getline(parts, part, ',') || (colour = ColourNumber(part)) < 0) return false;
+    }
+    if (std::getline(parts, part, ',')) return false;
+    options.colours = chosen;
+    return true;
+  };
+  const std::map<std::string, OptionSetter> with_value = {
+      {"options", text(options.options)},
+      {"stock", number(options.stock, 1, 4)},
+      {"kind", number(options.kind, 1, 6)},
+      {"copies", number(options.copies, 1, 99)},
+      {"edge-title", edge_title},
+      {"colours", colours},
+      {"colors", colours},
+      {"titles", text(options.titles)},
+      {"catalog", text(options.catalog)},
+      {"catalogue", text(options.catalog)},
+      {"printer", text(options.printer)},
+      {"logo", text(options.logo)},
+      {"date", [&](const std::string& value) { return ParseDate(value, options.date); }},
+      {"jobs", number(options.jobs, 1, kMaxJobs)},
+  };
+  const std::map<std::string, bool*> flags = {{"master", &options.master}};
+  if (!ParseOptions(argc, argv, with_value, flags, "zeb batch --help", options.disks, error)) return false;
+  if (options.disks.empty()) {
+    error = "no disk given (see zeb batch --help)";
+    return false;
+  }
+  return true;
+}
+
+bool ParseCatalogCommandLine(int argc, const char* const* argv, BatchOptions& options, std::string& error) {
+  const std::map<std::string, OptionSetter> with_value = {
+      {"catalog", [&](const std::string& value) { return !(options.catalog = value).empty(); }},
+      {"catalogue", [&](const std::string& value) { return !(options.catalog = value).empty(); }},
+      {"jobs", [&](const std::string& value) { return ParseNumber(value, 1, kMaxJobs, options.jobs); }},
+  };
+  if (!ParseOptions(argc, argv, with_value, {}, "zeb catalog --help", options.disks, error)) return false;
+  if (options.disks.empty()) {
+    error = "no disk given (see zeb catalog --help)";
+    return false;
+  }
+  return true;
+}
+
+int RunCatalog(const BatchOptions& options, std::ostream& out, std::ostream& err, bool progress) {
+  std::vector<DiskRecord> catalog;
+  int read = 0;
+  const int total = static_cast<int>(options.disks.size());
+  InOrder(
+      total, options.jobs ? options.jobs : DefaultJobs(),
+      [&](int k) { return CatalogOnly(options.disks[k]); },
+      [&](int k, DiskOutcome& outcome) {
+        DiskRecord& record = outcome.record;
+        if (progress)
+          err << "\r\x1B[K"
+              << "disk " << k + 1 << " of " << total << ": " << record.disk << std::flush;
+        if (record.ok) {
+          ++read;
+        } else {
+          if (progress) err << "\r\x1B[K";
+          err << record.disk << ": failed: " << record.reason << "\n";
+        }
+        catalog.push_back(std::move(record));
+        return true;
+      });
+  if (progress) err << "\r\x1B[K";
+  err << read << " disk" << (read == 1 ? "" : "s") << " catalogued, " << total - read << " failed\n";
+  std::string error;
+  if (options.catalog.empty()) {
+    out << CatalogJson(catalog) << std::flush;
+  } else if (!WriteCatalog(options.catalog, catalog, error)) {
+    err << "zeb: " << error << "\n";
+    return 1;
+  }
+  return read < total ? 1 : 0;
+}
+
+int RunBatch(const BatchOptions& options, PrinterPort& printer, std::ostream& err, bool progress) {
+  std::map<std::string, TitleRow> titles;
+  std::string error;
+  if (!options.titles.empty() && !ReadTitles(options.titles, titles, error)) {
+    err << "zeb: " << error << "\n";
+    return 2;
+  }
+  std::vector<DiskRecord> catalog;
+  int labelled = 0;
+  int failed = 0;
+  bool fatal = false;
+  const int total = static_cast<int>(options.disks.size());
+  InOrder(
+      total, options.jobs ? options.jobs : DefaultJobs(),
+      [&](int k) { return BatchDisk(options.disks[k], options, titles); },
+      [&](int k, DiskOutcome& outcome) {
+        DiskRecord& record = outcome.record;
+        if (outcome.fatal) {
+          if (progress) err << "\r\x1B[K";
+          err << "zeb: " << record.reason << "\n";
+          fatal = true;
+          return false;
+        }
+        if (progress)
+          err << "\r\x1B[K"
+              << "disk " << k + 1 << " of " << total << ": " << record.disk << ", " << outcome.scanned_files
+              << " files found" << std::flush;
+        if (record.ok && !outcome.printed.Replay(printer, labelled == 0, record.reason)) record.ok = false;
+        if (progress) err << "\r\x1B[K";
+        if (record.ok) {
+          ++labelled;
+          err << record.disk << ": labelled, " << outcome.scanned_files << " files\n";
+        } else {
+          ++failed;
+          err << record.disk << ": failed: " << record.reason << "\n";
+        }
+        catalog.push_back(std::move(record));
+        return true;
+      });
+  if (fatal) return 2;
+  if (labelled > 0) {
+    // The reset the closing sequence sends.
+    printer.Send(0x1B);
+    printer.Send(0x40);
+  }
+  printer.Finish();
+  err << labelled << " disk" << (labelled == 1 ? "" : "s") << " labelled, " << failed << " failed\n";
+  if (!options.catalog.empty() && !WriteCatalog(options.catalog, catalog, error)) {
+    err << "zeb: " << error << "\n";
+    return 1;
+  }
+  return failed > 0 ? 1 : 0;
+}
+
+}  // namespace zeb
