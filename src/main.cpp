@@ -1,18 +1,18 @@
 // zeb: labels for 3.5-inch diskettes. Parses the command line, picks the
 // backends of the platform and runs the program on them.
 
-#include <dirent.h>
-#include <strings.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <dirent.h>
 #include <fstream>
 #include <iostream>
 #include <memory>
 #include <sstream>
+#include <strings.h>
+#include <unistd.h>
 
 #include "app/batch.h"
 #include "app/command_line.h"
@@ -66,7 +66,7 @@ std::string FindLogoFile() {
 
 DosDate Today() {
   const std::time_t now = std::time(nullptr);
-  std::tm local{};
+  std::tm local {};
   localtime_r(&now, &local);
   return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
 }
@@ -125,8 +125,8 @@ int Run(const CommandLine& line) {
   std::unique_ptr<PrinterPort> printer = OpenPrinterTarget(line.printer, error);
   if (!printer) return Fail(error);
 
-  const uint64_t seed =
-      line.seed.value_or(static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+  const uint64_t seed = line.seed.value_or(
+      static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
   const bool real_clock = line.clock.value_or(line.headless ? "virtual" : "real") == "real";
   const uint8_t equipment = line.mono ? kEquipmentMonochrome : kEquipmentColour;
 

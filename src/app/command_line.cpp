@@ -22,8 +22,8 @@ bool ParseDate(const std::string& text, DosDate& date) {
 }
 
 bool ParseOptions(int argc, const char* const* argv, const std::map<std::string, OptionSetter>& with_value,
-                  const std::map<std::string, bool*>& flags, const std::string& help,
-                  std::vector<std::string>& operands, std::string& error) {
+                  const std::map<std::string, bool*>& flags, const std::string& help, std::vector<std::string>& operands,
+                  std::string& error) {
   bool options_done = false;
   for (int i = 0; i < argc; ++i) {
     const std::string arg = argv[i];

@@ -45,8 +45,7 @@ bool OpenTerminalBackends(uint8_t equipment_byte, EventTrace* trace, TerminalBac
   if (!TerminalAvailable(error)) return false;
   const TerminalTraits traits = TerminalTraitsOfEnvironment();
   KeyDecoder decoder = TerminalKeyDecoder();  // terminfo is read before the terminal is taken over
-  backends.session =
-      TerminalSession::Open(TerminalEnterSequence(traits), TerminalLeaveSequence(traits), error);
+  backends.session = TerminalSession::Open(TerminalEnterSequence(traits), TerminalLeaveSequence(traits), error);
   if (!backends.session) return false;
   AskForScreenSize(*backends.session, kResizeWait);
   backends.console = std::make_unique<TerminalConsole>(equipment_byte, trace, *backends.session, traits);

@@ -86,14 +86,20 @@ SDL_Keysym KeysymOfPress(const KeyPress& press) {
   return keysym;
 }
 
+/// True for SDL's video drivers that show nothing and take no events from
+/// outside (offscreen, dummy).
+bool DriverWithoutDisplay() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+}
+
 class SdlWindow : public WindowDevice {
  public:
   SdlWindow(SDL_Window* window, SDL_Renderer* renderer, SDL_Texture* picture)
       : window_(window), renderer_(renderer), picture_(picture) {
     // Drivers that take no events from outside have no wait of their own:
     // SDL would poll every millisecond, so the wait is a plain sleep.
-    const char* driver = SDL_GetCurrentVideoDriver();
-    sleep_to_wait_ = driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+    sleep_to_wait_ = DriverWithoutDisplay();
     SDL_StartTextInput();
   }
   ~SdlWindow() override {
@@ -266,6 +272,13 @@ std::unique_ptr<WindowDevice> OpenSdlWindow(std::string& error) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     error = std::string("cannot open a window: ") + SDL_GetError();
     return nullptr;
+  }
+  // Without a display the picture is drawn in memory: no GL driver is
+  // loaded (its threads and its memory are not needed for a picture that
+  // nobody sees).
+  if (DriverWithoutDisplay()) {
+    SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
   }
   // A window of 4:3 that the desktop holds, in steps of half the VGA's 720 x 540.
   SDL_Rect desktop{0, 0, 1440, 1080};
