@@ -101,6 +101,13 @@ class SdlWindow : public WindowDevice {
     // SDL would poll every millisecond, so the wait is a plain sleep.
     sleep_to_wait_ = DriverWithoutDisplay();
     SDL_StartTextInput();
+    // The program has no use for the mouse: its moves wake nobody.
+    for (const Uint32 type : {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP, SDL_MOUSEWHEEL,
+                              SDL_FINGERMOTION, SDL_FINGERDOWN, SDL_FINGERUP, SDL_KEYUP})
+      SDL_EventState(type, SDL_IGNORE);
+    // Black until the first picture comes.
+    const Picture black(static_cast<size_t>(kPictureWidth) * kPictureHeight, 0);
+    SDL_UpdateTexture(picture_, nullptr, black.data(), kPictureWidth * 4);
   }
   ~SdlWindow() override {
     if (scaled_) SDL_DestroyTexture(scaled_);

@@ -9,8 +9,10 @@ WindowFrame WindowConsole::Frame(bool blink_on, bool cursor_on) const {
   WindowFrame frame;
   frame.cells = &Cells();
   frame.palette = &Palette();
-  // A monochrome adapter's own look of the attributes joins here, between
-  // the cells and the painter, once the console service offers it.
+  // Hook: with a monochrome adapter (EquipmentByte() & 0x30 == 0x30) each
+  // attribute is to pass through the console service's monochrome look
+  // here, on its way to the painter; until that exists the palette alone
+  // decides.
   frame.cursor_row = CursorRow();
   frame.cursor_col = CursorCol();
   frame.cursor_shown = CursorShown();
