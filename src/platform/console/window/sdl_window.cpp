@@ -276,6 +276,9 @@ class SdlWindow : public WindowDevice {
 }  // namespace
 
 std::unique_ptr<WindowDevice> OpenSdlWindow(std::string& error) {
+  // The desktop finds the window's menu entry and icon by this name (zeb.desktop).
+  SDL_SetHintWithPriority("SDL_VIDEO_X11_WMCLASS", "zeb", SDL_HINT_DEFAULT);
+  SDL_SetHintWithPriority("SDL_VIDEO_WAYLAND_WMCLASS", "zeb", SDL_HINT_DEFAULT);
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     error = std::string("cannot open a window: ") + SDL_GetError();
     return nullptr;
