@@ -16,6 +16,7 @@
 
 #include "app/batch.h"
 #include "app/command_line.h"
+#include "app/messages.h"
 #include "control/stage_sequence.h"
 #include "platform/console/cell_console.h"
 #include "platform/console/headless/headless_keyboard.h"
@@ -37,8 +38,10 @@ using namespace zeb;
 
 constexpr int kUsageError = 2;
 
+void Say(const std::string& message) { std::cerr << "zeb: " << Escaped(message) << "\n"; }
+
 int Fail(const std::string& message) {
-  std::cerr << "zeb: " << message << "\n";
+  Say(message);
   return kUsageError;
 }
 
@@ -105,16 +108,16 @@ bool ReadKeyScript(const CommandLine& line, std::vector<ScriptStep>& steps, std:
 
 // One run, headless, in the terminal or in a window: only the console and
 // the keyboard differ. Every usage error is found before the terminal is
-// taken over or the window opened. Started with no terminal (from a
-// desktop's menu) where there is a display, zeb opens its window.
+// looked for, and the terminal before it is taken over or the window
+// opened. Started with no terminal (from a desktop's menu) where there is
+// a display, zeb opens its window.
 int Run(const CommandLine& line) {
   std::vector<ScriptStep> steps;
   std::string error;
   const bool no_terminal = !isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO);
   const bool window = line.window || (!line.headless && no_terminal && DisplayAvailable());
   const bool scripted = line.headless || (window && line.keys);
-  if (scripted ? !ReadKeyScript(line, steps, error) : !window && !TerminalAvailable(error))
-    return Fail(error);
+  if (scripted && !ReadKeyScript(line, steps, error)) return Fail(error);
 
   std::unique_ptr<Drive> drive_a, drive_b;
   if (!OpenDriveOption(line.drive_a, "/dev/fd0", line.label_a, drive_a, error) ||
@@ -122,8 +125,9 @@ int Run(const CommandLine& line) {
     return Fail(error);
   const std::string logo = line.logo ? (IsFile(*line.logo) ? *line.logo : "") : FindLogoFile();
 
-  std::unique_ptr<PrinterPort> printer = OpenPrinterTarget(line.printer, error);
+  std::unique_ptr<PrinterPort> printer = OpenPrinterTarget(line.printer, error, line.force);
   if (!printer) return Fail(error);
+  if (!line.headless && !window && !TerminalAvailable(error)) return Fail(error);
 
   const uint64_t seed = line.seed.value_or(
       static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
@@ -163,10 +167,12 @@ int Run(const CommandLine& line) {
       dump.Write(*in_window.console);
       snapshot();
     };
-    if (!OpenWindowBackends(equipment, &trace, in_window, error)) return Fail(error);
+    if (!OpenWindowBackends(equipment, &trace, !real_clock, in_window, error)) return Fail(error);
     if (scripted) in_window.keyboard = WindowKeyScript(*in_window.device, std::move(steps), dump_both);
   } else if (!OpenTerminalBackends(equipment, &trace, terminal, error)) {
     return Fail(error);
+  } else {
+    terminal.keyboard->SetVirtualClock(!real_clock);
   }
   CellConsole& console = line.headless ? *headless_console
                          : window      ? static_cast<CellConsole&>(*in_window.console)
@@ -188,8 +194,9 @@ int Run(const CommandLine& line) {
   // words included, goes below, on the shell's screen.
   if (terminal.session) terminal.session->Close();
   printer->Finish();
-  if (!end.message.empty()) std::cerr << "zeb: " << end.message << "\n";
-  for (const std::string& problem : dos.Problems()) std::cerr << "zeb: drive " << problem << "\n";
+  if (!end.message.empty()) Say(end.message);
+  for (const std::string& said : PrinterReport(*printer)) Say(said);
+  for (const std::string& problem : dos.Problems()) Say("drive " + problem);
   return end.status;
 }
 
@@ -209,7 +216,7 @@ int RunBatchCommand(int argc, const char* const* argv) {
   options.logo = FindLogoFile();
   options.date = Today();
   if (!ParseBatchCommandLine(argc, argv, options, error)) return Fail(error);
-  std::unique_ptr<PrinterPort> printer = OpenPrinterTarget(options.printer, error);
+  std::unique_ptr<PrinterPort> printer = OpenPrinterTarget(options.printer, error, options.force);
   if (!printer) return Fail(error);
   return RunBatch(options, *printer, std::cerr, isatty(2));
 }

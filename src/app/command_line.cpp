@@ -79,14 +79,16 @@ Print labels for 3.5-inch diskettes on Epson FX or LQ dot-matrix printers.
   --printer=TARGET    where printer bytes go: file:PATH, device:PATH,
                       pipe:COMMAND, pdf:PATH or png:PATH (the labels drawn
                       at true size, one PNG a label: PATH-1, PATH-2 ... or
-                      a %d in PATH; a PDF never replaces a file that exists,
-                      it takes the name PATH-2, PATH-3 ... instead),
-                      fail:timeout|paper|io (default file:zeb-labels.prn)
+                      a %d in PATH), fail:timeout|paper|io
+                      (default file:zeb-labels.prn)
+  --force             let a pdf: or png: target replace files that exist
   --sound=MODE        auto, none, or wav:PATH (the sound written to a WAV
                       file) (default auto; headless: none)
   --logo=PATH         the logo file (default MYLOGO.TXT here, else the
                       installed copy)
-  --mono              the display reports a monochrome adapter
+  --mono              the display reports a monochrome adapter, and the
+                      terminal shows it as one (grey, white, reverse and
+                      underline in place of colours)
   --date=YYYY-MM-DD   the date DOS reports (default today)
   --seed=N            seed of the random numbers (default from the clock)
   --headless          no terminal: an in-memory screen, keys from --keys
@@ -112,6 +114,9 @@ content kind (0-9), for instance: zeb /q7bz2
 zeb batch [OPTION...] DISK... labels many diskettes with no screen and no
 keys (see zeb batch --help); zeb catalog [OPTION...] DISK... writes their
 catalogue without printing (see zeb catalog --help).
+
+When the program ends it says on standard error how many labels went to
+the printer target, and why any did not.
 
 Exit status: 0 normal end, 1 logo file missing or altered, 2 usage error,
 3 a headless key script ran out.
@@ -179,6 +184,7 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& line, std:
   const std::map<std::string, bool*> flags = {{"mono", &line.mono},
                                               {"headless", &line.headless},
                                               {"window", &line.window},
+                                              {"force", &line.force},
                                               {"help", &line.help},
                                               {"version", &line.version}};
 

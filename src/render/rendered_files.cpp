@@ -75,11 +75,4 @@ std::string NumberedPath(const std::string& pattern, int n) {
   return WithSuffix(pattern, n);
 }
 
-std::string UnusedPath(const std::string& path) {
-  if (!PathExists(path)) return path;
-  std::string candidate = path;
-  for (int n = 2; n < 1000000 && PathExists(candidate); ++n) candidate = WithSuffix(path, n);
-  return candidate;
-}
-
 }  // namespace zeb

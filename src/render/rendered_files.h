@@ -1,6 +1,5 @@
 #pragma once
-// The files of the drawn labels: written whole or not at all, never over a
-// file the user already has.
+// The files of the drawn labels: written whole or not at all.
 
 #include <string>
 
@@ -15,10 +14,6 @@ bool WriteFileWhole(const std::string& path, const std::string& bytes, std::stri
 /// replaced by n, or "-n" put before the extension ("labels.png" ->
 /// "labels-3.png").
 std::string NumberedPath(const std::string& pattern, int n);
-
-/// path itself when no file has that name, else the first free name made by
-/// putting "-2", "-3" ... before its extension.
-std::string UnusedPath(const std::string& path);
 
 bool PathExists(const std::string& path);
 

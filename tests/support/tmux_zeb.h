@@ -24,8 +24,8 @@ class TmuxZeb {
 
   /// The 25 rows the pane shows, blanks at their ends removed.
   std::vector<std::string> Screen() const;
-  /// The pane as capture-pane -e gives it: with colours, and characters of
-  /// the line-drawing set between SO and SI.
+  /// The pane's rows with the escape sequences of their colours and other
+  /// attributes, as tmux writes them.
   std::string ScreenWithAttributes() const;
   /// Waits until the pane shows these rows (ends trimmed alike); false
   /// after timeout_s.
@@ -53,6 +53,8 @@ class TmuxZeb {
   int ZebPid() const;
   /// What zeb wrote on standard error.
   std::string Errors() const;
+  /// The CPU time zeb has used so far, in seconds.
+  double CpuSeconds() const;
   /// The bytes the printer file holds so far.
   std::string Printed() const;
 

@@ -2,8 +2,6 @@
 // interpreter and every finished label is drawn at once, so that the file
 // is complete after each label.
 
-#include <iostream>
-
 #include "platform/printer/printer_targets.h"
 #include "render/escp_interpreter.h"
 #include "render/label_drawing.h"
@@ -13,12 +11,15 @@ namespace zeb {
 
 namespace {
 
+std::string ExistsMessage(const std::string& path) { return path + " exists already (--force replaces it)"; }
+
 /// A printer that is always ready. A label that cannot be written answers
-/// the I/O-error status on the byte that finished it; the next label tries again.
+/// the I/O-error status on the byte that finished it; the next label tries
+/// again. A file that exists is replaced only when replace_files is set.
 class RenderedPrinter : public PrinterPort {
  public:
-  RenderedPrinter(bool pdf, std::string asked_path)
-      : pdf_(pdf), asked_path_(std::move(asked_path)), path_(pdf ? UnusedPath(asked_path_) : asked_path_) {}
+  RenderedPrinter(bool pdf, std::string path, bool replace_files)
+      : pdf_(pdf), path_(std::move(path)), replace_files_(replace_files) {}
 
   uint8_t Send(uint8_t byte) override {
     interpreter_.Feed(byte);
@@ -37,12 +38,15 @@ class RenderedPrinter : public PrinterPort {
   void Finish() override {
     interpreter_.Finish();
     if (interpreter_.Pages().size() > written_) WriteNewPages();
-    if (finished_) return;
-    finished_ = true;
-    if (!error_.empty()) std::cerr << "zeb: " << error_ << "\n";
-    if (pdf_ && written_ > 0 && path_ != asked_path_)
-      std::cerr << "zeb: " << asked_path_ << " already exists; the labels are in " << path_ << "\n";
   }
+
+  std::string Name() const override {
+    if (pdf_ || number_ == 0) return pdf_ ? path_ : NumberedPath(path_, 1);
+    if (number_ == 1) return NumberedPath(path_, 1);
+    return NumberedPath(path_, 1) + " to " + NumberedPath(path_, number_);
+  }
+
+  std::string Problem() const override { return problem_; }
 
  private:
   bool WriteNewPages() {
@@ -51,52 +55,54 @@ class RenderedPrinter : public PrinterPort {
     if (pdf_) {
       // The whole document again: a PDF is only complete with its last page.
       if (!render::DrawPdf(pages, options_, bytes)) return Failed("cannot draw the labels");
-      if (!WriteFileWhole(path_, bytes, error_)) return false;
+      std::string error;
+      if (!WriteFileWhole(path_, bytes, error)) return Failed(error);
       written_ = pages.size();
-      error_.clear();
       return true;
     }
     for (; written_ < pages.size(); ++written_) {
       if (!render::DrawPng(pages[written_], options_, bytes)) return Failed("cannot draw the labels");
-      // Numbers already taken by other files are passed over.
-      std::string file;
-      do file = NumberedPath(path_, ++number_);
-      while (PathExists(file) && number_ < 1000000);
-      if (!WriteFileWhole(file, bytes, error_)) {
-        --number_;
-        return false;
-      }
+      const std::string file = NumberedPath(path_, number_ + 1);
+      if (!replace_files_ && PathExists(file)) return Failed(ExistsMessage(file));
+      std::string error;
+      if (!WriteFileWhole(file, bytes, error)) return Failed(error);
+      ++number_;
     }
-    error_.clear();
     return true;
   }
 
+  // The first failure is the one told.
   bool Failed(const std::string& message) {
-    error_ = message;
+    if (problem_.empty()) problem_ = message;
     return false;
   }
 
   bool pdf_;
-  std::string asked_path_;
   std::string path_;
+  bool replace_files_;
   render::EscpInterpreter interpreter_;
   render::DrawOptions options_;
   size_t written_ = 0;
   size_t seen_ = 0;
   int number_ = 0;
-  std::string error_;
-  bool finished_ = false;
+  std::string problem_;
 };
 
 }  // namespace
 
 std::unique_ptr<PrinterPort> OpenRenderedPrinter(const std::string& kind, const std::string& path,
-                                                 std::string& error) {
+                                                 bool replace_files, std::string& error) {
   if (kind != "pdf" && kind != "png") {
     error = "unknown rendered printer " + kind;
     return nullptr;
   }
-  return std::make_unique<RenderedPrinter>(kind == "pdf", path);
+  const bool pdf = kind == "pdf";
+  const std::string first = pdf ? path : NumberedPath(path, 1);
+  if (!replace_files && PathExists(first)) {
+    error = ExistsMessage(first);
+    return nullptr;
+  }
+  return std::make_unique<RenderedPrinter>(pdf, path, replace_files);
 }
 
 }  // namespace zeb

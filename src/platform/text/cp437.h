@@ -14,6 +14,12 @@ char32_t Cp437ToUnicode(uint8_t byte);
 /// The code page 437 byte that shows this glyph, if there is one.
 std::optional<uint8_t> UnicodeToCp437(char32_t code_point);
 
+/// A code page 437 byte in upper case, as DOS upper-cases file names: the
+/// letters whose capital code page 437 has (a-z, é -> É, ä -> Ä, ñ -> Ñ,
+/// ...) become it; every other byte, accented letters without a capital in
+/// the code page included, stays.
+uint8_t Cp437Upper(uint8_t byte);
+
 /// Appends a code point encoded as UTF-8.
 void AppendUtf8(std::string& out, char32_t code_point);
 
@@ -26,7 +32,7 @@ void AppendCp437AsUtf8(std::string& out, uint8_t byte);
 std::string Utf8ToCp437(std::string_view text, char replacement, bool* lossy = nullptr);
 
 /// Decodes one UTF-8 sequence at pos and moves pos past it; false when the
-/// bytes there are not valid UTF-8.
+/// bytes there are not valid UTF-8 (cut short, overlong, a surrogate).
 bool DecodeUtf8(std::string_view text, size_t& pos, char32_t& code_point);
 
 }  // namespace zeb
