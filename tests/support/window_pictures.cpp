@@ -4,6 +4,7 @@
 
 #include <sstream>
 
+#include "platform/console/mono_look.h"
 #include "platform/text/cp437.h"
 #include "render/pin_font.h"
 
@@ -61,14 +62,22 @@ std::string ComparePicture(const std::vector<uint32_t>& pixels, const Snapshot& 
     for (int col = 1; col <= 80; ++col) {
       const uint8_t byte = bytes.at(col - 1);
       const int attribute = snapshot.Attribute(row, col);
-      const uint32_t fg = Rgb(look.palette[attribute & 15]), bg = Rgb(look.palette[(attribute >> 4) & 7]);
-      const bool glyph_shown = !(attribute & 0x80) || look.blink_on;
+      uint32_t fg = Rgb(look.palette[attribute & 15]), bg = Rgb(look.palette[(attribute >> 4) & 7]);
+      bool glyph_shown = !(attribute & 0x80) || look.blink_on, underline = false;
+      if (look.monochrome) {
+        const MonoLook mono = MonoLookOf(static_cast<uint8_t>(attribute));
+        fg = !mono.shown || mono.reverse ? 0x000000 : mono.bright ? 0xFFFFFF : 0xAAAAAA;
+        bg = mono.reverse ? 0xAAAAAA : 0x000000;
+        glyph_shown = mono.shown && (!mono.blink || look.blink_on);
+        underline = mono.underline;
+      }
       const bool cursor_here =
           snapshot.cursor_shown && snapshot.cursor_row == row && snapshot.cursor_col == col;
       for (int y = 0; y < 16; ++y) {
         for (int x = 0; x < 9; ++x) {
           const int column_bit = x < 8 ? 7 - x : (byte >= 0xC0 && byte <= 0xDF ? 0 : -1);
           bool lit = glyph_shown && column_bit >= 0 && (font.bits[byte][y] >> column_bit) & 1;
+          lit |= glyph_shown && underline && y == 14;
           lit |= cursor_here && y >= look.cursor_first_row && y <= look.cursor_last_row;
           const uint32_t want = lit ? fg : bg;
           const uint32_t got = pixels[static_cast<size_t>((row - 1) * 16 + y) * 720 + (col - 1) * 9 + x];

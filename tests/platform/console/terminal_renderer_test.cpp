@@ -167,7 +167,7 @@ TEST(TerminalRenderer, AMonochromeAdapterShowsItsAttributesAsTheDisplayWould) {
       {0x47, U'x', kLit, kDark, false},  {0x8F, U'x', kBright, kDark, false},  // blinking, on
       {0xF0, U'x', kDark, kLit, false},  {0x81, U'x', kLit, kDark, true},
   };
-  for (const TerminalTraits traits : {kTrueColour, TerminalTraits{ColourDepth::k256, CursorShapes::kNone}}) {
+  for (const TerminalTraits& traits : {kTrueColour, TerminalTraits{ColourDepth::k256, CursorShapes::kNone}}) {
     EmulatedTerminal term(25, 80);
     TerminalRenderer renderer(traits);
     Screen screen;

@@ -14,12 +14,14 @@ bool DisplayAvailable() {
   return false;
 }
 
-bool OpenWindowBackends(uint8_t equipment_byte, EventTrace* trace, WindowBackends& backends,
-                        std::string& error) {
+bool OpenWindowBackends(uint8_t equipment_byte, EventTrace* trace, bool virtual_clock,
+                        WindowBackends& backends, std::string& error) {
   backends.device = OpenSdlWindow(error);
   if (!backends.device) return false;
   backends.console = std::make_unique<WindowConsole>(equipment_byte, trace, *backends.device);
-  backends.keyboard = std::make_unique<WindowKeyboard>(*backends.device, *backends.console);
+  auto keyboard = std::make_unique<WindowKeyboard>(*backends.device, *backends.console);
+  keyboard->SetVirtualClock(virtual_clock);
+  backends.keyboard = std::move(keyboard);
   return true;
 }
 

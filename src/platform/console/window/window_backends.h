@@ -19,10 +19,11 @@ struct WindowBackends {
   std::unique_ptr<Keyboard> keyboard;
 };
 
-/// Opens the window for the console and the keyboard of the person at it.
-/// False with a message when no window can be opened.
-bool OpenWindowBackends(uint8_t equipment_byte, EventTrace* trace, WindowBackends& backends,
-                        std::string& error);
+/// Opens the window for the console and the keyboard of the person at it
+/// (virtual_clock: the program's pauses take no time). False with a message
+/// when no window can be opened.
+bool OpenWindowBackends(uint8_t equipment_byte, EventTrace* trace, bool virtual_clock,
+                        WindowBackends& backends, std::string& error);
 
 /// True when the environment names a graphical display (DISPLAY,
 /// WAYLAND_DISPLAY) or a video driver of SDL's (SDL_VIDEODRIVER).

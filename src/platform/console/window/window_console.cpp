@@ -9,10 +9,7 @@ WindowFrame WindowConsole::Frame(bool blink_on, bool cursor_on) const {
   WindowFrame frame;
   frame.cells = &Cells();
   frame.palette = &Palette();
-  // Hook: with a monochrome adapter (EquipmentByte() & 0x30 == 0x30) each
-  // attribute is to pass through the console service's monochrome look
-  // here, on its way to the painter; until that exists the palette alone
-  // decides.
+  frame.monochrome = (EquipmentByte() & kEquipmentMonochrome) == kEquipmentMonochrome;
   frame.cursor_row = CursorRow();
   frame.cursor_col = CursorCol();
   frame.cursor_shown = CursorShown();
@@ -29,7 +26,7 @@ void WindowConsole::Refresh() {
   const auto elapsed = now - start_;
   WindowFrame frame =
       Frame(elapsed / kCharacterBlinkHalfPeriod % 2 == 0, elapsed / kCursorBlinkHalfPeriod % 2 == 0);
-  blink_visible_ = BlinkVisible(Cells());
+  blink_visible_ = BlinkVisible(Cells(), frame.monochrome);
   // The picture is painted again only when something it shows has changed.
   WindowFrame compared = frame;
   compared.cells = &cells_shown_;

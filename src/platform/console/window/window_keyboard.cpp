@@ -73,7 +73,13 @@ void WindowKeyboard::WaitForInput() {
   }
 }
 
-void WindowKeyboard::WaitForInputWhileBusy() { Pump(0); }
+void WindowKeyboard::WaitForInputWhileBusy() {
+  if (virtual_clock_) {
+    WaitForInput();
+  } else {
+    Pump(0);
+  }
+}
 
 void WindowKeyboard::SetTrap(int n, bool trapped) {
   if (n < 1 || n > 10) return;
@@ -81,6 +87,9 @@ void WindowKeyboard::SetTrap(int n, bool trapped) {
 }
 
 int WindowKeyboard::TakeTrappedKey() {
+  // Asked between any two steps of the program: the window stays live
+  // while it runs without reading a key.
+  console_.RefreshIfOlder(kBusyFrameAge);
   Pump(0);
   for (int n = 1; n <= 10; ++n) {
     if (pressed_[n]) {

@@ -26,8 +26,12 @@ class WindowKeyboard : public Keyboard {
   bool KeyWaiting() override;
   void DiscardKeys() override;
   void WaitForInput() override;
-  /// Keys come by themselves: the busy program (the closing flicker) goes on.
+  /// Keys come by themselves: the busy program (the closing flicker) goes on;
+  /// with the virtual clock its pauses take no time, so this waits like
+  /// WaitForInput, so that the program does not spin.
   void WaitForInputWhileBusy() override;
+  /// The program's pauses take no real time (--clock=virtual).
+  void SetVirtualClock(bool virtual_clock) { virtual_clock_ = virtual_clock; }
   void SetTrap(int n, bool trapped) override;
   int TakeTrappedKey() override;
 
@@ -42,6 +46,7 @@ class WindowKeyboard : public Keyboard {
   std::vector<KeyCode> pressed_keys_;
   std::array<bool, 11> trapped_{};
   std::array<bool, 11> pressed_{};
+  bool virtual_clock_ = false;
 };
 
 /// What the window says when it has been closed: the end of the program.

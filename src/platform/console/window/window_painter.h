@@ -33,8 +33,9 @@ struct WindowFrame {
   bool cursor_shown = false;
   int cursor_first = 6;  ///< scan lines as the program sets them
   int cursor_last = 7;
-  bool blink_on = true;   ///< phase of blinking characters
-  bool cursor_on = true;  ///< phase of the cursor
+  bool blink_on = true;     ///< phase of blinking characters
+  bool cursor_on = true;    ///< phase of the cursor
+  bool monochrome = false;  ///< a monochrome adapter: no colours, no palette
   bool operator==(const WindowFrame&) const = default;
 };
 
@@ -48,16 +49,23 @@ uint32_t EgaColour(uint8_t value);
 /// cursor emulation does. first > last: no cursor.
 void CursorRows(int first_line, int last_line, int& first_row, int& last_row);
 
+/// The monochrome adapter's shades: dark, lit and bright.
+inline constexpr uint32_t kMonoDark = 0x000000, kMonoLit = 0xAAAAAA, kMonoBright = 0xFFFFFF;
+/// The pixel row of a monochrome adapter's underline.
+inline constexpr int kMonoUnderlineRow = 14;
+
 /// Paints the frame: each cell's glyph of the built-in 8 x 16 code page 437
 /// font in its foreground colour on its background, colours through the
 /// palette registers; the ninth column repeats the eighth for C0h-DFh (the
-/// line-drawing characters) and is background for the others. A blinking
-/// cell shows its background alone in the off phase; the cursor is drawn in
-/// the foreground colour of its cell over its scan lines in the on phase.
+/// line-drawing characters) and is background for the others. On a
+/// monochrome adapter a cell looks as MonoLookOf says instead, in the
+/// adapter's own shades. A blinking cell shows its background alone in the
+/// off phase; the cursor is drawn in the foreground colour of its cell over
+/// its scan lines in the on phase.
 void PaintWindow(const WindowFrame& frame, Picture& picture);
 
-/// True when some cell blinks visibly (a glyph that differs from its
-/// background): the picture then changes with the blink phase.
-bool BlinkVisible(const ScreenCells& cells);
+/// True when some cell blinks visibly (a glyph or an underline that differs
+/// from its background): the picture then changes with the blink phase.
+bool BlinkVisible(const ScreenCells& cells, bool monochrome = false);
 
 }  // namespace zeb

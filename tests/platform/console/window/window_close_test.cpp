@@ -6,10 +6,10 @@
 #include <cstdlib>
 
 #include "control/stage_sequence.h"
-#include "platform/console/window/window_backends.h"
-#include "platform/drives/dos_services.h"
-#include "platform/drive.h"
 #include "platform/console/headless/key_script.h"
+#include "platform/console/window/window_backends.h"
+#include "platform/drive.h"
+#include "platform/drives/dos_services.h"
 #include "platform/sound/system_speaker.h"
 #include "support/run_zeb.h"
 #include "support/test_machine.h"
@@ -58,7 +58,7 @@ TEST(WindowClose, ClosingTheWindowEndsAtOnceAndLosesNothingPrinted) {
   setenv("SDL_VIDEODRIVER", "offscreen", 1);
   EventTrace trace;
   WindowBackends window;
-  ASSERT_TRUE(OpenWindowBackends(kEquipmentColour, &trace, window, error)) << error;
+  ASSERT_TRUE(OpenWindowBackends(kEquipmentColour, &trace, true, window, error)) << error;
   Person person(window, keys);
   MemoryPrinter printer;
   SystemSpeaker speaker(&trace, nullptr, false, 7);

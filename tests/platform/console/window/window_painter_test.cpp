@@ -118,6 +118,43 @@ TEST(WindowPainter, TheCursorCoversItsScanLinesInTheCellsForegroundWhenOn) {
   }
 }
 
+TEST(WindowPainter, AMonochromeAdapterShowsItsOwnShadesWhateverThePalette) {
+  struct Case {
+    uint8_t attribute;
+    uint32_t glyph, background;  // a lit pixel of the block glyph, and the cell's background
+    bool underline;
+  };
+  const Case cases[] = {
+      {0x07, kMonoLit, kMonoDark, false},    {0x0F, kMonoBright, kMonoDark, false},
+      {0x70, kMonoDark, kMonoLit, false},    {0x00, kMonoDark, kMonoDark, false},
+      {0x01, kMonoLit, kMonoDark, true},     {0x09, kMonoBright, kMonoDark, true},
+      {0x1E, kMonoBright, kMonoDark, false},  // colours named, lit on dark all the same
+  };
+  for (const Case& c : cases) {
+    Screen screen;
+    screen.palette.fill(0x3F);  // no palette reaches a monochrome display
+    screen.frame.monochrome = true;
+    screen.cells[0] = static_cast<ScreenCell>(c.attribute << 8 | 0xDB);
+    screen.cells[1] = static_cast<ScreenCell>(c.attribute << 8 | ' ');
+    screen.Paint();
+    EXPECT_EQ(screen.Pixel(1, 1, 3, 3), c.glyph) << int(c.attribute);
+    EXPECT_EQ(screen.Pixel(1, 2, 3, 3), c.background) << int(c.attribute);
+    EXPECT_EQ(screen.Pixel(1, 2, 4, kMonoUnderlineRow), c.underline ? c.glyph : c.background)
+        << int(c.attribute);
+    EXPECT_EQ(screen.Pixel(1, 2, 8, kMonoUnderlineRow), c.underline ? c.glyph : c.background)
+        << int(c.attribute);
+  }
+  // A blinking underline under a blank blinks too.
+  Screen screen;
+  screen.frame.monochrome = true;
+  screen.cells[0] = 0x8100 | ' ';
+  EXPECT_TRUE(BlinkVisible(screen.cells, true));
+  EXPECT_FALSE(BlinkVisible(screen.cells, false));
+  screen.frame.blink_on = false;
+  screen.Paint();
+  EXPECT_EQ(screen.Pixel(1, 1, 4, kMonoUnderlineRow), kMonoDark);
+}
+
 // A window that records what it is asked and answers from a queue.
 class RecordingWindow : public WindowDevice {
  public:

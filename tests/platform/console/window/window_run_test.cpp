@@ -32,7 +32,10 @@ const Palette kEga = Loaded({{1, 20}, {4, 33}, {3, 38}, {7, 35}, {8, 41}, {14, 5
 const Palette kMono = Loaded({{1, 0}, {3, 7}, {4, 0}, {5, 0}, {8, 0}, {14, 15}});
 
 PictureLook Look(const Palette& palette, int cursor_first_row = 0, int cursor_last_row = -1) {
-  return {palette, cursor_first_row, cursor_last_row, true};
+  return {palette, cursor_first_row, cursor_last_row, true, false};
+}
+PictureLook Mono(int cursor_first_row = 0, int cursor_last_row = -1) {
+  return {kDefault, cursor_first_row, cursor_last_row, true, true};
 }
 
 // The palette as the trace's loads leave it.
@@ -81,11 +84,16 @@ const Journey kJourneys[] = {
      "<Enter><Enter><Enter>MY DISK<Left><dump><Ins><dump>",
      {kSample},
      {Look(kDefault, 12, 15), Look(kDefault, 0, 15), Look(kDefault, 0, 15)}},
-    // A monochrome adapter's 14-line cursor, stretched to the 16 lines.
+    // A monochrome adapter: its own shades whatever the palette, and its
+    // 14-line cursor stretched to the 16 lines.
     {"the title editor on a monochrome adapter",
      "<Enter><Enter><Enter>MY DISK<dump><Ins><dump>",
      {kSample, "--mono"},
-     {Look(kDefault, 13, 15), Look(kDefault, 0, 15), Look(kDefault, 0, 15)}},
+     {Mono(13, 15), Mono(0, 15), Mono(0, 15)}},
+    {"the menus and a blinking prompt on a monochrome adapter",
+     "<F5><dump>" + kToPrinterReady + "<dump>",
+     {kSample, "--mono"},
+     {Mono(), Mono(), Mono()}},
     {"a blinking prompt", kToPrinterReady + "<dump>", {kSample}, {Look(kDefault), Look(kDefault)}},
     // The question after the run waits for its answer at the cursor.
     {"a label printed",
@@ -102,7 +110,12 @@ TEST(WindowRun, AJourneyTypedIntoTheWindowGivesTheHeadlessSnapshotsAndPrinterByt
     const ZebRun window = RunWindowZeb(journey.keys, journey.args);
     const ZebRun headless = RunHeadlessZeb(journey.keys, journey.args);
     EXPECT_EQ(window.status, 3) << window.err;
-    EXPECT_EQ(window.err, "");
+    // What zeb says at the end names its folder.
+    const auto said = [](std::string err, const std::string& dir) {
+      for (size_t at; (at = err.find(dir)) != std::string::npos;) err.replace(at, dir.size(), "DIR");
+      return err;
+    };
+    EXPECT_EQ(said(window.err, window.dir), said(headless.err, headless.dir));
     EXPECT_EQ(window.dump, headless.dump);
     EXPECT_EQ(window.printed, headless.printed);
     EXPECT_EQ(window.trace, headless.trace);
