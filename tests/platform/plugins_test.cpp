@@ -51,22 +51,26 @@ TEST(Plugins, ARunMapsOnlyTheLibrariesItUses) {
   ASSERT_TRUE(made);
   const std::string job = "<End><Enter><Enter><Down><Down><Down><Down><Enter><Enter><Enter>n1<Enter>nxnnx";
   struct Case {
-    std::vector<std::string> args;  // a headless job's, or a command's with "catalog"
-    bool drawing, checksums, archives;
+    std::vector<std::string> args;  // a headless job's, a window's or a command's with "catalog"
+    bool sdl, drawing, checksums, archives;
   };
   const Case cases[] = {
-      {{"--drive-a=" + folder}, false, false, false},
-      {{"--drive-a=" + image}, false, false, false},
-      {{"--drive-a=" + image + ".gz"}, false, false, true},
-      {{"--drive-a=" + folder, "--sound=wav:tones.wav"}, false, false, false},
-      {{"--drive-a=" + folder, "--printer=pdf:labels.pdf"}, true, false, false},
-      {{"catalog", folder}, false, true, false},
+      {{"--drive-a=" + folder}, false, false, false, false},
+      {{"--drive-a=" + image}, false, false, false, false},
+      {{"--drive-a=" + image + ".gz"}, false, false, false, true},
+      {{"--drive-a=" + folder, "--sound=wav:tones.wav"}, false, false, false, false},
+      {{"--drive-a=" + folder, "--printer=pdf:labels.pdf"}, false, true, false, false},
+      // The window, and its pictures (--window-dump), drawn with cairo.
+      {{"--window", "--drive-a=" + folder}, true, true, false, false},
+      {{"catalog", folder}, false, false, true, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.back());
     setenv("LD_DEBUG", "files", 1);
-    const testing::ZebRun run =
-        c.args[0] == "catalog" ? testing::RunZeb(c.args) : testing::RunHeadlessZeb(job, c.args);
+    const std::vector<std::string> rest(c.args.begin() + 1, c.args.end());
+    const testing::ZebRun run = c.args[0] == "catalog"    ? testing::RunZeb(c.args)
+                                : c.args[0] == "--window" ? testing::RunWindowZeb(job, rest)
+                                                          : testing::RunHeadlessZeb(job, c.args);
     unsetenv("LD_DEBUG");
     const std::string loaded = Loaded(run.err);
     EXPECT_EQ(run.status, 0) << run.err;
@@ -79,8 +83,8 @@ TEST(Plugins, ARunMapsOnlyTheLibrariesItUses) {
     EXPECT_EQ(Has(loaded, "libarchive"), c.archives) << loaded;
     // libpng and libarchive use zlib too.
     EXPECT_EQ(Has(loaded, "libz.so"), c.checksums || c.drawing || c.archives) << loaded;
-    EXPECT_FALSE(Has(loaded, "zeb-sdl.so")) << loaded;
-    EXPECT_FALSE(Has(loaded, "libSDL2")) << loaded;
+    EXPECT_EQ(Has(loaded, "zeb-sdl.so"), c.sdl) << loaded;
+    EXPECT_EQ(Has(loaded, "libSDL2"), c.sdl) << loaded;
   }
 }
 

@@ -153,6 +153,24 @@ int TerminalRenderer::BlanksToErase(const ScreenFrame& frame, const int (&colour
   return n > kEraseBytes + (end == row_end ? 0 : kMoveBytes) ? n : 0;
 }
 
+void TerminalRenderer::AppendGlyph(std::string& out, uint8_t byte) {
+  if (!traits_.narrow) {
+    AppendCp437AsUtf8(out, byte);
+    return;
+  }
+  const NarrowGlyphs& glyphs = *traits_.narrow;
+  if (glyphs.in_acs[byte] != acs_on_) {
+    out += acs_on_ ? glyphs.end_acs : glyphs.start_acs;
+    acs_on_ = !acs_on_;
+  }
+  out += glyphs.text[byte];
+}
+
+void TerminalRenderer::EndAcs(std::string& out) {
+  if (acs_on_) out += traits_.narrow->end_acs;
+  acs_on_ = false;
+}
+
 std::string TerminalRenderer::Frame(const ScreenFrame& frame) {
   std::string out;
   if (TooSmall()) {
@@ -201,20 +219,23 @@ std::string TerminalRenderer::Frame(const ScreenFrame& frame) {
     }
     // Every glyph of code page 437 is one column wide: the cursor stands at
     // the next cell, and a run of changed cells needs no move between them.
-    AppendCp437AsUtf8(out, drawn.byte);
+    AppendGlyph(out, drawn.byte);
     // Past the terminal's last column the cursor stays on it, or not: unknown.
     if (++at_col_ > cols_) at_row_ = at_col_ = 0;
     sent_[i] = drawn;
   }
+  EndAcs(out);
   valid_ = true;
   DrawCursor(out, frame);
   return out;
 }
 
-std::string TerminalEnterSequence(const TerminalTraits&) {
+std::string TerminalEnterSequence(const TerminalTraits& traits) {
   // The alternate screen; auto-wrap off and xterm's meta-sends-escape on,
   // both saved first (XTSAVE) so that leaving puts back what was there.
-  return "\x1b[?1049h\x1b[?7s\x1b[?1036s\x1b[?7l\x1b[?1036h\x1b[?25l\x1b[0m\x1b[2J";
+  std::string out = "\x1b[?1049h\x1b[?7s\x1b[?1036s\x1b[?7l\x1b[?1036h\x1b[?25l\x1b[0m\x1b[2J";
+  if (traits.narrow) out += traits.narrow->enable_acs;
+  return out;
 }
 
 std::string TerminalLeaveSequence(const TerminalTraits& traits) {

@@ -41,12 +41,4 @@ std::vector<KeySequence> TerminfoKeySequences() {
   return sequences;
 }
 
-bool TerminfoErasesInColour() {
-  int error = 0;
-  if (setupterm(nullptr, STDOUT_FILENO, &error) != OK) return false;
-  const bool bce = tigetflag(const_cast<char*>("bce")) > 0;
-  del_curterm(cur_term);
-  return bce;
-}
-
 }  // namespace zeb

@@ -15,11 +15,6 @@ namespace zeb {
 /// typed character.
 std::vector<KeySequence> TerminfoKeySequences();
 
-/// True when the terminfo entry of TERM says that the terminal erases in
-/// the current background colour (bce); false when it does not or there is
-/// no entry.
-bool TerminfoErasesInColour();
-
 /// The capability names and the DOS keys they stand for.
 struct TerminfoKey {
   const char* name;
