@@ -12,8 +12,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/dos_services.h"
 #include "platform/drive.h"
+#include "platform/drives/dos_services.h"
 
 namespace {
 

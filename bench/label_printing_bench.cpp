@@ -7,14 +7,15 @@
 #include <filesystem>
 #include <memory>
 
-#include "control/program_state.h"
-#include "platform/cell_console.h"
-#include "platform/dos_services.h"
-#include "platform/headless/headless_keyboard.h"
-#include "platform/printer_targets.h"
-#include "platform/system_speaker.h"
+#include "control/startup.h"
+#include "platform/console/cell_console.h"
+#include "platform/console/headless/headless_keyboard.h"
+#include "platform/drives/dos_services.h"
+#include "platform/printer/printer_targets.h"
+#include "platform/sound/system_speaker.h"
 #include "printing/label_recipes.h"
 #include "printing/printer_output.h"
+#include "state/program_state.h"
 
 namespace {
 

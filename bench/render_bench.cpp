@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/printer_targets.h"
+#include "platform/printer/printer_targets.h"
 #include "support/label_streams.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/fat/block_device.h"
-#include "platform/fat/fat_drive.h"
+#include "platform/drives/fat/block_device.h"
+#include "platform/drives/fat/fat_drive.h"
 
 namespace {
 

@@ -14,18 +14,18 @@
 #include <strings.h>
 #include <unistd.h>
 
-#include "control/batch.h"
+#include "app/batch.h"
+#include "app/command_line.h"
 #include "control/stage_sequence.h"
-#include "platform/cell_console.h"
-#include "platform/command_line.h"
-#include "platform/dos_services.h"
+#include "platform/console/cell_console.h"
+#include "platform/console/headless/headless_keyboard.h"
+#include "platform/console/headless/screen_dump.h"
+#include "platform/console/terminal/terminal_backends.h"
 #include "platform/drive.h"
-#include "platform/headless/headless_keyboard.h"
-#include "platform/headless/screen_dump.h"
-#include "platform/printer_targets.h"
-#include "platform/system_speaker.h"
-#include "platform/terminal/terminal_backends.h"
-#include "platform/tone_sinks.h"
+#include "platform/drives/dos_services.h"
+#include "platform/printer/printer_targets.h"
+#include "platform/sound/system_speaker.h"
+#include "platform/sound/tone_sinks.h"
 #include "platform/trace.h"
 
 namespace {

@@ -4,12 +4,12 @@
 #include <string>
 
 #include "control/banner.h"
-#include "control/events.h"
-#include "control/program_exit.h"
-#include "platform/screen_kit.h"
+#include "platform/text/screen_kit.h"
 #include "printing/printer_output.h"
 #include "screen/prompts.h"
 #include "screen/text_screen.h"
+#include "state/events.h"
+#include "state/program_exit.h"
 
 namespace zeb {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The end of a print run, and the closing sequence.
 
-#include "control/program_state.h"
+#include "state/program_state.h"
 
 namespace zeb {
 

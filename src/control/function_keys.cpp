@@ -3,11 +3,11 @@
 #include <string_view>
 
 #include "control/end_of_run.h"
-#include "control/error_trap.h"
-#include "control/events.h"
-#include "control/program_exit.h"
 #include "screen/display_schemes.h"
 #include "screen/text_screen.h"
+#include "state/error_trap.h"
+#include "state/events.h"
+#include "state/program_exit.h"
 
 namespace zeb {
 
@@ -130,7 +130,5 @@ void StatusRedraw(ProgramState& s) {
   if (s.ColourDisplay == 0) DisplayWord(s, DisplayScheme::kMonochrome);
   CommonEnding(s);
 }
-
-void AttentionChirp(ProgramState& s) { PlayMusic(s, "L32DADADADA"); }
 
 }  // namespace zeb

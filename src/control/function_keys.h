@@ -1,7 +1,7 @@
 #pragma once
 // The function keys F2-F10, the setting toggles and the status panel.
 
-#include "control/program_state.h"
+#include "state/program_state.h"
 
 namespace zeb {
 
@@ -19,9 +19,5 @@ void EgaToggle(ProgramState& s);
 void MonoToggle(ProgramState& s);
 /// F2: writes the status words again from the settings.
 void StatusRedraw(ProgramState& s);
-/// F8 until the first printer-ready stage, and after printing stopped with
-/// Esc: "L32DADADADA", played to its end. Sounds whatever SoundOn says;
-/// callers that depend on SoundOn test it.
-void AttentionChirp(ProgramState& s);
 
 }  // namespace zeb

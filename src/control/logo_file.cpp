@@ -2,12 +2,12 @@
 
 #include <string>
 
-#include "control/error_trap.h"
-#include "control/events.h"
-#include "control/program_exit.h"
 #include "disk/field_reader.h"
 #include "disk/notes_file.h"
 #include "screen/text_screen.h"
+#include "state/error_trap.h"
+#include "state/events.h"
+#include "state/program_exit.h"
 
 namespace zeb {
 

@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "control/program_state.h"
+#include "state/program_state.h"
 
 namespace zeb {
 

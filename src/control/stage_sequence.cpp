@@ -4,13 +4,13 @@
 
 #include "control/banner.h"
 #include "control/end_of_run.h"
-#include "control/events.h"
 #include "control/function_keys.h"
 #include "control/logo_file.h"
+#include "control/startup.h"
 #include "disk/notes_entry.h"
 #include "disk/scan_disk.h"
 #include "disk/title_entry.h"
-#include "platform/screen_kit.h"
+#include "platform/text/screen_kit.h"
 #include "printing/job_menus.h"
 #include "printing/label_recipes.h"
 #include "printing/print_run.h"
@@ -19,6 +19,7 @@
 #include "printing/startup_options.h"
 #include "screen/help_screens.h"
 #include "screen/text_screen.h"
+#include "state/events.h"
 
 namespace zeb {
 

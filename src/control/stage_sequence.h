@@ -1,7 +1,7 @@
 #pragma once
 // The stage sequence: start-up, then the endless cycle over diskettes.
 
-#include "control/program_state.h"
+#include "state/program_state.h"
 
 namespace zeb {
 

@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "control/error_trap.h"
+#include "state/error_trap.h"
 
 namespace zeb {
 

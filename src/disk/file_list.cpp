@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "control/events.h"
-#include "platform/screen_kit.h"
+#include "platform/text/screen_kit.h"
 #include "screen/text_screen.h"
+#include "state/events.h"
 
 namespace zeb {
 

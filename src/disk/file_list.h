@@ -3,7 +3,7 @@
 // 15-character cell with its extension aligned, three cells to a 42-character
 // label line, stacked column by column or filled line by line.
 
-#include "control/program_state.h"
+#include "state/program_state.h"
 
 namespace zeb {
 

@@ -1,8 +1,8 @@
 #include "disk/notes_entry.h"
 
-#include "control/events.h"
 #include "screen/line_editor.h"
 #include "screen/text_screen.h"
+#include "state/events.h"
 
 namespace zeb {
 

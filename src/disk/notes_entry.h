@@ -1,7 +1,7 @@
 #pragma once
 // The notes box.
 
-#include "control/program_state.h"
+#include "state/program_state.h"
 
 namespace zeb {
 

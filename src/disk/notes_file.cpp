@@ -1,9 +1,9 @@
 #include "disk/notes_file.h"
 
-#include "control/error_trap.h"
-#include "control/events.h"
 #include "disk/field_reader.h"
 #include "screen/text_screen.h"
+#include "state/error_trap.h"
+#include "state/events.h"
 
 namespace zeb {
 

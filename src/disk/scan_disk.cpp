@@ -2,12 +2,12 @@
 
 #include <vector>
 
-#include "control/events.h"
-#include "control/program_exit.h"
 #include "disk/disk_requests.h"
 #include "disk/file_list.h"
 #include "disk/notes_file.h"
 #include "screen/text_screen.h"
+#include "state/events.h"
+#include "state/program_exit.h"
 
 namespace zeb {
 

@@ -1,9 +1,9 @@
 #include "disk/title_entry.h"
 
-#include "control/events.h"
 #include "screen/line_editor.h"
 #include "screen/prompts.h"
 #include "screen/text_screen.h"
+#include "state/events.h"
 
 namespace zeb {
 

@@ -1,8 +1,7 @@
 #include "printing/between_labels.h"
 
-#include "control/events.h"
-#include "control/function_keys.h"
 #include "screen/text_screen.h"
+#include "state/events.h"
 
 namespace zeb {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The key poll between two labels of a print run.
 
-#include "control/program_state.h"
+#include "state/program_state.h"
 
 namespace zeb {
 

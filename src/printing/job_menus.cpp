@@ -1,10 +1,10 @@
 #include "printing/job_menus.h"
 
-#include "control/end_of_run.h"
-#include "control/events.h"
-#include "platform/screen_kit.h"
+#include "platform/text/screen_kit.h"
 #include "screen/menu_pick.h"
 #include "screen/text_screen.h"
+#include "state/events.h"
+#include "state/program_exit.h"
 
 namespace zeb {
 
@@ -77,7 +77,7 @@ void StockMenu(ProgramState& s) {
   if (s.LabelStock == 0) {
     Show(con, 23, 27, "   Escape was pressed    ");
     Pause(s, 0.5);
-    QuitSequence(s);
+    RunQuitSequence(s);
   }
   HighlightChoice(s, s.LabelStock + 8, 16, s.StockName[s.LabelStock]);
   // The slide-away: the panel scrolls off into the window's cyan.

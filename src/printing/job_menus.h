@@ -1,7 +1,7 @@
 #pragma once
 // The three menus that choose the job: label stock, drive, content kind.
 
-#include "control/program_state.h"
+#include "state/program_state.h"
 
 namespace zeb {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The two label recipes and the layout of a job.
 
-#include "control/program_state.h"
+#include "state/program_state.h"
 
 namespace zeb {
 

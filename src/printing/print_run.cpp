@@ -3,11 +3,11 @@
 #include <cmath>
 #include <cstdio>
 
-#include "control/events.h"
 #include "printing/label_recipes.h"
 #include "printing/printer_output.h"
 #include "screen/prompts.h"
 #include "screen/text_screen.h"
+#include "state/events.h"
 
 namespace zeb {
 

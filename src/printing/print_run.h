@@ -1,7 +1,7 @@
 #pragma once
 // The count and master questions, the printer-ready screen, the print run.
 
-#include "control/program_state.h"
+#include "state/program_state.h"
 
 namespace zeb {
 

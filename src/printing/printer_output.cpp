@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "control/error_trap.h"
-#include "control/events.h"
+#include "state/error_trap.h"
+#include "state/events.h"
 
 namespace zeb {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "control/program_state.h"
+#include "state/program_state.h"
 
 namespace zeb {
 

@@ -3,12 +3,12 @@
 #include <array>
 #include <string_view>
 
-#include "control/events.h"
-#include "platform/screen_kit.h"
+#include "platform/text/screen_kit.h"
 #include "screen/help_screens.h"
 #include "screen/menu_pick.h"
 #include "screen/prompts.h"
 #include "screen/text_screen.h"
+#include "state/events.h"
 
 namespace zeb {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The option string of the command line.
 
-#include "control/program_state.h"
+#include "state/program_state.h"
 
 namespace zeb {
 

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/rendered_files.h"
 #include "render/escp_interpreter.h"
 #include "render/label_drawing.h"
 #include "render/printer_file.h"
+#include "render/rendered_files.h"
 
 namespace {
 

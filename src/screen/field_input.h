@@ -2,8 +2,8 @@
 // What the menu, the line editor and the prompts share: their colours and
 // the wait for a key while function-key handlers may run.
 
-#include "control/program_state.h"
 #include "platform/keyboard.h"
+#include "state/program_state.h"
 
 namespace zeb {
 

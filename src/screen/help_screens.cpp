@@ -3,10 +3,10 @@
 #include <array>
 #include <string_view>
 
-#include "control/error_trap.h"
-#include "control/events.h"
-#include "platform/screen_kit.h"
+#include "platform/text/screen_kit.h"
 #include "screen/text_screen.h"
+#include "state/error_trap.h"
+#include "state/events.h"
 
 namespace zeb {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The information pages, the file preview and the F1 help.
 
-#include "control/program_state.h"
+#include "state/program_state.h"
 
 namespace zeb {
 

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "control/events.h"
 #include "screen/field_input.h"
 #include "screen/text_screen.h"
+#include "state/events.h"
 
 namespace zeb {
 

@@ -10,11 +10,11 @@
 
 #include "control/banner.h"
 #include "control/end_of_run.h"
-#include "control/events.h"
 #include "control/function_keys.h"
 #include "platform/trace.h"
 #include "printing/printer_output.h"
 #include "screen/text_screen.h"
+#include "state/events.h"
 #include "support/closing_trace.h"
 #include "support/machine_snapshots.h"
 #include "support/run_zeb.h"

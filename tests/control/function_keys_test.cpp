@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "control/events.h"
 #include "control/function_keys.h"
 #include "control/stage_sequence.h"
 #include "screen/prompts.h"
 #include "screen/text_screen.h"
+#include "state/events.h"
 #include "support/machine_snapshots.h"
 #include "support/run_zeb.h"
 #include "support/test_machine.h"

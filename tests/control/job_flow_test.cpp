@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "control/events.h"
 #include "control/stage_sequence.h"
+#include "state/events.h"
 #include "support/test_machine.h"
 
 namespace zeb {

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/headless/key_script.h"
+#include "platform/console/headless/key_script.h"
 #include "support/printed_labels.h"
 #include "support/run_zeb.h"
 #include "support/tmux_zeb.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/dos_services.h"
+#include "platform/drives/dos_services.h"
 #include "support/test_machine.h"
 
 namespace zeb {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "control/error_trap.h"
+#include "state/error_trap.h"
 #include "support/test_machine.h"
 
 namespace zeb {

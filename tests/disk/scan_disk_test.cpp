@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "control/error_trap.h"
+#include "control/startup.h"
+#include "state/error_trap.h"
 #include "support/test_machine.h"
 
 namespace zeb {

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "control/events.h"
+#include "state/events.h"
 #include "support/test_machine.h"
 
 namespace zeb {

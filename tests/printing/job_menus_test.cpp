@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "control/stage_sequence.h"
+#include "control/startup.h"
 #include "support/test_machine.h"
 
 namespace zeb {

@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <string>
 
-#include "control/program_state.h"
 #include "printing/label_recipes.h"
 #include "printing/printer_output.h"
+#include "state/program_state.h"
 
 namespace zeb::testing {
 

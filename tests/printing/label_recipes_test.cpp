@@ -7,7 +7,8 @@
 #include <sstream>
 #include <vector>
 
-#include "platform/printer_targets.h"
+#include "control/startup.h"
+#include "platform/printer/printer_targets.h"
 #include "printing/between_labels.h"
 #include "printing/label_fixture.h"
 #include "support/test_machine.h"

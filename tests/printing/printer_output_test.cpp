@@ -3,8 +3,9 @@
 #include <climits>
 #include <set>
 
-#include "control/error_trap.h"
+#include "control/startup.h"
 #include "printing/label_fixture.h"
+#include "state/error_trap.h"
 #include "support/test_machine.h"
 
 namespace zeb {

@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "control/events.h"
 #include "control/function_keys.h"
-#include "platform/screen_kit.h"
+#include "platform/text/screen_kit.h"
 #include "screen/help_screens.h"
 #include "screen/text_screen.h"
+#include "state/events.h"
 #include "support/machine_snapshots.h"
 #include "support/test_machine.h"
 

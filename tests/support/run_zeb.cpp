@@ -9,7 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/cp437.h"
+#include "platform/text/cp437.h"
 #include "support/test_machine.h"
 
 namespace zeb::testing {

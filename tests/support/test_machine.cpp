@@ -6,7 +6,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/headless/screen_dump.h"
+#include "control/startup.h"
+#include "platform/console/headless/screen_dump.h"
 
 namespace zeb::testing {
 

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "control/program_state.h"
-#include "platform/cell_console.h"
-#include "platform/dos_services.h"
-#include "platform/headless/headless_keyboard.h"
-#include "platform/system_speaker.h"
+#include "platform/console/cell_console.h"
+#include "platform/console/headless/headless_keyboard.h"
+#include "platform/drives/dos_services.h"
+#include "platform/sound/system_speaker.h"
 #include "platform/trace.h"
+#include "state/program_state.h"
 
 namespace zeb::testing {
 

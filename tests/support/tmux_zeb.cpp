@@ -12,9 +12,9 @@
 #include <sstream>
 #include <thread>
 
-#include "platform/cp437.h"
-#include "platform/headless/key_script.h"
+#include "platform/console/headless/key_script.h"
 #include "platform/keyboard.h"
+#include "platform/text/cp437.h"
 #include "support/run_zeb.h"
 #include "support/test_machine.h"
 

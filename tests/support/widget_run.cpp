@@ -1,7 +1,7 @@
 #include "support/widget_run.h"
 
-#include "control/events.h"
 #include "screen/text_screen.h"
+#include "state/events.h"
 
 namespace zeb::testing {
 

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "control/program_state.h"
 #include "platform/platform.h"
+#include "state/program_state.h"
 
 namespace zeb::testing {
 

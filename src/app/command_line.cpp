@@ -1,0 +1,182 @@
+#include "app/command_line.h"
+
+#include <charconv>
+#include <functional>
+#include <map>
+
+namespace zeb {
+
+bool ParseDate(const std::string& text, DosDate& date) {
+  int y = 0, m = 0, d = 0;
+  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
+  const auto number = [&](size_t pos, size_t len, int& out) {
+    auto [end, ec] = std::from_chars(text.data() + pos, text.data() + pos + len, out);
+    return ec == std::errc() && end == text.data() + pos + len;
+  };
+  if (!number(0, 4, y) || !number(5, 2, m) || !number(8, 2, d)) return false;
+  static constexpr int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (y < 1980 || y > 2099 || m < 1 || m > 12 || d < 1 || d > kDays[m - 1]) return false;
+  if (m == 2 && d == 29 && !(y % 4 == 0 && (y % 100 != 0 || y % 400 == 0))) return false;
+  date = {y, m, d};
+  return true;
+}
+
+bool ParseOptions(int argc, const char* const* argv, const std::map<std::string, OptionSetter>& with_value,
+                  const std::map<std::string, bool*>& flags, const std::string& help, std::vector<std::string>& operands,
+                  std::string& error) {
+  bool options_done = false;
+  for (int i = 0; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (options_done || arg.rfind("--", 0) != 0) {
+      operands.push_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      options_done = true;
+      continue;
+    }
+    const size_t equals = arg.find('=');
+    const std::string name = arg.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
+    if (const auto flag = flags.find(name); flag != flags.end()) {
+      if (equals != std::string::npos) {
+        error = "option --" + name + " takes no value";
+        return false;
+      }
+      *flag->second = true;
+      continue;
+    }
+    const auto option = with_value.find(name);
+    if (option == with_value.end()) {
+      error = "unknown option '" + arg + "' (see " + help + ")";
+      return false;
+    }
+    std::string value;
+    if (equals != std::string::npos) {
+      value = arg.substr(equals + 1);
+    } else if (i + 1 < argc) {
+      value = argv[++i];
+    } else {
+      error = "option --" + name + " needs a value";
+      return false;
+    }
+    if (!option->second(value)) {
+      error = "bad value '" + value + "' for --" + name + " (see " + help + ")";
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string HelpText() {
+  return R"(Usage: zeb [OPTION...] [--] [/OPTIONS]
+Print labels for 3.5-inch diskettes on Epson FX or LQ dot-matrix printers.
+
+  --drive-a=PATH      what is in drive A: (a directory, a FAT image file or a
+                      block device); default /dev/fd0 when it exists
+  --drive-b=PATH      what is in drive B:; default empty
+  --label-a=TEXT      volume label of a directory in drive A: (empty: none)
+  --label-b=TEXT      volume label of a directory in drive B:
+  --printer=TARGET    where printer bytes go: file:PATH, device:PATH,
+                      pipe:COMMAND, pdf:PATH or png:PATH (the labels drawn
+                      at true size, one PNG a label: PATH-1, PATH-2 ... or
+                      a %d in PATH; a PDF never replaces a file that exists,
+                      it takes the name PATH-2, PATH-3 ... instead),
+                      fail:timeout|paper|io (default file:zeb-labels.prn)
+  --sound=MODE        auto, none, or wav:PATH (the sound written to a WAV
+                      file) (default auto; headless: none)
+  --logo=PATH         the logo file (default MYLOGO.TXT here, else the
+                      installed copy)
+  --mono              the display reports a monochrome adapter
+  --date=YYYY-MM-DD   the date DOS reports (default today)
+  --seed=N            seed of the random numbers (default from the clock)
+  --headless          no terminal: an in-memory screen, keys from --keys
+  --keys=FILE         the key script of a headless run
+  --screen-dump=FILE  write screen snapshots there
+  --trace=FILE        write the event trace there
+  --clock=real|virtual  virtual: waits and tones take no time
+                      (default real; headless: virtual)
+  --help              show this help and exit
+  --version           show the version and exit
+
+The option string /PLACES presets printer and rules (Q: LQ printer, R: plain
+rules), sound and stock (0-9), drive (A or B), file list (U, X or Z) and
+content kind (0-9), for instance: zeb /q7bz2
+
+zeb batch [OPTION...] DISK... labels many diskettes with no screen and no
+keys (see zeb batch --help).
+
+Exit status: 0 normal end, 1 logo file missing or altered, 2 usage error,
+3 a headless key script ran out.
+)";
+}
+
+bool ParseCommandLine(int argc, const char* const* argv, CommandLine& line, std::string& error) {
+  using Setter = OptionSetter;
+  const auto text = [](std::optional<std::string>& field) {
+    return Setter([&field](const std::string& value) {
+      field = value;
+      return true;
+    });
+  };
+  const auto choice = [](std::optional<std::string>& field, std::initializer_list<const char*> allowed) {
+    std::vector<std::string> values(allowed.begin(), allowed.end());
+    return Setter([&field, values](const std::string& value) {
+      for (const auto& v : values)
+        if (value == v) {
+          field = value;
+          return true;
+        }
+      return false;
+    });
+  };
+  const std::map<std::string, Setter> with_value = {
+      {"drive-a", text(line.drive_a)},
+      {"drive-b", text(line.drive_b)},
+      {"label-a", text(line.label_a)},
+      {"label-b", text(line.label_b)},
+      {"printer",
+       [&](const std::string& value) {
+         line.printer = value;
+         return !value.empty();
+       }},
+      {"sound",
+       [&](const std::string& value) {
+         if (value != "auto" && value != "none" && (value.rfind("wav:", 0) != 0 || value.size() <= 4))
+           return false;
+         line.sound = value;
+         return true;
+       }},
+      {"logo", text(line.logo)},
+      {"date",
+       [&](const std::string& value) {
+         DosDate date;
+         if (!ParseDate(value, date)) return false;
+         line.date = date;
+         return true;
+       }},
+      {"seed",
+       [&](const std::string& value) {
+         uint64_t seed = 0;
+         auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), seed);
+         if (ec != std::errc() || end != value.data() + value.size()) return false;
+         line.seed = seed;
+         return true;
+       }},
+      {"keys", text(line.keys)},
+      {"screen-dump", text(line.screen_dump)},
+      {"trace", text(line.trace)},
+      {"clock", choice(line.clock, {"real", "virtual"})},
+  };
+  const std::map<std::string, bool*> flags = {
+      {"mono", &line.mono}, {"headless", &line.headless}, {"help", &line.help}, {"version", &line.version}};
+
+  std::vector<std::string> tail;
+  if (!ParseOptions(argc, argv, with_value, flags, "zeb --help", tail, error)) return false;
+  std::string joined;
+  for (const std::string& part : tail) joined += (joined.empty() ? "" : " ") + part;
+  const size_t first = joined.find_first_not_of(' ');
+  line.tail = first == std::string::npos ? "" : joined.substr(first);
+  return true;
+}
+
+}  // namespace zeb

@@ -1,0 +1,48 @@
+#pragma once
+// Keys from a key script, arriving when the program waits for them.
+
+#include <array>
+#include <deque>
+#include <functional>
+#include <vector>
+
+#include "platform/console/headless/key_script.h"
+#include "platform/keyboard.h"
+
+namespace zeb {
+
+/// The keyboard of a headless run. The next key of the script arrives each
+/// time the program would wait; a key after <busy N> arrives already at the
+/// (N+1)-th read that finds the buffer empty. <dump> asks for a snapshot at
+/// the next wait. When the program waits and the script is used up, the run
+/// ends with status 3.
+class HeadlessKeyboard : public Keyboard {
+ public:
+  HeadlessKeyboard(std::vector<ScriptStep> steps, std::function<void()> dump_screen);
+
+  KeyCode ReadKey() override;
+  bool KeyWaiting() override { return !buffer_.empty(); }
+  void DiscardKeys() override { buffer_.clear(); }
+  void WaitForInput() override;
+  void SetTrap(int n, bool trapped) override;
+  int TakeTrappedKey() override;
+
+  /// Keys of the script not yet delivered.
+  size_t KeysLeft() const;
+
+ private:
+  void Arrive(KeyCode key);
+  void TakeDumps();
+
+  std::vector<ScriptStep> steps_;
+  size_t next_ = 0;
+  int empty_reads_ = 0;
+  /// Snapshots asked for by <dump> directives that a busy key has passed.
+  int dumps_due_ = 0;
+  std::deque<KeyCode> buffer_;
+  std::array<bool, 11> trapped_{};
+  std::array<bool, 11> pressed_{};
+  std::function<void()> dump_screen_;
+};
+
+}  // namespace zeb

@@ -1,0 +1,126 @@
+#include "platform/console/terminal/terminal_keyboard.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+
+#include "platform/console/terminal/terminfo_keys.h"
+#include "platform/platform.h"
+
+namespace zeb {
+
+namespace {
+
+// While the program is busy (it reads keys without waiting), the screen is
+// still drawn this often.
+constexpr auto kBusyFrameAge = std::chrono::milliseconds(40);
+
+}  // namespace
+
+KeyDecoder TerminalKeyDecoder() {
+  KeyDecoder decoder(EscapeWaitMs(std::getenv("ESCDELAY")));
+  for (const KeySequence& sequence : TerminfoKeySequences()) decoder.Add(sequence.bytes, sequence.key);
+  return decoder;
+}
+
+TerminalKeyboard::TerminalKeyboard(TerminalSession& session, TerminalConsole& console, KeyDecoder decoder)
+    : session_(session), console_(console), decoder_(std::move(decoder)) {}
+
+void TerminalKeyboard::Arrive(KeyCode key) {
+  const int n = FunctionKeyNumber(key);
+  if (n > 0 && trapped_[n]) {
+    pressed_[n] = true;
+  } else {
+    buffer_.push_back(key);
+  }
+}
+
+void TerminalKeyboard::Pump() {
+  const Clock::time_point now = Clock::now();
+  char bytes[256];
+  bool got = false;
+  for (;;) {
+    const ssize_t n = read(session_.InputFd(), bytes, sizeof bytes);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    decoder_.Feed(std::string_view(bytes, static_cast<size_t>(n)), decoded_);
+    got = true;
+    if (static_cast<size_t>(n) < sizeof bytes) break;
+  }
+  if (!got && decoder_.Holding())
+    decoder_.Timeout(std::chrono::duration<double, std::milli>(now - last_pump_).count(), decoded_);
+  last_pump_ = now;
+  for (const KeyCode key : decoded_) Arrive(key);
+  decoded_.clear();
+}
+
+bool TerminalKeyboard::TrapPressed() const {
+  return std::any_of(pressed_.begin(), pressed_.end(), [](bool pressed) { return pressed; });
+}
+
+KeyCode TerminalKeyboard::ReadKey() {
+  console_.RefreshIfOlder(kBusyFrameAge);
+  Pump();
+  if (buffer_.empty()) return kNoKey;
+  const KeyCode key = buffer_.front();
+  buffer_.pop_front();
+  return key;
+}
+
+bool TerminalKeyboard::KeyWaiting() {
+  console_.RefreshIfOlder(kBusyFrameAge);
+  Pump();
+  return !buffer_.empty();
+}
+
+void TerminalKeyboard::DiscardKeys() {
+  Pump();
+  buffer_.clear();
+}
+
+int TerminalKeyboard::NextTimeoutMs() const {
+  double ms = -1;
+  if (decoder_.Holding()) ms = decoder_.WaitLeftMs();
+  if (const auto blink = console_.NextBlink()) {
+    const double blink_ms = std::chrono::duration<double, std::milli>(*blink - Clock::now()).count();
+    ms = ms < 0 ? blink_ms : std::min(ms, blink_ms);
+  }
+  return ms < 0 ? -1 : static_cast<int>(std::ceil(std::max(0.0, ms))) + 1;
+}
+
+void TerminalKeyboard::WaitForInput() {
+  for (;;) {
+    Pump();
+    if (!buffer_.empty() || TrapPressed()) return;
+    console_.Refresh();
+    pollfd fds[2] = {{session_.InputFd(), POLLIN, 0}, {session_.SignalFd(), POLLIN, 0}};
+    const int ready = poll(fds, 2, NextTimeoutMs());
+    if (ready < 0 && errno != EINTR) throw ProgramEnd{129, "cannot wait for the terminal"};
+    if (ready > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)))
+      throw ProgramEnd{129, "the terminal has gone away"};
+  }
+}
+
+void TerminalKeyboard::WaitForInputWhileBusy() { Pump(); }
+
+void TerminalKeyboard::SetTrap(int n, bool trapped) {
+  if (n < 1 || n > 10) return;
+  trapped_[n] = trapped;
+}
+
+int TerminalKeyboard::TakeTrappedKey() {
+  Pump();
+  for (int n = 1; n <= 10; ++n) {
+    if (pressed_[n]) {
+      pressed_[n] = false;
+      return n;
+    }
+  }
+  return 0;
+}
+
+}  // namespace zeb

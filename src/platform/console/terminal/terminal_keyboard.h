@@ -1,0 +1,57 @@
+#pragma once
+// The keyboard of a person at a terminal.
+
+#include <array>
+#include <chrono>
+#include <deque>
+#include <vector>
+
+#include "platform/console/terminal/key_decoder.h"
+#include "platform/console/terminal/terminal_console.h"
+#include "platform/console/terminal/terminal_session.h"
+#include "platform/keyboard.h"
+
+namespace zeb {
+
+/// The key decoder for the terminal in TERM: the standard table with what
+/// terminfo knows merged in, and the Esc wait of ESCDELAY.
+KeyDecoder TerminalKeyDecoder();
+
+/// Keys typed at the terminal, decoded into a buffer as DOS keeps it.
+/// Trapped function keys go to their trap flags instead. Every call reads
+/// what the terminal has sent so far without waiting; WaitForInput blocks in
+/// poll() on the terminal and the signal pipe until a key comes or a timer
+/// (blink, the Esc wait) is due, so a waiting program uses no CPU.
+class TerminalKeyboard : public Keyboard {
+ public:
+  TerminalKeyboard(TerminalSession& session, TerminalConsole& console, KeyDecoder decoder);
+
+  KeyCode ReadKey() override;
+  bool KeyWaiting() override;
+  void DiscardKeys() override;
+  void WaitForInput() override;
+  /// Keys come by themselves: the busy program (the closing flicker) goes on.
+  void WaitForInputWhileBusy() override;
+  void SetTrap(int n, bool trapped) override;
+  int TakeTrappedKey() override;
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  /// Reads and decodes what the terminal has sent; serves the Esc wait.
+  void Pump();
+  void Arrive(KeyCode key);
+  bool TrapPressed() const;
+  /// Milliseconds until the next timer is due; -1 for none.
+  int NextTimeoutMs() const;
+
+  TerminalSession& session_;
+  TerminalConsole& console_;
+  KeyDecoder decoder_;
+  Clock::time_point last_pump_ = Clock::now();
+  std::deque<KeyCode> buffer_;
+  std::vector<KeyCode> decoded_;
+  std::array<bool, 11> trapped_{};
+  std::array<bool, 11> pressed_{};
+};
+
+}  // namespace zeb

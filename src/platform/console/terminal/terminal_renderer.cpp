@@ -1,0 +1,167 @@
+#include "platform/console/terminal/terminal_renderer.h"
+
+#include <string_view>
+
+#include "platform/text/cp437.h"
+
+namespace zeb {
+
+namespace {
+
+bool StartsWith(const char* text, std::string_view prefix) {
+  return text && std::string_view(text).substr(0, prefix.size()) == prefix;
+}
+
+// DECSCUSR styles: 1 blinking block, 3 blinking underline, as a PC cursor blinks.
+constexpr int kBlockStyle = 1;
+constexpr int kUnderlineStyle = 3;
+
+}  // namespace
+
+TerminalTraits TerminalTraitsFromEnvironment(const char* colorterm, const char* term) {
+  TerminalTraits traits;
+  traits.colours = ColourDepthFromEnvironment(colorterm, term);
+  if (StartsWith(term, "linux")) {
+    traits.cursor_shapes = CursorShapes::kLinuxConsole;
+  } else if (term && *term && !StartsWith(term, "dumb") && !StartsWith(term, "vt")) {
+    traits.cursor_shapes = CursorShapes::kDecscusr;
+  }
+  return traits;
+}
+
+TerminalRenderer::TerminalRenderer(TerminalTraits traits) : traits_(traits) {}
+
+void TerminalRenderer::Resize(int rows, int cols) {
+  rows_ = rows;
+  cols_ = cols;
+  valid_ = false;
+  message_shown_ = false;
+}
+
+std::string TerminalRenderer::TooSmallMessage(int rows, int cols) {
+  return "ZEB needs a terminal of at least 80 x 25; this one is " + std::to_string(cols) + " x " +
+         std::to_string(rows) + ".";
+}
+
+TerminalRenderer::Drawn TerminalRenderer::Resolve(const ScreenFrame& frame, const int (&colours)[16],
+                                                  int index) {
+  const ScreenCell cell = (*frame.cells)[index];
+  const auto attribute = static_cast<uint8_t>(cell >> 8);
+  const int bg = colours[(attribute >> 4) & 7];
+  int fg = colours[attribute & 15];
+  const auto byte = static_cast<uint8_t>(cell & 0xFF);
+  // A blank or a glyph in its own background colour looks the same in both
+  // phases: it needs no blink timer.
+  if ((attribute & 0x80) && fg != bg && byte != 0 && byte != ' ' && byte != 255) {
+    blink_shown_ = true;
+    if (!frame.blink_on) fg = bg;
+  }
+  return {byte, fg, bg};
+}
+
+void TerminalRenderer::MoveTo(std::string& out, int row, int col) {
+  if (row == at_row_ && col == at_col_) return;
+  out += "\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "H";
+  at_row_ = row;
+  at_col_ = col;
+}
+
+void TerminalRenderer::SetColours(std::string& out, int fg, int bg) {
+  if (fg == fg_ && bg == bg_) return;
+  out += "\x1b[";
+  if (fg != fg_) AppendColourParameters(out, fg, traits_.colours, true);
+  if (fg != fg_ && bg != bg_) out += ';';
+  if (bg != bg_) AppendColourParameters(out, bg, traits_.colours, false);
+  out += 'm';
+  fg_ = fg;
+  bg_ = bg;
+}
+
+void TerminalRenderer::DrawCursor(std::string& out, const ScreenFrame& frame) {
+  const bool on_screen = frame.cursor_row >= 1 && frame.cursor_row <= kScreenRows &&
+                         frame.cursor_col >= 1 && frame.cursor_col <= kScreenCols;
+  const bool show = frame.cursor_shown && on_screen;
+  if (show) {
+    MoveTo(out, (rows_ - kScreenRows) / 2 + frame.cursor_row, (cols_ - kScreenCols) / 2 + frame.cursor_col);
+    const int style = frame.block_cursor ? kBlockStyle : kUnderlineStyle;
+    if (style != cursor_style_) {
+      if (traits_.cursor_shapes == CursorShapes::kDecscusr) {
+        out += "\x1b[" + std::to_string(style) + " q";
+      } else if (traits_.cursor_shapes == CursorShapes::kLinuxConsole) {
+        out += frame.block_cursor ? "\x1b[?6c" : "\x1b[?2c";
+      }
+      cursor_style_ = style;
+    }
+    if (!cursor_visible_) out += "\x1b[?25h";
+  } else if (cursor_visible_) {
+    out += "\x1b[?25l";
+  }
+  cursor_visible_ = show;
+}
+
+std::string TerminalRenderer::Frame(const ScreenFrame& frame) {
+  std::string out;
+  if (TooSmall()) {
+    if (message_shown_) return out;
+    std::string message = TooSmallMessage(rows_, cols_);
+    if (cols_ > 0 && message.size() > static_cast<size_t>(cols_)) message.resize(cols_);
+    out = "\x1b[?25l\x1b[0m\x1b[2J\x1b[1;1H" + message;
+    message_shown_ = true;
+    blink_shown_ = false;
+    valid_ = false;
+    cursor_visible_ = false;
+    at_row_ = at_col_ = 0;
+    fg_ = bg_ = -1;
+    return out;
+  }
+  if (!valid_) {
+    // What the terminal shows, and where its cursor is, is not known.
+    out += "\x1b[0m\x1b[2J";
+    fg_ = bg_ = -1;
+    at_row_ = at_col_ = 0;
+    cursor_visible_ = true;
+    cursor_style_ = -1;
+  }
+  const int top = (rows_ - kScreenRows) / 2, left = (cols_ - kScreenCols) / 2;
+  // Each attribute colour through its palette register, as the terminal shows it.
+  int colours[16];
+  for (int c = 0; c < 16; ++c) colours[c] = TerminalColour(EgaColourToRgb((*frame.palette)[c]), traits_.colours);
+  blink_shown_ = false;
+  for (int i = 0; i < kScreenCells; ++i) {
+    const Drawn drawn = Resolve(frame, colours, i);
+    if (valid_ && drawn == sent_[i]) continue;
+    if (cursor_visible_) {  // no cursor flitting over the cells being drawn
+      out += "\x1b[?25l";
+      cursor_visible_ = false;
+    }
+    MoveTo(out, top + i / kScreenCols + 1, left + i % kScreenCols + 1);
+    SetColours(out, drawn.fg, drawn.bg);
+    AppendCp437AsUtf8(out, drawn.byte);
+    // Past a glyph outside ASCII the terminal's idea of its width decides
+    // where the cursor stands: move again before the next cell.
+    if (drawn.byte == 0 || (drawn.byte >= 32 && drawn.byte < 127)) {
+      ++at_col_;
+    } else {
+      at_row_ = at_col_ = 0;
+    }
+    sent_[i] = drawn;
+  }
+  valid_ = true;
+  DrawCursor(out, frame);
+  return out;
+}
+
+std::string TerminalEnterSequence(const TerminalTraits&) {
+  // The alternate screen; auto-wrap off and xterm's meta-sends-escape on,
+  // both saved first (XTSAVE) so that leaving puts back what was there.
+  return "\x1b[?1049h\x1b[?7s\x1b[?1036s\x1b[?7l\x1b[?1036h\x1b[?25l\x1b[0m\x1b[2J";
+}
+
+std::string TerminalLeaveSequence(const TerminalTraits& traits) {
+  std::string out = "\x1b[0m\x1b[2J\x1b[H";
+  if (traits.cursor_shapes == CursorShapes::kDecscusr) out += "\x1b[0 q";
+  if (traits.cursor_shapes == CursorShapes::kLinuxConsole) out += "\x1b[?0c";
+  return out + "\x1b[?25h\x1b[?7h\x1b[?7r\x1b[?1036r\x1b[?1049l";
+}
+
+}  // namespace zeb

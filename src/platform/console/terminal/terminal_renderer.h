@@ -1,0 +1,101 @@
+#pragma once
+// Draws the 80 x 25 text screen on a terminal: pure, cells in, bytes out.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/console.h"
+#include "platform/console/terminal/terminal_colours.h"
+
+namespace zeb {
+
+/// How the terminal is told the cursor's shape, if it can be.
+enum class CursorShapes {
+  kNone,
+  kDecscusr,     ///< CSI n SP q (xterm and its kin, tmux)
+  kLinuxConsole, ///< CSI ? n c
+};
+
+struct TerminalTraits {
+  ColourDepth colours = ColourDepth::k16;
+  CursorShapes cursor_shapes = CursorShapes::kNone;
+};
+
+/// What the traits of a terminal are, from COLORTERM and TERM (null: unset).
+TerminalTraits TerminalTraitsFromEnvironment(const char* colorterm, const char* term);
+
+/// Output on taking the terminal over and on giving it back.
+std::string TerminalEnterSequence(const TerminalTraits& traits);
+std::string TerminalLeaveSequence(const TerminalTraits& traits);
+
+/// Everything one frame shows.
+struct ScreenFrame {
+  const ScreenCells* cells = nullptr;
+  const std::array<uint8_t, 16>* palette = nullptr;
+  int cursor_row = 1;  ///< 1-based, on the 80 x 25 screen
+  int cursor_col = 1;
+  bool cursor_shown = false;
+  bool block_cursor = false;  ///< insert shape; else the underline
+  bool blink_on = true;       ///< the phase of blinking cells
+};
+
+/// Turns frames into terminal output. It remembers what the terminal shows
+/// and sends only the cells that changed, with absolute cursor moves and no
+/// line feeds. Colours are resolved through the program's palette when the
+/// cell is drawn, so that a changed palette register re-draws every cell of
+/// that colour. Blinking cells are drawn by the program: in the off phase
+/// the foreground is drawn in the background colour.
+///
+/// Invariant: sent_ holds what the terminal shows in the 80 x 25 area when
+/// valid_; otherwise the next frame clears the terminal and draws all.
+class TerminalRenderer {
+ public:
+  explicit TerminalRenderer(TerminalTraits traits);
+
+  /// The terminal's size in rows and columns; the screen is centred in it.
+  /// A new size redraws everything.
+  void Resize(int rows, int cols);
+  /// Forgets what the terminal shows (after a resume): the next frame draws all.
+  void Invalidate() { valid_ = false; }
+
+  /// The bytes that bring the terminal to show this frame; empty when
+  /// nothing changed.
+  std::string Frame(const ScreenFrame& frame);
+
+  /// True when the last frame held blinking cells that show their blink (the
+  /// blink timer is needed); blinking blanks do not count.
+  bool BlinkShown() const { return blink_shown_; }
+  /// True when the terminal is too small to hold the screen.
+  bool TooSmall() const { return rows_ < kScreenRows || cols_ < kScreenCols; }
+
+  /// The line shown on a terminal smaller than 80 x 25.
+  static std::string TooSmallMessage(int rows, int cols);
+
+ private:
+  struct Drawn {
+    uint8_t byte = 0;
+    int fg = -1;
+    int bg = -1;
+    bool operator==(const Drawn&) const = default;
+  };
+  Drawn Resolve(const ScreenFrame& frame, const int (&colours)[16], int index);
+  void MoveTo(std::string& out, int row, int col);
+  void SetColours(std::string& out, int fg, int bg);
+  void DrawCursor(std::string& out, const ScreenFrame& frame);
+
+  TerminalTraits traits_;
+  int rows_ = kScreenRows;
+  int cols_ = kScreenCols;
+  bool valid_ = false;
+  bool message_shown_ = false;
+  bool blink_shown_ = false;
+  std::vector<Drawn> sent_ = std::vector<Drawn>(kScreenCells);
+  int fg_ = -1, bg_ = -1;        ///< the colours the terminal writes in (-1 unknown)
+  int at_row_ = 0, at_col_ = 0;  ///< the terminal's cursor (0 unknown), 1-based
+  bool cursor_visible_ = true;   ///< as last sent
+  int cursor_style_ = -1;        ///< as last sent (-1 unknown)
+};
+
+}  // namespace zeb

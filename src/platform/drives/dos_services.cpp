@@ -1,0 +1,243 @@
+#include "platform/drives/dos_services.h"
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+
+namespace zeb {
+
+namespace {
+
+std::string Upper(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  return text;
+}
+
+// A name or pattern as the 11 characters of a directory entry: name blank-
+// padded to 8, extension to 3; '*' fills the rest of its part with '?'.
+std::string FcbForm(const std::string& text) {
+  std::string fcb(11, ' ');
+  const size_t dot = text.rfind('.');
+  const bool dotted = dot != std::string::npos && text != "." && text != "..";
+  const std::string base = dotted ? text.substr(0, dot) : text;
+  const std::string ext = dotted ? text.substr(dot + 1) : "";
+  const auto fill = [&](const std::string& part, size_t start, size_t width) {
+    for (size_t i = 0; i < width && i < part.size(); ++i) {
+      if (part[i] == '*') {
+        std::fill(fcb.begin() + start + i, fcb.begin() + start + width, '?');
+        return;
+      }
+      fcb[start + i] = part[i];
+    }
+  };
+  fill(base, 0, 8);
+  fill(ext, 8, 3);
+  return fcb;
+}
+
+constexpr size_t kMaxCurrentDirectory = 63;
+
+std::string JoinPath(const std::string& dir, const std::string& name) {
+  return dir.empty() ? name : dir + "\\" + name;
+}
+
+}  // namespace
+
+bool MatchesPattern(const std::string& name, const std::string& pattern) {
+  if (name == "." || name == "..") return pattern == "*.*" || pattern == "*" || pattern == name;
+  const std::string n = FcbForm(Upper(name));
+  const std::string p = FcbForm(Upper(pattern));
+  for (size_t i = 0; i < 11; ++i) {
+    if (p[i] != '?' && p[i] != n[i]) return false;
+  }
+  return true;
+}
+
+bool PassesAttributeMask(uint8_t attributes, uint8_t mask) {
+  if (IsLongNameEntry(attributes)) return false;
+  if (mask == kAttrVolumeLabel) return (attributes & kAttrVolumeLabel) != 0;
+  // Read-only and archive never matter; every other bit the entry has must
+  // be in the mask.
+  const uint8_t special = attributes & (kAttrHidden | kAttrSystem | kAttrVolumeLabel | kAttrDirectory);
+  return (special & ~mask) == 0;
+}
+
+bool LogoDrive::ListDirectory(const std::string& path, std::vector<DirEntry>& entries) {
+  entries.clear();
+  if (!path.empty()) return false;
+  struct stat info {};
+  if (!path_.empty() && stat(path_.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+    entries.push_back({"MYLOGO.TXT", kAttrArchive, static_cast<uint32_t>(info.st_size)});
+  }
+  return true;
+}
+
+bool LogoDrive::ReadFile(const std::string& path, std::string& contents) {
+  if (path != "MYLOGO.TXT" || path_.empty()) return false;
+  std::ifstream in(path_, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (in.bad()) return false;
+  contents = text.str();
+  return true;
+}
+
+bool LogoDrive::FreeSpace(DiskFreeSpace& space) {
+  space = {8, 0, 512, 0};
+  return true;
+}
+
+DosServices::DosServices(std::unique_ptr<Drive> a, std::unique_ptr<Drive> b, std::unique_ptr<Drive> c,
+                         DosDate today, std::string command_tail)
+    : today_(today), tail_(std::move(command_tail)) {
+  drives_[kDriveA] = std::move(a);
+  drives_[kDriveB] = std::move(b);
+  drives_[kDriveC] = std::move(c);
+}
+
+Drive* DosServices::DriveByNumber(int drive, int& index) {
+  index = drive == 0 ? current_ : drive - 1;
+  if (index < 0 || index >= kDrives) return nullptr;
+  return drives_[index].get();
+}
+
+void DosServices::SelectDrive(int drive) {
+  if (drive >= 0 && drive < kDrives) current_ = drive;
+}
+
+bool DosServices::CurrentDirectory(int drive, std::string& path) {
+  const int index = drive == 0 ? current_ : drive - 1;
+  if (index < 0 || index >= kDrives) return false;
+  path = current_dir_[index];
+  return true;
+}
+
+bool DosServices::ChangeDirectory(const std::string& path) {
+  Drive* drive = drives_[current_].get();
+  if (!drive || path.empty()) return false;
+  std::vector<std::string> parts;
+  std::string rest = path;
+  if (rest.size() >= 2 && rest[1] == ':') return false;  // the program passes no drive
+  if (rest[0] != '\\') {
+    std::stringstream current(current_dir_[current_]);
+    for (std::string part; std::getline(current, part, '\\');)
+      if (!part.empty()) parts.push_back(part);
+  }
+  std::stringstream input(rest);
+  for (std::string part; std::getline(input, part, '\\');) {
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      if (parts.empty()) return false;
+      parts.pop_back();
+      continue;
+    }
+    parts.push_back(Upper(part));
+  }
+  std::string joined;
+  for (const std::string& part : parts) joined = JoinPath(joined, part);
+  // Function 47h hands the current directory back in 64 bytes, the path
+  // without its leading backslash and a NUL: DOS refuses a longer one.
+  if (joined.size() > kMaxCurrentDirectory) return false;
+  std::vector<DirEntry> entries;
+  if (!drive->ListDirectory(joined, entries)) return false;
+  current_dir_[current_] = joined;
+  return true;
+}
+
+bool DosServices::FindFirst(const std::string& pattern, uint8_t attribute_mask, FindRecord& record) {
+  int index = current_;
+  std::string name_pattern = pattern;
+  if (pattern.size() >= 2 && pattern[1] == ':') {
+    index = std::toupper(static_cast<unsigned char>(pattern[0])) - 'A';
+    name_pattern = pattern.substr(2);
+    if (index < 0 || index >= kDrives) return false;
+  }
+  record.matches.clear();
+  record.next = 0;
+  Drive* drive = drives_[index].get();
+  std::vector<DirEntry> entries;
+  if (!drive || !drive->ListDirectory(current_dir_[index], entries)) return false;
+  for (DirEntry& entry : entries) {
+    if (PassesAttributeMask(entry.attributes, attribute_mask) && MatchesPattern(entry.name, name_pattern)) {
+      record.matches.push_back(std::move(entry));
+    }
+  }
+  return FindNext(record);
+}
+
+bool DosServices::FindNext(FindRecord& record) {
+  if (record.next >= record.matches.size()) return false;
+  const DirEntry& entry = record.matches[record.next++];
+  record.attributes = entry.attributes;
+  record.name = entry.name;
+  record.size = entry.size;
+  return true;
+}
+
+bool DosServices::DiskFree(int drive, DiskFreeSpace& space) {
+  int index = 0;
+  Drive* d = DriveByNumber(drive, index);
+  return d && d->FreeSpace(space);
+}
+
+bool DosServices::VolumeLabel(int drive, std::string& label) {
+  int index = 0;
+  Drive* d = DriveByNumber(drive, index);
+  std::vector<DirEntry> entries;
+  if (!d || !d->ListDirectory("", entries)) return false;
+  for (const DirEntry& entry : entries) {
+    // The label entry: attribute 08h, with or without the archive bit.
+    if ((entry.attributes & ~kAttrArchive) == kAttrVolumeLabel) {
+      label = entry.name.substr(0, 11);
+      label.resize(11, ' ');
+      return true;
+    }
+  }
+  return false;
+}
+
+int DosServices::OpenFile(const std::string& name) {
+  Drive* drive = drives_[current_].get();
+  std::vector<DirEntry> entries;
+  if (!drive || !drive->ListDirectory(current_dir_[current_], entries)) return -1;
+  for (const DirEntry& entry : entries) {
+    if ((entry.attributes & (kAttrDirectory | kAttrVolumeLabel)) || IsLongNameEntry(entry.attributes))
+      continue;
+    if (Upper(entry.name) != Upper(name)) continue;
+    OpenedFile file;
+    if (!drive->ReadFile(JoinPath(current_dir_[current_], entry.name), file.contents)) return -1;
+    file.open = true;
+    files_.push_back(std::move(file));
+    return static_cast<int>(files_.size()) - 1;
+  }
+  return -1;
+}
+
+bool DosServices::ReadByte(int handle, uint8_t& byte) {
+  if (handle < 0 || handle >= static_cast<int>(files_.size())) return false;
+  OpenedFile& file = files_[handle];
+  if (!file.open || file.pos >= file.contents.size()) return false;
+  byte = static_cast<uint8_t>(file.contents[file.pos++]);
+  return true;
+}
+
+void DosServices::CloseFile(int handle) {
+  if (handle < 0 || handle >= static_cast<int>(files_.size())) return;
+  files_[handle] = OpenedFile{};
+}
+
+std::vector<std::string> DosServices::Problems() const {
+  std::vector<std::string> problems;
+  for (int i = 0; i < kDrives; ++i) {
+    if (drives_[i] && !drives_[i]->Problem().empty()) {
+      problems.push_back(std::string(1, static_cast<char>('A' + i)) + ": " + drives_[i]->Problem());
+    }
+  }
+  return problems;
+}
+
+}  // namespace zeb

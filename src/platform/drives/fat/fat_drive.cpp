@@ -1,0 +1,402 @@
+#include "platform/drives/fat/fat_drive.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace zeb {
+
+namespace {
+
+// Boot sector (BIOS parameter block) offsets.
+//   11 bytes per sector (16 bits)    13 sectors per cluster
+//   14 reserved sectors (16 bits)    16 number of FATs
+//   17 root directory entries (16)   19 total sectors (16 bits; 0: see 32)
+//   21 media descriptor              22 sectors per FAT (16 bits)
+//   32 total sectors (32 bits)
+constexpr uint32_t kEntryBytes = 32;
+constexpr uint32_t kMaxFat12Clusters = 4084;
+constexpr uint32_t kMaxFat16Clusters = 65524;
+// DOS keeps no more than 65536 entries in one directory; a longer chain is
+// damage, and the bound keeps a crafted directory from filling memory.
+constexpr uint32_t kMaxDirectoryBytes = 65536 * kEntryBytes;
+
+// Directory entry offsets: 0 name (8 + 3), 11 attributes, 26 start
+// cluster (16 bits), 28 size (32 bits). First name byte 0: end of the
+// directory; E5h: deleted; 05h: stands for a name beginning with E5h.
+constexpr uint8_t kEndOfDirectory = 0x00;
+constexpr uint8_t kDeleted = 0xE5;
+constexpr uint8_t kStandsForE5 = 0x05;
+
+uint32_t Get16(const uint8_t* p) { return p[0] | (p[1] << 8); }
+uint32_t Get32(const uint8_t* p) { return Get16(p) | (Get16(p + 2) << 16); }
+
+bool IsLabel(uint8_t attributes) { return (attributes & kAttrVolumeLabel) != 0; }
+bool IsDotName(const std::string& name) { return name == "." || name == ".."; }
+
+// Bytes read from a diskette reach the program only as printable text:
+// control bytes could act as printer or terminal commands.
+char Printable(uint8_t byte) { return byte < 32 || byte == 127 ? '_' : static_cast<char>(byte); }
+
+std::string TrimmedField(const uint8_t* bytes, size_t length) {
+  std::string text;
+  for (size_t i = 0; i < length; ++i) text += Printable(bytes[i]);
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+// "NAME.EXT" from the 11 bytes of an entry; a label as its 11 characters.
+// A backslash or a slash, which no DOS name holds, would make a name a path
+// that leads elsewhere (a name "\" leads back to its own directory).
+std::string EntryName(const uint8_t* raw, uint8_t attributes) {
+  uint8_t name[11];
+  std::copy(raw, raw + 11, name);
+  if (name[0] == kStandsForE5) name[0] = kDeleted;
+  if (IsLabel(attributes)) return TrimmedField(name, 11);
+  for (uint8_t& byte : name)
+    if (byte == '\\' || byte == '/') byte = '_';
+  const std::string base = TrimmedField(name, 8);
+  const std::string ext = TrimmedField(name + 8, 3);
+  return ext.empty() ? base : base + "." + ext;
+}
+
+bool IsPowerOfTwo(uint32_t n) { return n != 0 && (n & (n - 1)) == 0; }
+
+// The bytes of the FAT that the clusters use: entries 0 .. cluster_count + 1.
+size_t FatBytes(const FatGeometry& g) {
+  const size_t entries = size_t{g.cluster_count} + 2;
+  return g.fat12 ? (3 * entries + 1) / 2 : 2 * entries;
+}
+
+uint32_t FatEntry(const std::vector<uint8_t>& fat, bool fat12, uint32_t n) {
+  if (!fat12) return Get16(&fat[size_t{n} * 2]);
+  // 12-bit entries, packed: entry n starts at byte n + n/2; odd entries
+  // hold the high 12 bits of their two bytes.
+  const uint32_t pair = Get16(&fat[n + n / 2]);
+  return n & 1 ? pair >> 4 : pair & 0xFFF;
+}
+
+}  // namespace
+
+bool ParseBootSector(const uint8_t* b, FatGeometry& g, std::string& problem) {
+  g = {};
+  g.bytes_per_sector = Get16(b + 11);
+  g.sectors_per_cluster = b[13];
+  g.reserved_sectors = Get16(b + 14);
+  g.fat_count = b[16];
+  g.root_entries = Get16(b + 17);
+  g.total_sectors = Get16(b + 19) != 0 ? Get16(b + 19) : Get32(b + 32);
+  g.media = b[21];
+  g.sectors_per_fat = Get16(b + 22);
+  const auto fail = [&](const std::string& what, uint32_t value) {
+    problem = "not a FAT12 or FAT16 disk (" + what + " " + std::to_string(value) + ")";
+    return false;
+  };
+  const uint32_t bps = g.bytes_per_sector;
+  if (bps != 512 && bps != 1024 && bps != 2048 && bps != 4096) return fail("bytes per sector", bps);
+  if (!IsPowerOfTwo(g.sectors_per_cluster)) return fail("sectors per cluster", g.sectors_per_cluster);
+  if (g.reserved_sectors < 1) return fail("reserved sectors", g.reserved_sectors);
+  if (g.fat_count < 1) return fail("FAT count", g.fat_count);
+  if (g.root_entries < 1) return fail("root directory entries", g.root_entries);
+  if (g.sectors_per_fat < 1) return fail("sectors per FAT", g.sectors_per_fat);
+  if (g.media != 0xF0 && g.media < 0xF8) return fail("media descriptor", g.media);
+  g.root_start = g.reserved_sectors + g.fat_count * g.sectors_per_fat;
+  g.root_sectors = (g.root_entries * kEntryBytes + bps - 1) / bps;
+  g.data_start = g.root_start + g.root_sectors;
+  if (g.total_sectors <= g.data_start) return fail("total sectors", g.total_sectors);
+  g.cluster_count = (g.total_sectors - g.data_start) / g.sectors_per_cluster;
+  if (g.cluster_count < 1) return fail("total sectors", g.total_sectors);
+  if (g.cluster_count > kMaxFat16Clusters) return fail("clusters", g.cluster_count);
+  g.fat12 = g.cluster_count <= kMaxFat12Clusters;
+  if (FatBytes(g) > size_t{g.sectors_per_fat} * bps) return fail("sectors per FAT", g.sectors_per_fat);
+  return true;
+}
+
+void FatDrive::Note(const std::string& problem) {
+  if (problem_.empty()) problem_ = problem;
+}
+
+bool FatDrive::ReadBytes(uint64_t offset, size_t length, std::vector<uint8_t>& out) {
+  // Offsets are whole file-system sectors, themselves whole device sectors.
+  const uint64_t first = offset / kDeviceSectorBytes;
+  const uint64_t count = (length + kDeviceSectorBytes - 1) / kDeviceSectorBytes;
+  out.assign(count * kDeviceSectorBytes, 0);
+  if (count == 0) return true;
+  if (count > UINT32_MAX || !device_->ReadSectors(first, static_cast<uint32_t>(count), out.data()))
+    return false;
+  out.resize(length);
+  return true;
+}
+
+bool FatDrive::ReadCluster(const Volume& v, uint32_t cluster, std::vector<uint8_t>& out) {
+  const FatGeometry& g = v.geometry;
+  const uint64_t sector = g.data_start + uint64_t{cluster - 2} * g.sectors_per_cluster;
+  return ReadBytes(sector * g.bytes_per_sector, size_t{g.sectors_per_cluster} * g.bytes_per_sector, out);
+}
+
+bool FatDrive::Refresh() {
+  uint64_t sectors = 0;
+  std::vector<uint8_t> boot(kDeviceSectorBytes);
+  if (!device_->Start(sectors)) {  // no diskette: an empty drive, not a damaged one
+    volume_.reset();
+    boot_sector_.clear();
+    return false;
+  }
+  if (sectors == 0 || !device_->ReadSectors(0, 1, boot.data())) boot.clear();
+  if (boot == boot_sector_ && sectors == device_sectors_ && !boot.empty()) return volume_.has_value();
+  boot_sector_ = boot;
+  device_sectors_ = sectors;
+  volume_.reset();
+  if (boot.empty()) {
+    Note(sectors == 0 ? "the disk holds no boot sector" : "cannot read the boot sector");
+    return false;
+  }
+  Volume volume;
+  if (!Mount(volume)) return false;
+  volume_ = std::move(volume);
+  return true;
+}
+
+bool FatDrive::Mount(Volume& v) {
+  std::string problem;
+  if (!ParseBootSector(boot_sector_.data(), v.geometry, problem)) {
+    Note(problem);
+    return false;
+  }
+  const FatGeometry& g = v.geometry;
+  const uint64_t needed = uint64_t{g.total_sectors} * (g.bytes_per_sector / kDeviceSectorBytes);
+  v.complete = device_sectors_ >= needed;
+  if (!v.complete) {
+    Note("the disk ends after " + std::to_string(device_sectors_ * kDeviceSectorBytes) +
+         " bytes; its boot sector counts " + std::to_string(needed * kDeviceSectorBytes));
+  }
+  if (!ReadBytes(uint64_t{g.reserved_sectors} * g.bytes_per_sector, FatBytes(g), v.fat)) {
+    Note("cannot read the FAT");
+    return false;
+  }
+  CheckTree(v);
+  return true;
+}
+
+namespace {
+
+std::string UpperName(std::string name) {
+  for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return name;
+}
+
+// Parses the entries of one directory's bytes up to its end mark. A second
+// entry of a name already there is damage and is left out: a path could
+// only ever reach the first, and a walk that met the name twice would read
+// the same subtree again at each level, without end on a crafted disk.
+// An entry whose name is blank is left out too: its path would be its
+// directory's own.
+template <typename Entry>
+void ParseEntries(const std::vector<uint8_t>& bytes, std::vector<Entry>& entries,
+                  std::map<std::string, size_t>& by_name, std::string& damage) {
+  for (size_t at = 0; at + kEntryBytes <= bytes.size(); at += kEntryBytes) {
+    const uint8_t* raw = &bytes[at];
+    if (raw[0] == kEndOfDirectory) break;
+    if (raw[0] == kDeleted || IsLongNameEntry(raw[11])) continue;
+    Entry e;
+    e.entry.attributes = raw[11];
+    e.entry.name = EntryName(raw, raw[11]);
+    e.entry.size = Get32(raw + 28);
+    e.start_cluster = Get16(raw + 26);
+    if (!IsLabel(e.entry.attributes)) {
+      const bool blank = e.entry.name.empty();
+      if (blank || !by_name.emplace(UpperName(e.entry.name), entries.size()).second) {
+        if (damage.empty())
+          damage =
+              blank ? ": an entry without a name" : "\\" + e.entry.name + ": a second entry of that name";
+        continue;
+      }
+    }
+    entries.push_back(std::move(e));
+  }
+}
+
+}  // namespace
+
+// Walks the whole tree once, depth first, and claims every chain for the
+// entry that owns it. A chain that runs into clusters another chain owns
+// damages both; one that loops, leaves the cluster range or ends before its
+// file does damages its own entry. Each directory's entries are kept.
+void FatDrive::CheckTree(Volume& v) {
+  const FatGeometry& g = v.geometry;
+  const uint32_t last_cluster = g.cluster_count + 1;
+  const uint32_t cluster_bytes = g.sectors_per_cluster * g.bytes_per_sector;
+  const bool fat12 = g.fat12;
+  const uint32_t bad = fat12 ? 0xFF7 : 0xFFF7;
+
+  std::vector<uint8_t> bytes;
+  Directory& root = v.directories[0];
+  if (ReadBytes(uint64_t{g.root_start} * g.bytes_per_sector, size_t{g.root_entries} * kEntryBytes, bytes)) {
+    v.root_read = true;
+    std::string damage;
+    ParseEntries(bytes, root.entries, root.by_name, damage);
+    if (!damage.empty()) Note(damage[0] == ':' ? "the root directory" + damage : damage);
+  } else {
+    Note("cannot read the root directory");
+    return;
+  }
+
+  std::vector<uint32_t> owner(size_t{last_cluster} + 1, 0);  // chain number, 0 = free
+  std::vector<Entry*> chains{nullptr};                       // by chain number
+  const auto claim = [&](Entry& e, const std::string& path, uint32_t wanted, bool is_directory,
+                         std::vector<uint32_t>& clusters) {
+    const uint32_t id = static_cast<uint32_t>(chains.size());
+    chains.push_back(&e);
+    uint32_t cluster = e.start_cluster;
+    while (true) {
+      if (cluster < 2 || cluster > last_cluster) {
+        Note(path + ": cluster " + std::to_string(cluster) + " is out of range");
+        return false;
+      }
+      if (owner[cluster] == id) {
+        Note(path + ": its cluster chain loops");
+        return false;
+      }
+      if (owner[cluster] != 0) {
+        Note(path + ": its cluster chain crosses another at cluster " + std::to_string(cluster));
+        chains[owner[cluster]]->damaged = true;
+        return false;
+      }
+      owner[cluster] = id;
+      clusters.push_back(cluster);
+      if (!is_directory && clusters.size() == wanted) return true;
+      const uint32_t next = FatEntry(v.fat, fat12, cluster);
+      if (next > bad) {  // end of the chain
+        if (clusters.size() >= wanted || is_directory) return true;
+        Note(path + ": its cluster chain ends before the file does");
+        return false;
+      }
+      if (is_directory && clusters.size() >= wanted) {
+        Note(path + ": the directory is too long");
+        return false;
+      }
+      if (next == bad) {
+        Note(path + ": its cluster chain runs into a bad cluster");
+        return false;
+      }
+      cluster = next;  // 0, 1 and values past the last cluster fail above
+    }
+  };
+
+  std::vector<uint32_t> pending{0};
+  while (!pending.empty()) {
+    const uint32_t key = pending.back();
+    pending.pop_back();
+    Directory& dir = v.directories[key];
+    for (Entry& e : dir.entries) {
+      const uint8_t attributes = e.entry.attributes;
+      if (IsLabel(attributes) || IsDotName(e.entry.name)) continue;
+      const std::string path = dir.path + "\\" + e.entry.name;
+      std::vector<uint32_t> clusters;
+      if (!(attributes & kAttrDirectory)) {
+        if (e.entry.size == 0) continue;
+        const uint32_t wanted =
+            static_cast<uint32_t>((uint64_t{e.entry.size} + cluster_bytes - 1) / cluster_bytes);
+        if (!claim(e, path, wanted, false, clusters)) e.damaged = true;
+        continue;
+      }
+      if (e.start_cluster == 0 || e.start_cluster == key || e.start_cluster == dir.parent) {
+        Note(path + ": the directory starts at cluster " + std::to_string(e.start_cluster) +
+             ", which is not its own");
+        e.damaged = true;
+        continue;
+      }
+      if (!claim(e, path, kMaxDirectoryBytes / cluster_bytes, true, clusters)) {
+        e.damaged = true;
+        continue;
+      }
+      Directory child;
+      child.path = path;
+      child.parent = key;
+      bool read = true;
+      std::vector<uint8_t> all;
+      for (const uint32_t cluster : clusters) {
+        if (!(read = ReadCluster(v, cluster, bytes))) break;
+        all.insert(all.end(), bytes.begin(), bytes.end());
+      }
+      if (!read) {
+        Note(path + ": cannot read the directory");
+        e.damaged = true;
+        continue;
+      }
+      std::string damage;
+      ParseEntries(all, child.entries, child.by_name, damage);
+      if (!damage.empty()) Note(path + damage);
+      v.directories[e.start_cluster] = std::move(child);
+      pending.push_back(e.start_cluster);
+    }
+  }
+}
+
+// By name, so that a directory of thousands of entries costs no more to
+// walk than to list.
+const FatDrive::Entry* FatDrive::Lookup(const Directory& dir, const std::string& name) {
+  const auto found = dir.by_name.find(UpperName(name));
+  return found == dir.by_name.end() ? nullptr : &dir.entries[found->second];
+}
+
+const FatDrive::Directory* FatDrive::FindDirectory(const std::string& path) {
+  if (!Refresh() || !volume_->root_read) return nullptr;
+  uint32_t key = 0;
+  for (const std::string& part : SplitDrivePath(path)) {
+    const Entry* found = Lookup(volume_->directories.at(key), part);
+    if (!found || !(found->entry.attributes & kAttrDirectory) || IsDotName(found->entry.name) ||
+        found->damaged)
+      return nullptr;
+    key = found->start_cluster;
+    if (!volume_->directories.count(key)) return nullptr;
+  }
+  return &volume_->directories.at(key);
+}
+
+bool FatDrive::ListDirectory(const std::string& path, std::vector<DirEntry>& entries) {
+  const Directory* dir = FindDirectory(path);
+  if (!dir) return false;
+  entries.clear();
+  for (const Entry& e : dir->entries) entries.push_back(e.entry);
+  return true;
+}
+
+bool FatDrive::ReadFile(const std::string& path, std::string& contents) {
+  const size_t cut = path.rfind('\\');
+  const std::string name = cut == std::string::npos ? path : path.substr(cut + 1);
+  const Directory* dir = FindDirectory(cut == std::string::npos ? "" : path.substr(0, cut));
+  if (!dir) return false;
+  const Entry* found = Lookup(*dir, name);
+  if (!found || (found->entry.attributes & kAttrDirectory) || found->damaged) return false;
+  const Volume& v = *volume_;
+  // The chain was followed and found whole when the disk was read.
+  std::string data;
+  std::vector<uint8_t> bytes;
+  uint32_t cluster = found->start_cluster;
+  while (data.size() < found->entry.size) {
+    if (!ReadCluster(v, cluster, bytes)) {
+      Note(dir->path + "\\" + name + ": cannot read the file");
+      return false;
+    }
+    const size_t take = std::min<size_t>(bytes.size(), found->entry.size - data.size());
+    data.append(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(take));
+    cluster = FatEntry(v.fat, v.geometry.fat12, cluster);
+  }
+  contents = std::move(data);
+  return true;
+}
+
+bool FatDrive::FreeSpace(DiskFreeSpace& space) {
+  if (!Refresh() || !volume_->complete) return false;
+  const FatGeometry& g = volume_->geometry;
+  uint32_t free_clusters = 0;
+  for (uint32_t n = 2; n <= g.cluster_count + 1; ++n)
+    free_clusters += FatEntry(volume_->fat, g.fat12, n) == 0;
+  space.sectors_per_cluster = static_cast<uint16_t>(g.sectors_per_cluster);
+  space.bytes_per_sector = static_cast<uint16_t>(g.bytes_per_sector);
+  space.free_clusters = static_cast<uint16_t>(free_clusters);
+  space.total_clusters = static_cast<uint16_t>(g.cluster_count);
+  return true;
+}
+
+}  // namespace zeb

@@ -1,0 +1,88 @@
+#pragma once
+// A FAT12 or FAT16 file system on a block device, read only: image files
+// (.img, .ima) and floppy drives.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/drive.h"
+#include "platform/drives/fat/block_device.h"
+
+namespace zeb {
+
+/// The figures of a boot sector, and the layout that follows from them.
+struct FatGeometry {
+  uint32_t bytes_per_sector = 0;
+  uint32_t sectors_per_cluster = 0;
+  uint32_t reserved_sectors = 0;
+  uint32_t fat_count = 0;
+  uint32_t root_entries = 0;
+  uint32_t total_sectors = 0;
+  uint32_t sectors_per_fat = 0;
+  uint8_t media = 0;
+  uint32_t root_start = 0;  ///< first sector of the root directory
+  uint32_t root_sectors = 0;
+  uint32_t data_start = 0;     ///< first sector of cluster 2
+  uint32_t cluster_count = 0;  ///< data clusters, numbered 2 .. cluster_count + 1
+  bool fat12 = false;          ///< fewer than 4085 clusters; else FAT16
+};
+
+/// Reads and checks the figures of a boot sector (512 bytes). False, with
+/// what is wrong, when they are not those of a FAT12 or FAT16 file system.
+bool ParseBootSector(const uint8_t* sector, FatGeometry& geometry, std::string& problem);
+
+/// The FAT reader. Each call first looks whether the medium is still the
+/// one read before (same boot sector, same size) and reads it afresh when
+/// it is not. Reading a medium checks its whole tree once: every cluster
+/// chain is followed and claimed, so that loops, chains that cross, chains
+/// out of range and truncated files are found before anything is used, and
+/// each damaged entry then fails alone.
+class FatDrive : public Drive {
+ public:
+  explicit FatDrive(std::unique_ptr<BlockDevice> device) : device_(std::move(device)) {}
+  bool ListDirectory(const std::string& path, std::vector<DirEntry>& entries) override;
+  bool ReadFile(const std::string& path, std::string& contents) override;
+  bool FreeSpace(DiskFreeSpace& space) override;
+  std::string Problem() const override { return problem_; }
+
+ private:
+  struct Entry {
+    DirEntry entry;
+    uint32_t start_cluster = 0;
+    bool damaged = false;
+  };
+  struct Directory {
+    std::string path;     ///< "\SUB\DEEP", for messages; "" for the root
+    uint32_t parent = 0;  ///< start cluster of the parent; 0 = the root
+    std::vector<Entry> entries;
+    std::map<std::string, size_t> by_name;  ///< upper-case name -> index; labels left out
+  };
+  struct Volume {
+    FatGeometry geometry;
+    std::vector<uint8_t> fat;
+    bool complete = false;  ///< the medium holds every sector the boot sector counts
+    bool root_read = false;
+    std::map<uint32_t, Directory> directories;  ///< by start cluster; 0 = the root
+  };
+
+  bool Refresh();
+  bool Mount(Volume& volume);
+  void CheckTree(Volume& volume);
+  bool ReadBytes(uint64_t offset, size_t length, std::vector<uint8_t>& out);
+  bool ReadCluster(const Volume& volume, uint32_t cluster, std::vector<uint8_t>& out);
+  const Directory* FindDirectory(const std::string& path);
+  static const Entry* Lookup(const Directory& dir, const std::string& name);
+  void Note(const std::string& problem);
+
+  std::unique_ptr<BlockDevice> device_;
+  std::vector<uint8_t> boot_sector_;  ///< of the medium last read
+  uint64_t device_sectors_ = 0;
+  std::optional<Volume> volume_;  ///< absent: no file system there
+  std::string problem_;
+};
+
+}  // namespace zeb

@@ -1,0 +1,85 @@
+#include "render/rendered_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace zeb {
+
+namespace {
+
+// Where the extension starts: the last dot of the last path component, not
+// a leading one; the end of the path when there is none.
+size_t ExtensionStart(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  const size_t name = slash == std::string::npos ? 0 : slash + 1;
+  const size_t dot = path.rfind('.');
+  return dot != std::string::npos && dot > name ? dot : path.size();
+}
+
+std::string WithSuffix(const std::string& path, int n) {
+  const size_t at = ExtensionStart(path);
+  return path.substr(0, at) + "-" + std::to_string(n) + path.substr(at);
+}
+
+}  // namespace
+
+bool PathExists(const std::string& path) {
+  struct stat info {};
+  return lstat(path.c_str(), &info) == 0;
+}
+
+bool WriteFileWhole(const std::string& path, const std::string& bytes, std::string& error) {
+  const size_t slash = path.rfind('/');
+  const std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  std::string temp = dir + "." + name + ".XXXXXX";
+  std::vector<char> buffer(temp.begin(), temp.end());
+  buffer.push_back('\0');
+  const int fd = mkstemp(buffer.data());
+  if (fd < 0) {
+    error = "cannot write " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  temp = buffer.data();
+  const mode_t mask = umask(0);
+  umask(mask);
+  bool ok = fchmod(fd, 0666 & ~mask) == 0;
+  for (size_t done = 0; ok && done < bytes.size();) {
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0;
+    if (ok) done += static_cast<size_t>(n);
+  }
+  if (!ok) error = "cannot write " + path + ": " + std::strerror(errno);
+  if (close(fd) != 0 && ok) {
+    ok = false;
+    error = "cannot write " + path + ": " + std::strerror(errno);
+  }
+  if (ok && std::rename(temp.c_str(), path.c_str()) != 0) {
+    ok = false;
+    error = "cannot write " + path + ": " + std::strerror(errno);
+  }
+  if (!ok) unlink(temp.c_str());
+  return ok;
+}
+
+std::string NumberedPath(const std::string& pattern, int n) {
+  const size_t at = pattern.find("%d");
+  if (at != std::string::npos) return pattern.substr(0, at) + std::to_string(n) + pattern.substr(at + 2);
+  return WithSuffix(pattern, n);
+}
+
+std::string UnusedPath(const std::string& path) {
+  if (!PathExists(path)) return path;
+  std::string candidate = path;
+  for (int n = 2; n < 1000000 && PathExists(candidate); ++n) candidate = WithSuffix(path, n);
+  return candidate;
+}
+
+}  // namespace zeb

@@ -1,0 +1,192 @@
+#include "app/batch.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "app/catalog.h"
+#include "support/disk_images.h"
+#include "support/run_zeb.h"
+#include "support/test_machine.h"
+
+namespace zeb {
+namespace {
+
+using testing::RunHeadlessZeb;
+using testing::RunZeb;
+using testing::TempFolder;
+
+const std::string kSample = std::string(ZEB_SOURCE_DIR) + "/examples/sample-diskette";
+const std::string kLogo = std::string(ZEB_SOURCE_DIR) + "/data/MYLOGO.TXT";
+
+std::string Repeat(const std::string& key, int times) {
+  std::string keys;
+  for (int i = 0; i < times; ++i) keys += key;
+  return keys;
+}
+
+// The keys a person types for one job: the stock and the kind picked in
+// their menus, title and code accepted as offered, every note line kept,
+// two labels with one for the master disk, then no more labels and the end.
+std::string InteractiveJob(int stock, int kind) {
+  return Repeat("<Down>", stock - 1) + "<Enter>" + "<Enter>" + Repeat("<Down>", kind - 1) + "<Enter>" +
+         "<Enter><Enter><Enter><Enter><Enter>" + Repeat("<Enter>", 9) + "2<Enter>y" + "<Enter>" + "nn" + "<Enter>";
+}
+
+std::string BatchPrinted(const std::vector<std::string>& args) {
+  TempFolder folder;
+  const std::string printed = folder / "batch.prn";
+  std::vector<std::string> all = {"batch", "--logo=" + kLogo, "--date=1994-03-07", "--printer=file:" + printed};
+  all.insert(all.end(), args.begin(), args.end());
+  const auto run = RunZeb(all);
+  EXPECT_EQ(run.status, 0) << run.err;
+  return testing::ReadFile(printed);
+}
+
+// Where two printer streams first differ, for a short failure message.
+std::string FirstDifference(const std::string& a, const std::string& b) {
+  size_t i = 0;
+  while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
+  if (i == a.size() && i == b.size()) return "";
+  return "they differ from byte " + std::to_string(i) + " of " + std::to_string(a.size()) + " and " +
+         std::to_string(b.size());
+}
+
+// Labels in a printer stream: form feeds that are not the argument of ESC 3.
+int CountLabels(const std::string& bytes) {
+  int labels = 0;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\x0C' && !(i >= 2 && bytes[i - 2] == '\x1B' && bytes[i - 1] == '3')) ++labels;
+  }
+  return labels;
+}
+
+TEST(Batch, PrintsTheSameBytesAsTheInteractiveJob) {
+  const std::pair<int, int> jobs[] = {{1, 1}, {1, 4}, {2, 5}, {2, 6}, {3, 2}, {3, 3}, {4, 5}, {4, 1}};
+  for (auto [stock, kind] : jobs) {
+    const auto interactive =
+        RunHeadlessZeb(InteractiveJob(stock, kind), {"--drive-a=" + kSample});
+    ASSERT_EQ(interactive.status, 0) << "stock " << stock << " kind " << kind << "\n" << interactive.err;
+    ASSERT_FALSE(interactive.printed.empty());
+    const std::string batch = BatchPrinted({"--stock=" + std::to_string(stock), "--kind=" + std::to_string(kind),
+                                            "--copies=2", "--master", kSample});
+    EXPECT_EQ(FirstDifference(batch, interactive.printed), "") << "stock " << stock << " kind " << kind;
+  }
+}
+
+TEST(Batch, TheOptionStringChoosesModelStockAndKind) {
+  const auto interactive = RunHeadlessZeb("<Enter><Enter><Enter><Enter><Enter><Enter>" + Repeat("<Enter>", 9) +
+                                              "2<Enter>y<Enter>nn<Enter>",
+                                          {"--drive-a=" + kSample, "/q3a04"});
+  ASSERT_EQ(interactive.status, 0) << interactive.err;
+  EXPECT_EQ(FirstDifference(BatchPrinted({"--options=/q3a04", "--copies=2", "--master", kSample}),
+                            interactive.printed),
+            "");
+}
+
+TEST(Batch, FiftyImagesWithTwoDamagedOnes) {
+  if (!testing::HaveImageTools()) GTEST_SKIP() << "mkfs.fat and the mtools are needed";
+  TempFolder folder;
+  std::vector<std::string> disks;
+  for (int i = 1; i <= 50; ++i) {
+    const std::string image = folder / ("disk" + std::to_string(i) + ".img");
+    const std::string name = "D" + std::to_string(i);
+    std::ofstream(folder / "A.TXT") << "disk " << i << "\n";
+    std::ofstream(folder / "B.DAT") << std::string(i * 100, 'b');
+    bool ok = false;
+    testing::Shell("mkfs.fat -C -n " + name + " " + testing::Quoted(image) + " 1440 >/dev/null && mcopy -i " +
+                   testing::Quoted(image) + " " + testing::Quoted(folder / "A.TXT") + " " +
+                   testing::Quoted(folder / "B.DAT") + " :: && mmd -i " + testing::Quoted(image) +
+                   " ::SUB && mcopy -i " + testing::Quoted(image) + " " + testing::Quoted(folder / "A.TXT") +
+                   " ::SUB/C.TXT",
+                   &ok);
+    ASSERT_TRUE(ok) << image;
+    disks.push_back(image);
+  }
+  // Two damaged: one cut short, one whose boot sector is nonsense.
+  std::vector<uint8_t> bytes = testing::FileBytes(disks[9]);
+  ASSERT_EQ(bytes.size(), 1474560u);
+  bytes.resize(4096);
+  testing::WriteFileBytes(disks[9], bytes);
+  bytes = testing::FileBytes(disks[29]);
+  for (int i = 11; i < 30; ++i) bytes[i] = 0xFF;
+  testing::WriteFileBytes(disks[29], bytes);
+
+  const std::string printed = folder / "labels.prn";
+  const std::string catalog = folder / "catalog.csv";
+  std::vector<std::string> args = {"batch", "--logo=" + kLogo, "--stock=4", "--kind=5",
+                                   "--printer=file:" + printed, "--catalog=" + catalog};
+  args.insert(args.end(), disks.begin(), disks.end());
+  const auto run = RunZeb(args);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("48 disks labelled, 2 failed"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find(disks[9] + ": failed"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find(disks[29] + ": failed"), std::string::npos) << run.err;
+  EXPECT_EQ(CountLabels(testing::ReadFile(printed)), 48);
+
+  // The catalogue holds what mdir lists, disk by disk.
+  std::stringstream rows(testing::ReadFile(catalog));
+  std::string line;
+  std::getline(rows, line);
+  EXPECT_EQ(line, "disk,volume_label,directory,name,size,attributes");
+  std::map<std::string, std::vector<std::string>> listed;
+  while (std::getline(rows, line)) {
+    const auto comma = line.find(',');
+    listed[line.substr(0, comma)].push_back(line.substr(comma + 1));
+  }
+  EXPECT_EQ(listed.size(), 48u);
+  for (int i : {1, 2, 25, 50}) {
+    const std::string& disk = disks[i - 1];
+    std::vector<std::string> expected;
+    for (const std::string dir : {"", "SUB"}) {
+      const auto mdir = testing::Mdir(disk, dir);
+      ASSERT_TRUE(mdir.ok);
+      for (const auto& entry : mdir.entries) {
+        if (entry.directory) continue;
+        expected.push_back("D" + std::to_string(i) + ",\\" + dir + "," + entry.name + "," +
+                           std::to_string(entry.size) + ",A");
+      }
+    }
+    EXPECT_EQ(listed[disk], expected) << disk;
+  }
+}
+
+TEST(Batch, TitlesFileGivesTitleCodeAndNotes) {
+  TempFolder folder;
+  const std::string titles = folder / "titles.csv";
+  std::ofstream(titles) << "disk,title,code,n1\n" << "sample-diskette,\"Letters, 1994\",LET094,first note\n";
+  const std::string printed = BatchPrinted({"--stock=4", "--kind=1", "--titles=" + titles, kSample});
+  EXPECT_NE(printed.find("\x0E" "Letters, 1994       *\r\n"), std::string::npos);
+}
+
+TEST(Batch, UsageErrors) {
+  for (const auto& args : std::vector<std::vector<std::string>>{
+           {"batch"}, {"batch", "--stock=5", "x"}, {"batch", "--copies=0", "x"}, {"batch", "--colours=1,2", "x"},
+           {"batch", "--frob", "x"}, {"batch", "--kind=7", "x"}}) {
+    const auto run = RunZeb(args);
+    EXPECT_EQ(run.status, 2) << args.back() << ": " << run.err;
+  }
+  const auto no_stock = RunZeb({"batch", "--logo=" + kLogo, kSample});
+  EXPECT_EQ(no_stock.status, 2);
+  EXPECT_NE(no_stock.err.find("stock"), std::string::npos) << no_stock.err;
+}
+
+TEST(Catalog, CsvQuotesAndJsonEscapes) {
+  TempFolder folder;
+  const std::vector<CatalogRow> rows = {{"a,b.img", "LABEL", "\\", "X.TXT", 12, 0x21},
+                                        {"q\"uote", "", "\\SUB", "Y", 0, 0x07}};
+  std::string error;
+  ASSERT_TRUE(WriteCatalog(folder / "c.csv", rows, error)) << error;
+  EXPECT_EQ(testing::ReadFile(folder / "c.csv"),
+            "disk,volume_label,directory,name,size,attributes\n\"a,b.img\",LABEL,\\,X.TXT,12,RA\n"
+            "\"q\"\"uote\",,\\SUB,Y,0,RHS\n");
+  ASSERT_TRUE(WriteCatalog(folder / "c.json", rows, error)) << error;
+  const std::string json = testing::ReadFile(folder / "c.json");
+  EXPECT_NE(json.find("\"disk\": \"q\\\"uote\""), std::string::npos) << json;
+  EXPECT_NE(json.find("\"directory\": \"\\\\SUB\""), std::string::npos) << json;
+  EXPECT_FALSE(WriteCatalog(folder / "no/such/dir/c.csv", rows, error));
+}
+
+}  // namespace
+}  // namespace zeb

@@ -1,0 +1,294 @@
+#include "platform/console/terminal/terminal_renderer.h"
+
+#include <gtest/gtest.h>
+#include <vterm.h>
+
+#include "platform/text/cp437.h"
+
+namespace zeb {
+namespace {
+
+// A terminal emulator in memory (libvterm): the renderer's output goes in,
+// the cells, colours and cursor a terminal would show come out.
+class EmulatedTerminal {
+ public:
+  EmulatedTerminal(int rows, int cols) : vt_(vterm_new(rows, cols)) {
+    vterm_set_utf8(vt_, 1);
+    screen_ = vterm_obtain_screen(vt_);
+    callbacks_.settermprop = &EmulatedTerminal::SetTermProp;
+    vterm_screen_set_callbacks(screen_, &callbacks_, this);
+    vterm_screen_enable_altscreen(screen_, 1);
+    vterm_screen_reset(screen_, 1);
+  }
+  ~EmulatedTerminal() { vterm_free(vt_); }
+  EmulatedTerminal(const EmulatedTerminal&) = delete;
+  EmulatedTerminal& operator=(const EmulatedTerminal&) = delete;
+
+  void Feed(const std::string& bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
+  void Resize(int rows, int cols) { vterm_set_size(vt_, rows, cols); }
+
+  /// The cell at a 0-based terminal position.
+  VTermScreenCell Cell(int row, int col) const {
+    VTermScreenCell cell {};
+    vterm_screen_get_cell(screen_, VTermPos{row, col}, &cell);
+    return cell;
+  }
+  char32_t Char(int row, int col) const {
+    const char32_t c = Cell(row, col).chars[0];
+    return c == 0 ? U' ' : c;
+  }
+  std::u32string Row(int row, int cols) const {
+    std::u32string text;
+    for (int c = 0; c < cols; ++c) text += Char(row, c);
+    return text;
+  }
+  VTermPos Cursor() const {
+    VTermPos pos {};
+    vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+    return pos;
+  }
+
+  bool cursor_visible = true;
+  int cursor_shape = 0;
+  bool alternate_screen = false;
+
+ private:
+  static int SetTermProp(VTermProp prop, VTermValue* value, void* user) {
+    auto* self = static_cast<EmulatedTerminal*>(user);
+    if (prop == VTERM_PROP_CURSORVISIBLE) self->cursor_visible = value->boolean;
+    if (prop == VTERM_PROP_CURSORSHAPE) self->cursor_shape = value->number;
+    if (prop == VTERM_PROP_ALTSCREEN) self->alternate_screen = value->boolean;
+    return 1;
+  }
+
+  VTerm* vt_;
+  VTermScreen* screen_ = nullptr;
+  VTermScreenCallbacks callbacks_ {};
+};
+
+Rgb RgbOf(const VTermColor& colour) {
+  EXPECT_TRUE(VTERM_COLOR_IS_RGB(&colour));
+  return {colour.rgb.red, colour.rgb.green, colour.rgb.blue};
+}
+
+int IndexOf(const VTermColor& colour) {
+  EXPECT_TRUE(VTERM_COLOR_IS_INDEXED(&colour));
+  return colour.indexed.idx;
+}
+
+// A screen holding every byte and a spread of attributes.
+struct Screen {
+  ScreenCells cells {};
+  std::array<uint8_t, 16> palette = kDefaultEgaPalette;
+  ScreenFrame frame;
+  Screen() {
+    for (int i = 0; i < kScreenCells; ++i) cells[i] = static_cast<ScreenCell>((i * 37 % 256) << 8 | i % 256);
+    frame.cells = &cells;
+    frame.palette = &palette;
+    frame.cursor_row = 12;
+    frame.cursor_col = 40;
+    frame.cursor_shown = true;
+  }
+  void Fill(uint8_t attribute, uint8_t byte) { cells.fill(static_cast<ScreenCell>(attribute << 8 | byte)); }
+};
+
+constexpr TerminalTraits kTrueColour{ColourDepth::kTrueColour, CursorShapes::kDecscusr};
+
+// Every cell of the screen as the terminal shows it, at the screen's place.
+void ExpectShows(const EmulatedTerminal& term, const Screen& screen, int top, int left,
+                 int cells = kScreenCells) {
+  int faults = 0;
+  for (int i = 0; i < cells && faults < 5; ++i) {
+    const int row = i / kScreenCols, col = i % kScreenCols;
+    const auto byte = static_cast<uint8_t>(screen.cells[i] & 0xFF);
+    const auto attribute = static_cast<uint8_t>(screen.cells[i] >> 8);
+    const VTermScreenCell cell = term.Cell(top + row, left + col);
+    const char32_t expected = byte == 0 ? U' ' : Cp437ToUnicode(byte);
+    const Rgb fg = EgaColourToRgb(screen.palette[attribute & 15]);
+    const Rgb bg = EgaColourToRgb(screen.palette[(attribute >> 4) & 7]);
+    const bool ok = term.Char(top + row, left + col) == expected && RgbOf(cell.fg) == fg && RgbOf(cell.bg) == bg;
+    if (!ok) {
+      ++faults;
+      ADD_FAILURE() << "cell at row " << row + 1 << " column " << col + 1 << " (byte " << int(byte)
+                    << ", attribute " << int(attribute) << ") shows U+" << std::hex
+                    << uint32_t(term.Char(top + row, left + col));
+    }
+  }
+}
+
+TEST(TerminalRenderer, TheTerminalShowsEveryGlyphColourAndTheCursor) {
+  for (const auto& [rows, cols] : {std::pair{25, 80}, std::pair{31, 101}}) {
+    SCOPED_TRACE("terminal of " + std::to_string(cols) + " x " + std::to_string(rows));
+    EmulatedTerminal term(rows, cols);
+    TerminalRenderer renderer(kTrueColour);
+    renderer.Resize(rows, cols);
+    Screen screen;
+    screen.frame.block_cursor = true;
+    const std::string out = renderer.Frame(screen.frame);
+    term.Feed(out);
+    const int top = (rows - 25) / 2, left = (cols - 80) / 2;
+    ExpectShows(term, screen, top, left);
+    EXPECT_EQ(term.Cursor().row, top + 11);
+    EXPECT_EQ(term.Cursor().col, left + 39);
+    EXPECT_TRUE(term.cursor_visible);
+    EXPECT_EQ(term.cursor_shape, VTERM_PROP_CURSORSHAPE_BLOCK);
+    // No byte of the screen acts as a command: no line feed, no control byte
+    // but those of the escape sequences.
+    for (const char c : out) {
+      const auto b = static_cast<unsigned char>(c);
+      EXPECT_TRUE(b >= 0x20 || b == 0x1b) << "control byte " << int(b) << " in the output";
+    }
+  }
+}
+
+TEST(TerminalRenderer, SendsOnlyWhatChanged) {
+  EmulatedTerminal term(25, 80);
+  TerminalRenderer renderer(kTrueColour);
+  Screen screen;
+  term.Feed(renderer.Frame(screen.frame));
+  EXPECT_EQ(renderer.Frame(screen.frame), "");
+  // A mark the renderer does not know of: as long as that cell does not
+  // change, it is not sent again.
+  term.Feed("\x1b[20;5HX");
+  screen.cells[3 * 80 + 9] = 0x1E41;  // 'A' at row 4, column 10
+  const std::string out = renderer.Frame(screen.frame);
+  EXPECT_LT(out.size(), 60u) << out;
+  term.Feed(out);
+  EXPECT_EQ(term.Char(3, 9), U'A');
+  EXPECT_EQ(term.Char(19, 4), U'X');
+  EXPECT_EQ(term.Cursor().row, 11);
+  EXPECT_EQ(term.Cursor().col, 39);
+}
+
+TEST(TerminalRenderer, APaletteRegisterRedrawsEveryCellOfItsColour) {
+  EmulatedTerminal term(25, 80);
+  TerminalRenderer renderer(kTrueColour);
+  Screen screen;
+  screen.Fill(0x70, 'x');
+  for (int i = 0; i < 400; ++i) screen.cells[i] = 0x1F00 | 'b';  // white on blue
+  for (int i = 400; i < 800; ++i) screen.cells[i] = 0x7100 | 'f';  // blue on grey
+  term.Feed(renderer.Frame(screen.frame));
+  term.Feed("\x1b[25;80HX");  // a cell whose colour does not change stays unsent
+  screen.palette[1] = 0x14;  // blue becomes brown
+  term.Feed(renderer.Frame(screen.frame));
+  ExpectShows(term, screen, 0, 0, 800);
+  EXPECT_EQ(RgbOf(term.Cell(0, 0).bg), (Rgb{0xAA, 0x55, 0x00}));
+  EXPECT_EQ(RgbOf(term.Cell(5, 0).fg), (Rgb{0xAA, 0x55, 0x00}));
+  EXPECT_EQ(term.Char(24, 79), U'X');
+}
+
+TEST(TerminalRenderer, BlinkingCellsDrawTheirForegroundAsBackgroundWhenOff) {
+  EmulatedTerminal term(25, 80);
+  TerminalRenderer renderer(kTrueColour);
+  Screen screen;
+  screen.Fill(0x9F, ' ');  // blinking blanks look the same in both phases
+  screen.cells[1] = 0x9100 | 'b';  // as does a glyph in its background colour
+  term.Feed(renderer.Frame(screen.frame));
+  EXPECT_FALSE(renderer.BlinkShown());
+  screen.cells[0] = 0x9E00 | 'B';  // blinking yellow on blue
+  screen.frame.blink_on = false;
+  term.Feed(renderer.Frame(screen.frame));
+  EXPECT_TRUE(renderer.BlinkShown());
+  EXPECT_EQ(term.Char(0, 0), U'B');
+  EXPECT_EQ(RgbOf(term.Cell(0, 0).fg), RgbOf(term.Cell(0, 0).bg));
+  screen.frame.blink_on = true;
+  term.Feed(renderer.Frame(screen.frame));
+  EXPECT_EQ(RgbOf(term.Cell(0, 0).fg), (Rgb{0xFF, 0xFF, 0x55}));
+}
+
+TEST(TerminalRenderer, FewerColoursGiveTheNearestOnes) {
+  Screen screen;
+  screen.Fill(0x1F, 'a');
+  screen.cells[1] = 0x0800 | 'g';  // dark grey on black
+  screen.cells[2] = 0x1E00 | 'y';  // yellow on blue
+  {
+    EmulatedTerminal term(25, 80);
+    TerminalRenderer renderer({ColourDepth::k256, CursorShapes::kNone});
+    term.Feed(renderer.Frame(screen.frame));
+    EXPECT_EQ(IndexOf(term.Cell(0, 0).fg), 231);  // FFFFFF
+    EXPECT_EQ(IndexOf(term.Cell(0, 0).bg), 19);   // 0000AA -> 0, 0, 175
+    EXPECT_EQ(IndexOf(term.Cell(0, 1).fg), 240);  // 555555 -> grey 88
+    EXPECT_EQ(IndexOf(term.Cell(0, 2).fg), 227);  // FFFF55 -> 255, 255, 95
+  }
+  {
+    EmulatedTerminal term(25, 80);
+    TerminalRenderer renderer({ColourDepth::k16, CursorShapes::kNone});
+    term.Feed(renderer.Frame(screen.frame));
+    EXPECT_EQ(IndexOf(term.Cell(0, 0).fg), 15);
+    EXPECT_EQ(IndexOf(term.Cell(0, 0).bg), 4);  // PC blue is ANSI blue
+    EXPECT_EQ(IndexOf(term.Cell(0, 2).fg), 11);
+    screen.palette[1] = 0x14;
+    term.Feed(renderer.Frame(screen.frame));
+    EXPECT_EQ(IndexOf(term.Cell(0, 0).bg), 3);  // brown
+  }
+}
+
+TEST(TerminalRenderer, EgaColourValuesAndTheTerminalsDepth) {
+  EXPECT_EQ(EgaColourToRgb(0x14), (Rgb{0xAA, 0x55, 0x00}));
+  EXPECT_EQ(EgaColourToRgb(0x3F), (Rgb{0xFF, 0xFF, 0xFF}));
+  EXPECT_EQ(EgaColourToRgb(0x38), (Rgb{0x55, 0x55, 0x55}));
+  EXPECT_EQ(EgaColourToRgb(0x01), (Rgb{0x00, 0x00, 0xAA}));
+  EXPECT_EQ(EgaColourToRgb(0x23), (Rgb{0x55, 0xAA, 0xAA}));
+  EXPECT_EQ(ColourDepthFromEnvironment("truecolor", "xterm"), ColourDepth::kTrueColour);
+  EXPECT_EQ(ColourDepthFromEnvironment("24bit", nullptr), ColourDepth::kTrueColour);
+  EXPECT_EQ(ColourDepthFromEnvironment(nullptr, "xterm-256color"), ColourDepth::k256);
+  EXPECT_EQ(ColourDepthFromEnvironment("", "linux"), ColourDepth::k16);
+  EXPECT_EQ(TerminalTraitsFromEnvironment(nullptr, "linux").cursor_shapes, CursorShapes::kLinuxConsole);
+  EXPECT_EQ(TerminalTraitsFromEnvironment(nullptr, "screen").cursor_shapes, CursorShapes::kDecscusr);
+}
+
+TEST(TerminalRenderer, ASmallTerminalSaysWhatSizeIsNeededThenGetsTheWholeScreen) {
+  EmulatedTerminal term(20, 70);
+  TerminalRenderer renderer(kTrueColour);
+  renderer.Resize(20, 70);
+  Screen screen;
+  term.Feed(renderer.Frame(screen.frame));
+  const std::u32string first = term.Row(0, 70);
+  EXPECT_EQ(first.substr(0, 41), U"ZEB needs a terminal of at least 80 x 25;");
+  EXPECT_EQ(term.Row(1, 70), std::u32string(70, U' '));
+  EXPECT_FALSE(term.cursor_visible);
+  EXPECT_EQ(renderer.Frame(screen.frame), "");  // said once
+  term.Resize(26, 82);
+  renderer.Resize(26, 82);
+  term.Feed(renderer.Frame(screen.frame));
+  ExpectShows(term, screen, 0, 1);
+  EXPECT_TRUE(term.cursor_visible);
+}
+
+TEST(TerminalRenderer, CursorShownHiddenUnderlineOrBlock) {
+  EmulatedTerminal term(25, 80);
+  TerminalRenderer renderer(kTrueColour);
+  Screen screen;
+  term.Feed(renderer.Frame(screen.frame));
+  EXPECT_TRUE(term.cursor_visible);
+  EXPECT_EQ(term.cursor_shape, VTERM_PROP_CURSORSHAPE_UNDERLINE);
+  screen.frame.cursor_shown = false;
+  term.Feed(renderer.Frame(screen.frame));
+  EXPECT_FALSE(term.cursor_visible);
+  screen.frame.cursor_shown = true;
+  screen.frame.block_cursor = true;
+  screen.frame.cursor_row = 25;
+  screen.frame.cursor_col = 80;
+  term.Feed(renderer.Frame(screen.frame));
+  EXPECT_TRUE(term.cursor_visible);
+  EXPECT_EQ(term.cursor_shape, VTERM_PROP_CURSORSHAPE_BLOCK);
+  EXPECT_EQ(term.Cursor().row, 24);
+  EXPECT_EQ(term.Cursor().col, 79);
+}
+
+TEST(TerminalRenderer, TheAlternateScreenIsUsedAndLeft) {
+  EmulatedTerminal term(25, 80);
+  term.Feed("shell");
+  term.Feed(TerminalEnterSequence(kTrueColour));
+  EXPECT_TRUE(term.alternate_screen);
+  TerminalRenderer renderer(kTrueColour);
+  Screen screen;
+  term.Feed(renderer.Frame(screen.frame));
+  term.Feed(TerminalLeaveSequence(kTrueColour));
+  EXPECT_FALSE(term.alternate_screen);
+  EXPECT_TRUE(term.cursor_visible);
+  EXPECT_EQ(term.Row(0, 5), U"shell");
+}
+
+}  // namespace
+}  // namespace zeb

@@ -1,0 +1,209 @@
+// zeb in a real terminal (tmux): the screens a person sees, and the
+// terminal given back as it was however zeb ends.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "platform/console/terminal/key_decoder.h"
+#include "platform/console/terminal/terminfo_keys.h"
+#include "platform/keyboard.h"
+#include "support/run_zeb.h"
+#include "support/test_machine.h"
+#include "support/tmux_zeb.h"
+
+namespace zeb::testing {
+namespace {
+
+std::string Show(const std::vector<std::string>& rows) {
+  std::string text;
+  for (const std::string& row : rows) text += "|" + row + "\n";
+  return text;
+}
+
+// The snapshots of a headless run of this key script (with <dump>s).
+std::vector<Snapshot> HeadlessScreens(const std::string& keys) {
+  const ZebRun run = RunHeadlessZeb(keys);
+  return ParseScreenDump(run.dump);
+}
+
+// The closing sequence's pauses take no time with the virtual clock; the
+// screens are the same.
+const std::vector<std::string> kQuickClock = {"--clock=virtual"};
+
+// Quits with this key (F10 or Esc in the label stock menu) through the
+// closing sequence, which ends at a key press.
+void Quit(const TmuxZeb& zeb, const std::string& key = "F10") {
+  zeb.SendKeys(key);
+  EXPECT_TRUE(zeb.WaitForText("PRESS any key to go to DOS")) << Show(zeb.Screen());
+  zeb.SendKeys("Enter");
+}
+
+class TerminalInTmux : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!TmuxZeb::Available()) GTEST_SKIP() << "tmux is not installed";
+  }
+};
+
+// Key scripts typed in tmux; at each <dump> the pane must show what the
+// headless run's snapshot holds.
+const char* const kScreenScripts[] = {
+    "<dump><Down><Down><dump><Enter><dump>",  // the stock menu, its bar moved, then the drive menu
+    "<F2><dump><F5><F7><dump><Enter><F1><dump>",  // trapped function keys write the status words
+    "<Enter><Esc><dump>",  // a lone Esc steps back from the drive menu
+};
+
+TEST_F(TerminalInTmux, ShowsTheSameScreensAsTheHeadlessRun) {
+  for (const char* script : kScreenScripts) ExpectSameScreensAsHeadless(script);
+}
+
+TEST_F(TerminalInTmux, AnEditorWithTextTypedAndAPromptLookTheSame) {
+  // The sample diskette scanned, kind 1 chosen, a title typed over the
+  // volume label, then the question whether it is the title wanted.
+  ExpectSameScreensAsHeadless("<Enter><Enter><Enter>MY DISK<Left><BS><dump><Enter><dump>",
+                              {"--drive-a=" + std::string(ZEB_SOURCE_DIR) + "/examples/sample-diskette"});
+}
+
+TEST_F(TerminalInTmux, ALoneEscArrivesAfterItsWait) {
+  const std::vector<Snapshot> start = HeadlessScreens("<dump>");
+  ASSERT_FALSE(start.empty());
+  TmuxZeb zeb(kQuickClock);
+  ASSERT_TRUE(zeb.WaitForScreen(start[0].rows)) << Show(zeb.Screen());
+  Quit(zeb, "Escape");  // Esc in the label stock menu ends the program
+  EXPECT_EQ(zeb.WaitForExit(), 0);
+}
+
+struct Ending {
+  const char* name;
+  int status;  // as the shell reports it
+  void (*end)(const TmuxZeb&);
+};
+
+const Ending kEndings[] = {
+    {"F10 and the closing sequence", 0, [](const TmuxZeb& zeb) { Quit(zeb); }},
+    {"Ctrl-C", 128 + SIGINT, [](const TmuxZeb& zeb) { zeb.SendKeys("C-c"); }},
+    {"SIGTERM", 128 + SIGTERM, [](const TmuxZeb& zeb) { zeb.Signal(SIGTERM); }},
+    {"SIGHUP", 128 + SIGHUP, [](const TmuxZeb& zeb) { zeb.Signal(SIGHUP); }},
+    {"SIGSEGV", 128 + SIGSEGV, [](const TmuxZeb& zeb) { zeb.Signal(SIGSEGV); }},
+};
+
+TEST_F(TerminalInTmux, TheTerminalIsGivenBackAsItWasHoweverZebEnds) {
+  const std::vector<Snapshot> start = HeadlessScreens("<dump>");
+  ASSERT_FALSE(start.empty());
+  for (const Ending& ending : kEndings) {
+    SCOPED_TRACE(ending.name);
+    TmuxZeb zeb(kQuickClock);
+    ASSERT_TRUE(zeb.WaitForScreen(start[0].rows)) << Show(zeb.Screen());
+    EXPECT_TRUE(zeb.AlternateScreen());
+    EXPECT_NE(zeb.SttyNow(), zeb.SttyBefore()) << "zeb runs with the terminal in raw mode";
+    ending.end(zeb);
+    EXPECT_EQ(zeb.WaitForExit(), ending.status);
+    EXPECT_EQ(zeb.SttyAfter(), zeb.SttyBefore());
+    EXPECT_FALSE(zeb.AlternateScreen());
+  }
+}
+
+TEST_F(TerminalInTmux, CtrlZGivesTheTerminalBackAndResumingRedraws) {
+  const std::vector<Snapshot> start = HeadlessScreens("<dump>");
+  ASSERT_FALSE(start.empty());
+  TmuxZeb zeb(kQuickClock);
+  ASSERT_TRUE(zeb.WaitForScreen(start[0].rows)) << Show(zeb.Screen());
+  const std::string raw = zeb.SttyNow();
+  zeb.SendKeys("C-z");
+  for (int i = 0; i < 100 && zeb.AlternateScreen(); ++i) usleep(50000);
+  EXPECT_FALSE(zeb.AlternateScreen());
+  EXPECT_EQ(zeb.SttyNow(), zeb.SttyBefore());
+  // The shell around zeb has no job control: continue the whole group.
+  zeb.Signal(SIGCONT, true);
+  EXPECT_TRUE(zeb.WaitForScreen(start[0].rows)) << Show(zeb.Screen());
+  EXPECT_TRUE(zeb.AlternateScreen());
+  EXPECT_EQ(zeb.SttyNow(), raw);
+  Quit(zeb);
+  EXPECT_EQ(zeb.WaitForExit(), 0);
+  EXPECT_EQ(zeb.SttyAfter(), zeb.SttyBefore());
+}
+
+TEST_F(TerminalInTmux, ATerminalTooSmallSaysSoAndTheScreenComesBackWhenLarger) {
+  const std::vector<Snapshot> start = HeadlessScreens("<dump>");
+  ASSERT_FALSE(start.empty());
+  TmuxZeb zeb(kQuickClock);
+  ASSERT_TRUE(zeb.WaitForScreen(start[0].rows)) << Show(zeb.Screen());
+  zeb.Resize(70, 20);
+  bool said = false;
+  for (int i = 0; i < 100 && !said; ++i, usleep(50000))
+    said = zeb.Screen()[0].rfind("ZEB needs a terminal of at least 80 x 25", 0) == 0;
+  EXPECT_TRUE(said) << Show(zeb.Screen());
+  zeb.Resize(80, 25);
+  EXPECT_TRUE(zeb.WaitForScreen(start[0].rows)) << Show(zeb.Screen());
+  Quit(zeb);
+  EXPECT_EQ(zeb.WaitForExit(), 0);
+}
+
+void Sleep(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
+
+// A command's standard output, its last line end removed.
+std::string CommandOutput(const std::string& command) {
+  std::string out;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[256];
+    while (fgets(buffer, sizeof buffer, pipe)) out += buffer;
+    pclose(pipe);
+  }
+  while (!out.empty() && out.back() == '\n') out.pop_back();
+  return out;
+}
+
+// What tmux sends for each key the program knows, caught raw in a pane and
+// decoded as zeb decodes it (with terminfo's keys for the pane's TERM).
+TEST_F(TerminalInTmux, KeysAsTmuxSendsThemDecodeToTheirDosCodes) {
+  std::vector<KeyCode> keys = {kKeyEnter, kKeyTab,     kKeyBackspace, kKeyUp,        kKeyDown,     kKeyLeft,
+                               kKeyRight, kKeyHome,    kKeyEnd,       kKeyIns,       kKeyDel,      kKeyShiftTab,
+                               kKeyCtrlLeft, kKeyCtrlRight, kKeyCtrlEnd, kKeyAltC,    kKeyAltR,     'a',
+                               130,       '<'};
+  for (int n = 1; n <= 10; ++n) keys.push_back(FunctionKey(n));
+  keys.push_back(kKeyEsc);  // last: nothing follows it to make a sequence
+  const std::string dir = ::testing::TempDir() + "zeb-keys-" + std::to_string(getpid());
+  std::filesystem::create_directories(dir);
+  const std::string socket = "zeb-keys-" + std::to_string(getpid());
+  const std::string tmux = "env -u TMUX tmux -L " + socket + " ";
+  ASSERT_EQ(std::system((tmux + "-f /dev/null new-session -d -x 80 -y 25 -s keys \"stty raw -echo; touch " + dir +
+                         "/ready; exec cat > " + dir + "/keys.bin\"").c_str()),
+            0);
+  for (int i = 0; i < 200 && !std::filesystem::exists(dir + "/ready"); ++i) Sleep(0.025);
+  for (const KeyCode key : keys) {
+    ASSERT_EQ(std::system((tmux + "send-keys -t keys " + TmuxKeyName(key)).c_str()), 0);
+  }
+  KeyDecoder decoder(40);
+  const std::string term = CommandOutput(tmux + "show-options -gv default-terminal");
+  const std::string saved_term = std::getenv("TERM") ? std::getenv("TERM") : "";
+  setenv("TERM", term.c_str(), 1);
+  for (const KeySequence& sequence : TerminfoKeySequences()) decoder.Add(sequence.bytes, sequence.key);
+  setenv("TERM", saved_term.c_str(), 1);
+  std::vector<KeyCode> decoded;
+  for (int i = 0; i < 200 && decoded.size() < keys.size(); ++i) {
+    Sleep(0.025);
+    KeyDecoder fresh = decoder;
+    decoded.clear();
+    fresh.Feed(ReadFile(dir + "/keys.bin"), decoded);
+    fresh.Timeout(40, decoded);
+  }
+  std::system((tmux + "kill-server").c_str());
+  std::filesystem::remove(TmuxSocketPath(socket));
+  std::filesystem::remove_all(dir);
+  EXPECT_EQ(decoded, keys) << "pane TERM " << term;
+}
+
+TEST(Terminal, WithoutATerminalZebSaysSoAndStops) {
+  const ZebRun run = RunZeb({});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find("must be a terminal"), std::string::npos) << run.err;
+}
+
+}  // namespace
+}  // namespace zeb::testing

@@ -1,0 +1,254 @@
+#include "platform/drives/host_dir_drive.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <set>
+
+#include "support/disk_images.h"
+
+namespace zeb {
+namespace {
+
+using testing::TempFolder;
+
+TEST(ShortNames, AsDosFileSystemsMakeThem) {
+  struct Case {
+    std::vector<std::string> host;  // in byte order, as a directory gives them
+    std::vector<std::string> shown;
+  };
+  const Case cases[] = {
+      {{"readme.txt"}, {"README.TXT"}},
+      {{"Long file name.txt"}, {"LONGFI~1.TXT"}},
+      {{"longname1.txt", "longname2.txt"}, {"LONGNA~1.TXT", "LONGNA~2.TXT"}},
+      // Valid names keep theirs, and no made-up name takes one of them.
+      {{"LONGNA~1.TXT", "longnames.txt"}, {"LONGNA~1.TXT", "LONGNA~2.TXT"}},
+      {{"longnames.txt", "longna~1.txt"}, {"LONGNA~2.TXT", "LONGNA~1.TXT"}},
+      // Two valid names that are one in upper case: the first in byte order keeps it.
+      {{"README.TXT", "readme.txt"}, {"README.TXT", "README~1.TXT"}},
+      {{".profile", "profile"}, {"PROFIL~1", "PROFILE"}},
+      {{".profile"}, {"PROFILE"}},
+      {{"..double"}, {"DOUBLE"}},
+      {{".hidden file"}, {"HIDDEN~1"}},
+      {{"a+b=c.txt"}, {"A_B_C~1.TXT"}},
+      {{"[x];y,z.txt"}, {"_X__Y_~1.TXT"}},
+      {{"caf\xC3\xA9.txt"}, {"CAF\x82.TXT"}},            // é is byte 130 of code page 437
+      {{"\xE6\x97\xA5\xE6\x9C\xAC.txt"}, {"__~1.TXT"}},  // characters code page 437 lacks
+      {{"\xFF\xFE.txt"}, {"__~1.TXT"}},                  // bytes that are not UTF-8
+      {{"bell\x07.txt"}, {"BELL_~1.TXT"}},               // control characters never pass
+      {{"smile\xE2\x98\xBA"}, {"SMILE_~1"}},             // nor glyphs that stand for them
+      {{"archive.tar.gz"}, {"ARCHIV~1.GZ"}},
+      {{"noext."}, {"NOEXT~1"}},
+      {{"a b.txt"}, {"AB~1.TXT"}},
+      {{"toolongname"}, {"TOOLON~1"}},
+      {{"abc.defg"}, {"ABC~1.DEF"}},
+      {{"what?.txt"}, {"WHAT_~1.TXT"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(MakeShortNames(c.host), c.shown) << "host names: " << ::testing::PrintToString(c.host);
+  }
+}
+
+TEST(ShortNames, TailsGrowPastNineAndStayUnique) {
+  std::vector<std::string> host;
+  for (int i = 0; i < 120; ++i) host.push_back("report-" + std::to_string(1000 + i) + ".text");
+  const std::vector<std::string> shown = MakeShortNames(host);
+  EXPECT_EQ(shown[0], "REPORT~1.TEX");
+  EXPECT_EQ(shown[9], "REPOR~10.TEX");
+  EXPECT_EQ(shown[99], "REPO~100.TEX");
+  EXPECT_EQ(std::set<std::string>(shown.begin(), shown.end()).size(), host.size());
+}
+
+TEST(VolumeLabels, FromATextOrADirectorysName) {
+  struct Case {
+    std::string text;
+    bool made_valid;
+    std::string label;
+  };
+  const Case cases[] = {
+      {"my disk.v2", true, "MY DISK_V2"},
+      {"a*b?c[1]", true, "A_B_C_1_"},
+      {"Very long label text", true, "VERY LONG L"},
+      {"Backups 94", false, "Backups 94"},
+      {"Bell\x07", false, "Bell_"},
+      {"N\xC3\xA9"
+       "e",
+       false,
+       "N\x82"
+       "e"},
+      {"", false, ""},
+      {"trailing   ", false, "trailing"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(VolumeLabelFromText(c.text, c.made_valid), c.label) << c.text;
+  }
+}
+
+class HostDirectory : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = folder_ / "my disk.v2";
+    ASSERT_EQ(mkdir(root_.c_str(), 0755), 0);
+  }
+  void Write(const std::string& name, size_t size) {
+    testing::WriteFileBytes(root_ + "/" + name, std::vector<uint8_t>(size, 'x'));
+  }
+  void Mkdir(const std::string& name) { ASSERT_EQ(mkdir((root_ + "/" + name).c_str(), 0755), 0); }
+  bool SetDosAttributes(const std::string& name, const std::string& value) {
+    return setxattr((root_ + "/" + name).c_str(), "user.DOSATTRIB", value.data(), value.size(), 0) == 0;
+  }
+  static std::string Describe(const std::vector<DirEntry>& entries) {
+    std::string text;
+    for (const DirEntry& e : entries) {
+      char line[64];
+      std::snprintf(line, sizeof line, "%s %02x %u\n", e.name.c_str(), e.attributes, e.size);
+      text += line;
+    }
+    return text;
+  }
+  TempFolder folder_;
+  std::string root_;
+};
+
+TEST_F(HostDirectory, ShowsWhatADisketteCouldHoldInByteOrder) {
+  Write("b.txt", 100);
+  Write("a.txt", 600);
+  Write(".hidden", 3);
+  Write("ro.txt", 10);
+  chmod((root_ + "/ro.txt").c_str(), 0444);
+  Mkdir("sub");
+  testing::WriteFileBytes(root_ + "/sub/x.txt", {'x'});
+  Mkdir(".git");
+  ASSERT_EQ(symlink("sub", (root_ + "/link-to-dir").c_str()), 0);
+  ASSERT_EQ(symlink("a.txt", (root_ + "/link-to-file").c_str()), 0);
+  ASSERT_EQ(symlink("nowhere", (root_ + "/broken").c_str()), 0);
+  ASSERT_EQ(mkfifo((root_ + "/fifo").c_str(), 0644), 0);
+
+  HostDirDrive drive(root_, nullptr);
+  std::vector<DirEntry> entries;
+  ASSERT_TRUE(drive.ListDirectory("", entries));
+  EXPECT_EQ(Describe(entries),
+            "MY DISK_V2 08 0\n"
+            "GIT 12 0\n"
+            "HIDDEN 22 3\n"
+            "A.TXT 20 600\n"
+            "B.TXT 20 100\n"
+            "LINK-T~1 20 600\n"
+            "RO.TXT 21 10\n"
+            "SUB 10 0\n");
+  ASSERT_TRUE(drive.ListDirectory("SUB", entries));
+  EXPECT_EQ(Describe(entries), ". 10 0\n.. 10 0\nX.TXT 20 1\n");
+  std::string contents;
+  ASSERT_TRUE(drive.ReadFile("LINK-T~1", contents));
+  EXPECT_EQ(contents, std::string(600, 'x'));
+  ASSERT_TRUE(drive.ReadFile("sub\\x.txt", contents));
+  EXPECT_EQ(contents, "x");
+  EXPECT_FALSE(drive.ReadFile("FIFO", contents));
+  EXPECT_FALSE(drive.ListDirectory("LINK-T~2", entries));
+
+  // Files in whole clusters (1 + 2 + 1 + 2 + 1 + 1) and a cluster for each of the two directories.
+  DiskFreeSpace space;
+  ASSERT_TRUE(drive.FreeSpace(space));
+  EXPECT_EQ(space.free_clusters, 2847 - 10);
+  EXPECT_EQ(space.total_clusters, 2847);
+  EXPECT_EQ(space.bytes_per_sector, 512);
+  EXPECT_EQ(space.sectors_per_cluster, 1);
+}
+
+TEST_F(HostDirectory, AnExtendedAttributeGivesTheDosAttributes) {
+  Write("attr.sys", 5);
+  Write("ro.txt", 5);
+  Mkdir("archdir");
+  Write(".dot", 5);
+  if (!SetDosAttributes("attr.sys", "0x6") || !SetDosAttributes("archdir", std::string("0x20\0", 5)) ||
+      !SetDosAttributes("ro.txt", "0x0") || !SetDosAttributes(".dot", "not a number"))
+    GTEST_SKIP() << "this file system keeps no user extended attributes";
+  chmod((root_ + "/ro.txt").c_str(), 0400);
+  const std::string label;
+  HostDirDrive drive(root_, &label);
+  std::vector<DirEntry> entries;
+  ASSERT_TRUE(drive.ListDirectory("", entries));
+  EXPECT_EQ(Describe(entries), "DOT 22 5\nARCHDIR 30 0\nATTR.SYS 06 5\nRO.TXT 01 5\n") << "and no label";
+}
+
+TEST_F(HostDirectory, FreeSpaceNeverGoesBelowNothing) {
+  Write("big.bin", 2000000);
+  Mkdir("sub");
+  HostDirDrive drive(root_, nullptr);
+  DiskFreeSpace space;
+  ASSERT_TRUE(drive.FreeSpace(space));
+  EXPECT_EQ(space.free_clusters, 0);
+  EXPECT_EQ(space.total_clusters, 2847);
+}
+
+TEST_F(HostDirectory, EntriesTheUserCannotReadAreLeftOut) {
+  Write("open.txt", 1);
+  Write("closed.txt", 1);
+  Mkdir("locked");
+  chmod((root_ + "/closed.txt").c_str(), 0);
+  chmod((root_ + "/locked").c_str(), 0);
+  const auto listing = [this] {
+    HostDirDrive drive(root_, nullptr);
+    std::vector<DirEntry> entries;
+    return drive.ListDirectory("", entries) ? Describe(entries) : std::string("cannot list");
+  };
+  const std::string expected = "MY DISK_V2 08 0\nOPEN.TXT 20 1\n";
+  if (geteuid() != 0) {
+    EXPECT_EQ(listing(), expected);
+    return;
+  }
+  // Root reads everything: an ordinary user (nobody) makes the listing in a
+  // child process.
+  chmod(folder_.Path().c_str(), 0755);
+  int pipe_fds[2];
+  ASSERT_EQ(pipe(pipe_fds), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(pipe_fds[0]);
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+    const std::string text = listing();
+    _exit(write(pipe_fds[1], text.data(), text.size()) == static_cast<ssize_t>(text.size()) ? 0 : 3);
+  }
+  close(pipe_fds[1]);
+  std::string text;
+  char buffer[256];
+  for (ssize_t n; (n = read(pipe_fds[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
+  close(pipe_fds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child could not become nobody";
+  EXPECT_EQ(text, expected);
+}
+
+}  // namespace
+}  // namespace zeb
+
+namespace zeb {
+namespace {
+
+TEST(HostDirectoryChanges, ADirectoryChangedWhileTheDriveIsOpenShowsAsItIsNow) {
+  TempFolder folder;
+  const std::string root = folder / "disk";
+  ASSERT_EQ(mkdir(root.c_str(), 0755), 0);
+  ASSERT_EQ(mkdir((root + "/sub").c_str(), 0755), 0);
+  HostDirDrive drive(root, nullptr);
+  std::vector<DirEntry> entries;
+  std::string contents;
+  ASSERT_TRUE(drive.ListDirectory("SUB", entries));
+  EXPECT_FALSE(drive.ReadFile("SUB\\NEW.TXT", contents));
+  testing::WriteFileBytes(root + "/sub/new.txt", {'n'});
+  ASSERT_TRUE(drive.ReadFile("SUB\\NEW.TXT", contents));
+  EXPECT_EQ(contents, "n");
+  ASSERT_EQ(rename((root + "/sub").c_str(), (root + "/moved").c_str()), 0);
+  EXPECT_FALSE(drive.ListDirectory("SUB", entries));
+  EXPECT_TRUE(drive.ListDirectory("MOVED", entries));
+}
+
+}  // namespace
+}  // namespace zeb

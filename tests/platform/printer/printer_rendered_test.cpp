@@ -1,0 +1,132 @@
+// The pdf: and png: printer targets, as zeb drives them: byte by byte, with
+// the printer model set by the program.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+
+#include "platform/printer/printer_targets.h"
+#include "render/rendered_files.h"
+#include "support/label_streams.h"
+#include "support/render_checks.h"
+
+namespace zeb {
+namespace {
+
+using namespace zeb::testing;
+using namespace std::string_literals;
+
+std::unique_ptr<PrinterPort> Open(const std::string& target) {
+  std::string error;
+  auto printer = OpenPrinterTarget(target, error);
+  EXPECT_TRUE(printer) << error;
+  return printer;
+}
+
+// Sends the bytes of a run; the statuses of the bytes that end labels.
+// Every other byte must find the printer ready.
+std::vector<uint8_t> Send(PrinterPort& printer, const ComposedRun& run, size_t from = 0, size_t to = SIZE_MAX) {
+  std::vector<uint8_t> at_label_ends;
+  to = std::min(to, run.bytes.size());
+  for (size_t i = from; i < to; ++i) {
+    const uint8_t status = printer.Send(static_cast<uint8_t>(run.bytes[i]));
+    if (std::find(run.label_ends.begin(), run.label_ends.end(), i + 1) != run.label_ends.end()) {
+      at_label_ends.push_back(status);
+    } else {
+      EXPECT_EQ(status, kPrinterReady) << "byte " << i;
+    }
+  }
+  return at_label_ends;
+}
+
+// After every label the PDF is whole and holds every label so far; no
+// temporary file is left beside it.
+TEST(RenderedPrinter, PdfIsCompleteAfterEveryLabel) {
+  const std::string folder = FreshFolder("target-pdf");
+  auto printer = Open("pdf:" + folder + "/labels.pdf");
+  const ComposedRun run = ComposeRun(LabelJob{}, 3);
+  for (size_t i = 0; i < run.label_ends.size(); ++i) {
+    EXPECT_EQ(Send(*printer, run, i == 0 ? 0 : run.label_ends[i - 1], run.label_ends[i]),
+              std::vector<uint8_t>{kPrinterReady});
+    EXPECT_EQ(PdfInfo(folder + "/labels.pdf", "Pages"), std::to_string(i + 1));
+    EXPECT_EQ(FolderNames(folder), std::vector<std::string>{"labels.pdf"});
+  }
+  printer->Send(0x1b);  // the end of the run resets the printer: no page
+  printer->Send('@');
+  printer->Finish();
+  EXPECT_EQ(PdfInfo(folder + "/labels.pdf", "Pages"), "3");
+}
+
+TEST(RenderedPrinter, PdfNeverOverwritesAFileTheUserHas) {
+  const std::string folder = FreshFolder("target-pdf-keep");
+  WriteBytes(folder + "/labels.pdf", "mine");
+  WriteBytes(folder + "/labels-2.pdf", "mine too");
+  auto printer = Open("pdf:" + folder + "/labels.pdf");
+  Send(*printer, ComposeRun(LabelJob{}, 1));
+  printer->Finish();
+  EXPECT_EQ(ReadBytes(folder + "/labels.pdf"), "mine");
+  EXPECT_EQ(ReadBytes(folder + "/labels-2.pdf"), "mine too");
+  EXPECT_EQ(PdfInfo(folder + "/labels-3.pdf", "Pages"), "1");
+}
+
+TEST(RenderedPrinter, PngWritesOneFileALabelAndPassesOverNamesTaken) {
+  const std::string folder = FreshFolder("target-png");
+  WriteBytes(folder + "/l-2.png", "mine");
+  auto numbered = Open("png:" + folder + "/l.png");
+  Send(*numbered, ComposeRun(LabelJob{}, 2));
+  auto patterned = Open("png:" + folder + "/p%d.png");
+  Send(*patterned, ComposeRun(LabelJob{}, 2));
+  EXPECT_EQ(FolderNames(folder), (std::vector<std::string>{"l-1.png", "l-2.png", "l-3.png", "p1.png", "p2.png"}));
+  EXPECT_EQ(ReadBytes(folder + "/l-2.png"), "mine");
+  EXPECT_EQ(ReadBytes(folder + "/l-3.png").substr(1, 3), "PNG");
+}
+
+// A file that cannot be written: the form feed answers the I/O error, every
+// other byte is ready as ever.
+TEST(RenderedPrinter, UnwritableFileGivesTheIoErrorStatus) {
+  for (const std::string kind : {"pdf", "png"}) {
+    auto printer = Open(kind + ":" + FreshFolder("target-bad") + "/no/such/folder/labels." + kind);
+    const auto statuses = Send(*printer, ComposeRun(LabelJob{}, 2));
+    ASSERT_EQ(statuses.size(), 2u);
+    for (uint8_t status : statuses) EXPECT_TRUE(status & kPrinterIoError) << kind;
+  }
+}
+
+// The model the program sets decides the units of ESC 3: ten lines of
+// ESC 3 60 are 600/216 inch on the FX and 600/180 on the LQ.
+TEST(RenderedPrinter, TheProgramsPrinterModelDecidesTheUnits) {
+  const std::string folder = FreshFolder("target-model");
+  const std::string bytes = "\x1b@\x1b" "C\x00\x05\x1b" "3\x3c" "TOP\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\nLOW\x0c"s;
+  double gap[2] = {0, 0};
+  for (int model : {1, 2}) {
+    const std::string pdf = folder + "/model" + std::to_string(model) + ".pdf";
+    auto printer = Open("pdf:" + pdf);
+    printer->SetPrinterModel(model);
+    for (const char c : bytes) EXPECT_EQ(printer->Send(static_cast<uint8_t>(c)), kPrinterReady);
+    double top = -1000, low = -1000;
+    for (const PdfWord& w : PdfWords(pdf, 1)) {
+      if (w.text == "TOP") top = w.y_min;
+      if (w.text == "LOW") low = w.y_min;
+    }
+    ASSERT_GT(top, -1000) << "no TOP in " << pdf;
+    ASSERT_GT(low, -1000) << "no LOW in " << pdf;
+    gap[model - 1] = low - top;
+  }
+  EXPECT_NEAR(gap[0], 600.0 / 216 * 72, 0.5);
+  EXPECT_NEAR(gap[1], 600.0 / 180 * 72, 0.5);
+}
+
+TEST(RenderedFiles, NumberedAndUnusedNames) {
+  EXPECT_EQ(NumberedPath("labels.png", 3), "labels-3.png");
+  EXPECT_EQ(NumberedPath("out/label%d.png", 12), "out/label12.png");
+  EXPECT_EQ(NumberedPath("dir.v2/labels", 1), "dir.v2/labels-1");
+  EXPECT_EQ(NumberedPath(".hidden", 1), ".hidden-1");
+  const std::string folder = FreshFolder("unused-names");
+  EXPECT_EQ(UnusedPath(folder + "/a.pdf"), folder + "/a.pdf");
+  WriteBytes(folder + "/a.pdf", "x");
+  EXPECT_EQ(UnusedPath(folder + "/a.pdf"), folder + "/a-2.pdf");
+}
+
+}  // namespace
+}  // namespace zeb

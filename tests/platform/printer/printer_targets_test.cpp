@@ -1,0 +1,174 @@
+#include "platform/printer/printer_targets.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "platform/printer/printer_device.h"
+#include "support/run_zeb.h"
+#include "support/test_machine.h"
+
+namespace zeb {
+namespace {
+
+using testing::ReadFile;
+using Clock = std::chrono::steady_clock;
+
+std::string TempPath(const std::string& name) {
+  static int counter = 0;
+  return ::testing::TempDir() + "zeb-target-" + std::to_string(getpid()) + "-" + std::to_string(++counter) +
+         "-" + name;
+}
+
+std::unique_ptr<PrinterPort> Open(const std::string& target) {
+  std::string error;
+  auto port = OpenPrinterTarget(target, error);
+  EXPECT_TRUE(port) << target << ": " << error;
+  return port;
+}
+
+// The status of each byte of the text.
+std::vector<uint8_t> SendAll(PrinterPort& port, const std::string& text) {
+  std::vector<uint8_t> statuses;
+  for (const char byte : text) statuses.push_back(port.Send(static_cast<uint8_t>(byte)));
+  return statuses;
+}
+
+bool Fails(uint8_t status) { return status & (kPrinterTimeout | kPrinterIoError | kPrinterOutOfPaper); }
+
+TEST(PrinterTargets, PortStatusBecomesTheBiosStatus) {
+  struct Case {
+    int port;
+    uint8_t bios;
+  };
+  // Ready: not busy, selected, no error (bit 3 high), no acknowledge (bit 6 high).
+  for (const Case& c : {Case{0xD8, 0x90}, Case{0x58, 0x10}, Case{0xF8, 0xB0},  // out of paper
+                        Case{0xD0, 0x98},                                      // error line low: I/O error
+                        Case{0x98, 0xD0},                                      // acknowledge
+                        Case{0xDF, 0x90}}) {                                   // unused bits dropped
+    EXPECT_EQ(BiosStatusFromPortStatus(c.port), c.bios) << "port status " << c.port;
+  }
+}
+
+TEST(PrinterTargets, FileTargetsAppendAndReportWhatCannotBeWritten) {
+  const std::string path = TempPath("labels.prn");
+  std::ofstream(path, std::ios::binary) << "old\n";
+  {
+    auto port = Open("file:" + path);
+    for (const uint8_t status : SendAll(*port, "new\r\n\x0C")) EXPECT_EQ(status, kPrinterReady);
+    port->Finish();
+  }
+  EXPECT_EQ(ReadFile(path), "old\nnew\r\n\x0C");
+  std::filesystem::remove(path);
+
+  auto nowhere = Open("file:/nonexistent/folder/labels.prn");
+  for (const uint8_t status : SendAll(*nowhere, "AB")) EXPECT_TRUE(status & kPrinterIoError);
+
+  // A device with no room: the bytes of a line wait in the buffer, the
+  // line end that sends them reports the failure.
+  auto full = Open("file:/dev/full");
+  const auto statuses = SendAll(*full, "AB\r\n");
+  EXPECT_FALSE(Fails(statuses[0]));
+  EXPECT_TRUE(statuses[3] & kPrinterIoError);
+}
+
+TEST(PrinterTargets, FailTargetsFailEveryByteWithTheirStatus) {
+  EXPECT_EQ(Open("fail:timeout")->Send('A') & 0x29, kPrinterTimeout);
+  EXPECT_EQ(Open("fail:paper")->Send('A') & 0x29, kPrinterOutOfPaper);
+  EXPECT_EQ(Open("fail:io")->Send('A') & 0x29, kPrinterIoError);
+  std::string error;
+  EXPECT_FALSE(OpenPrinterTarget("fail:other", error));
+  EXPECT_FALSE(error.empty());
+}
+
+TEST(PrinterTargets, ADeviceTakesBytesAndAFullOneIsOutOfPaper) {
+  auto null = Open("device:/dev/null");
+  for (const uint8_t status : SendAll(*null, "label\r\n")) EXPECT_EQ(status, kPrinterReady);
+  // The kernel's "no space" of a printer device is its paper-out report.
+  auto full = Open("device:/dev/full");
+  EXPECT_TRUE(full->Send('A') & kPrinterOutOfPaper);
+}
+
+TEST(PrinterTargets, AnAbsentDeviceTimesOutAfterAboutASecond) {
+  auto port = Open("device:/nonexistent/lp0");
+  const auto start = Clock::now();
+  const uint8_t status = port->Send('A');
+  const auto waited = Clock::now() - start;
+  EXPECT_EQ(status & 0x29, kPrinterTimeout);
+  EXPECT_GE(waited, std::chrono::milliseconds(800));
+  EXPECT_LT(waited, std::chrono::seconds(5));
+}
+
+TEST(PrinterTargets, ADeviceThatIsAFifoReachesItsReaderAndSurvivesItsGoing) {
+  const std::string path = TempPath("fifo");
+  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  auto port = Open("device:" + path);
+  // No reader yet: the device is not ready.
+  EXPECT_EQ(port->Send('A') & 0x29, kPrinterTimeout);
+
+  const int reader = open(path.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  for (const uint8_t status : SendAll(*port, "label\r\n")) EXPECT_EQ(status, kPrinterReady);
+  char got[16] = {};
+  EXPECT_EQ(read(reader, got, sizeof got), 7);
+  EXPECT_EQ(std::string(got, 7), "label\r\n");
+
+  // The reader goes away in the middle of the run: a status, no signal.
+  close(reader);
+  EXPECT_EQ(port->Send('B') & 0x29, kPrinterTimeout);
+  port->Finish();
+  std::filesystem::remove(path);
+}
+
+TEST(PrinterTargets, APipeCommandGetsTheBytesAndEndsWithTheProgram) {
+  const std::string path = TempPath("piped.prn");
+  {
+    auto port = Open("pipe:cat > '" + path + "'");
+    for (const uint8_t status : SendAll(*port, "label one\r\n\x0C")) EXPECT_EQ(status, kPrinterReady);
+    port->Finish();  // closes its input and waits for it
+  }
+  EXPECT_EQ(ReadFile(path), "label one\r\n\x0C");
+  std::filesystem::remove(path);
+}
+
+TEST(PrinterTargets, APipeCommandThatDiesGivesTheIoErrorStatus) {
+  for (const std::string command : {"exit 0", "exit 3", "/nonexistent/command"}) {
+    auto port = Open("pipe:" + command);
+    port->Send('A');  // starts it; the byte may still fit the pipe
+    uint8_t status = kPrinterReady;
+    const auto give_up = Clock::now() + std::chrono::seconds(5);
+    while (!Fails(status) && Clock::now() < give_up) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      status = port->Send('B');
+    }
+    EXPECT_EQ(status & 0x29, kPrinterIoError) << command;
+    EXPECT_EQ(port->Send('C') & 0x29, kPrinterIoError) << command;  // and stays so
+    port->Finish();
+  }
+}
+
+// The printer wake-up is the first thing the program prints: one write of
+// ESC O, before the logo file is read.
+TEST(PrinterTargetsInTheProgram, APipeCommandHasAllBytesWhenTheProgramHasEnded) {
+  const std::string path = TempPath("woken.prn");
+  const auto run = testing::RunHeadlessZeb("", {"--printer=pipe:cat > '" + path + "'"});
+  EXPECT_EQ(run.status, 3) << run.err;
+  EXPECT_EQ(ReadFile(path), "\x1B\x4F");
+  std::filesystem::remove(path);
+}
+
+TEST(PrinterTargetsInTheProgram, AnAbsentDeviceOrADeadCommandDoesNotHoldTheProgramUp) {
+  for (const std::string target : {"device:/nonexistent/lp0", "pipe:exit 1"}) {
+    const auto run = testing::RunHeadlessZeb("", {"--printer=" + target});
+    EXPECT_EQ(run.status, 3) << target << ": " << run.err;
+  }
+}
+
+}  // namespace
+}  // namespace zeb
