@@ -113,7 +113,7 @@ int Run(const CommandLine& line) {
     return Fail(error);
   const std::string logo = line.logo ? (IsFile(*line.logo) ? *line.logo : "") : FindLogoFile();
 
-  std::unique_ptr<PrinterPort> printer = OpenPrinterTarget(line.printer, error);
+  std::unique_ptr<PrinterPort> printer = OpenPrinterTarget(line.printer, error, line.layout);
   if (!printer) return Fail(error);
 
   const uint64_t seed = line.seed.value_or(
@@ -177,7 +177,7 @@ int RunBatchCommand(int argc, const char* const* argv) {
   options.logo = FindLogoFile();
   options.date = Today();
   if (!ParseBatchCommandLine(argc, argv, options, error)) return Fail(error);
-  std::unique_ptr<PrinterPort> printer = OpenPrinterTarget(options.printer, error);
+  std::unique_ptr<PrinterPort> printer = OpenPrinterTarget(options.printer, error, options.layout);
   if (!printer) return Fail(error);
   return RunBatch(options, *printer, std::cerr, isatty(2));
 }

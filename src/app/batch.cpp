@@ -282,7 +282,7 @@ with the same labels the interactive job prints.
   --titles=FILE.csv   disk,title,library code,notes 1-9 by disk
   --catalog=FILE      write a catalogue of the files (CSV, or JSON for .json)
   --printer=TARGET    where the labels go (as for zeb; default file:zeb-labels.prn)
-  --logo=PATH         the logo file
+)" + LayoutHelpText() + R"(  --logo=PATH         the logo file
   --date=YYYY-MM-DD   the date printed on the labels
 
 Exit status: 0 every disk labelled, 1 a disk failed, 2 a usage error.
@@ -315,7 +315,7 @@ bool ParseBatchCommandLine(int argc, const char* const* argv, BatchOptions& opti
     options.colours = chosen;
     return true;
   };
-  const std::map<std::string, OptionSetter> with_value = {
+  std::map<std::string, OptionSetter> with_value = {
       {"options", text(options.options)},
       {"stock", number(options.stock, 1, 4)},
       {"kind", number(options.kind, 1, 6)},
@@ -330,7 +330,8 @@ bool ParseBatchCommandLine(int argc, const char* const* argv, BatchOptions& opti
       {"logo", text(options.logo)},
       {"date", [&](const std::string& value) { return ParseDate(value, options.date); }},
   };
-  const std::map<std::string, bool*> flags = {{"master", &options.master}};
+  std::map<std::string, bool*> flags = {{"master", &options.master}};
+  AddLayoutOptions(options.layout, with_value, flags);
   if (!ParseOptions(argc, argv, with_value, flags, "zeb batch --help", options.disks, error)) return false;
   if (options.disks.empty()) {
     error = "no disk given (see zeb batch --help)";

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/dos.h"
+#include "platform/printer/printer_targets.h"
 #include "platform/printer_port.h"
 
 namespace zeb {
@@ -24,6 +25,7 @@ struct BatchOptions {
   std::string titles;         ///< CSV: disk, title, library code, notes 1-9
   std::string catalog;        ///< where the catalogue goes (CSV or JSON)
   std::string printer = "file:zeb-labels.prn";
+  RenderedLayout layout;      ///< how the pdf: and png: targets lay labels out
   std::string logo;           ///< the logo file's host path
   DosDate date;
   std::vector<std::string> disks;

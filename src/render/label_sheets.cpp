@@ -95,7 +95,7 @@ std::string Problem(const LabelSheet& s) {
   }
   if (s.across == 0) return "no \"labels = ACROSS x DOWN\"";
   if (s.label_width <= 0 || s.label_height <= 0) return "no label size";
-  if (s.pitch_across <= 0 || s.pitch_down <= 0) return "no pitch";
+  if ((s.across > 1 && s.pitch_across <= 0) || (s.down > 1 && s.pitch_down <= 0)) return "no pitch";
   const double slack = kUnitsPerInch / 100.0;  // what the templates round
   if ((s.across > 1 && s.pitch_across + slack < s.label_width) || (s.down > 1 && s.pitch_down + slack < s.label_height))
     return "labels that overlap (the pitch is less than the label)";

@@ -2,6 +2,8 @@
 // The files of the drawn labels: written whole or not at all, never over a
 // file the user already has.
 
+#include <sys/types.h>
+
 #include <string>
 
 namespace zeb {
@@ -21,5 +23,25 @@ std::string NumberedPath(const std::string& pattern, int n);
 std::string UnusedPath(const std::string& path);
 
 bool PathExists(const std::string& path);
+
+/// A file that grows at its end, as a PDF of incremental updates does. It is
+/// made on the first Append and never over a file that exists; a write that
+/// fails is cut off again, so the file keeps what it had.
+class GrowingFile {
+ public:
+  GrowingFile() = default;
+  GrowingFile(const GrowingFile&) = delete;
+  GrowingFile& operator=(const GrowingFile&) = delete;
+  ~GrowingFile();
+
+  /// False with a message when the bytes could not all be added; `exists`
+  /// tells that the file could not be made because the name is taken.
+  bool Append(const std::string& path, const std::string& bytes, std::string& error, bool& exists);
+  bool Open() const { return fd_ >= 0; }
+
+ private:
+  int fd_ = -1;
+  off_t size_ = 0;
+};
 
 }  // namespace zeb

@@ -242,7 +242,7 @@ SheetPage CalibrationPage(const SheetOptions& options) {
                   dy * 25.4 / kUnitsPerInch);
     lines.push_back(offset);
   }
-  double y = h / 2 - lines.size() * kCaptionHeight * 1.5 / 2 + dy;
+  double y = h / 2 - 3 * kCaptionHeight + dy;
   for (size_t i = 0; i < lines.size(); ++i, y += kCaptionHeight * 1.5)
     AddCaption(page.captions, (w - CaptionWidth(lines[i], i == 0)) / 2 + dx, y, lines[i], i == 0);
   return page;

@@ -26,17 +26,22 @@ void FilePrinter::Finish() {
   file_ = nullptr;
 }
 
-std::unique_ptr<PrinterPort> OpenPrinterTarget(const std::string& target, std::string& error) {
+std::unique_ptr<PrinterPort> OpenPrinterTarget(const std::string& target, std::string& error,
+                                               const RenderedLayout& layout) {
   const size_t colon = target.find(':');
   const std::string kind = target.substr(0, colon);
   const std::string rest = colon == std::string::npos ? "" : target.substr(colon + 1);
+  if (colon != std::string::npos && (kind == "pdf" || kind == "png") && !rest.empty())
+    return OpenRenderedPrinter(kind, rest, layout, error);
+  if (layout.Given()) {
+    error = "--sheet, --start-at, --offset and --outline are for the pdf: and png: printer targets";
+    return nullptr;
+  }
   if (colon != std::string::npos && kind == "file" && !rest.empty()) {
     return std::make_unique<FilePrinter>(rest);
   }
   if (colon != std::string::npos && kind == "device" && !rest.empty()) return OpenDevicePrinter(rest, error);
   if (colon != std::string::npos && kind == "pipe" && !rest.empty()) return OpenPipePrinter(rest, error);
-  if (colon != std::string::npos && (kind == "pdf" || kind == "png") && !rest.empty())
-    return OpenRenderedPrinter(kind, rest, error);
   if (kind == "fail") {
     if (rest == "timeout") return std::make_unique<FailingPrinter>(kPrinterTimeout);
     if (rest == "paper") return std::make_unique<FailingPrinter>(kPrinterOutOfPaper | kPrinterSelected);
