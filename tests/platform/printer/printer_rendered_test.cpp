@@ -58,6 +58,39 @@ TEST(RenderedPrinter, PdfIsCompleteAfterEveryLabel) {
   EXPECT_EQ(PdfInfo(folder + "/labels.pdf", "Pages"), "3");
 }
 
+// On a sheet the labels fill one page before the next begins, and the
+// file is whole after every label; PNG output is one image a sheet.
+TEST(RenderedPrinter, SheetsFillPageByPage) {
+  const std::string folder = FreshFolder("target-sheets");
+  std::string error;
+  RenderedLayout layout;
+  layout.sheet = "avery-6490";
+  layout.start_at = 14;
+  auto pdf = OpenPrinterTarget("pdf:" + folder + "/sheets.pdf", error, layout);
+  ASSERT_TRUE(pdf) << error;
+  LabelJob flat;
+  flat.stock = 1;
+  flat.kind = 4;
+  const ComposedRun run = ComposeRun(flat, 4);
+  for (size_t i = 0; i < run.label_ends.size(); ++i) {
+    Send(*pdf, run, i == 0 ? 0 : run.label_ends[i - 1], run.label_ends[i]);
+    EXPECT_EQ(PdfInfo(folder + "/sheets.pdf", "Pages"), i < 2 ? "1" : "2") << "after label " << i + 1;
+  }
+  pdf->Finish();
+  EXPECT_EQ(PdfInfo(folder + "/sheets.pdf", "Page size", 2), "612 x 792 pts (letter)");
+
+  layout.start_at = 1;
+  auto png = OpenPrinterTarget("png:" + folder + "/sheet.png", error, layout);
+  ASSERT_TRUE(png) << error;
+  Send(*png, ComposeRun(flat, 16));
+  png->Finish();
+  EXPECT_EQ(FolderNames(folder), (std::vector<std::string>{"sheet-1.png", "sheet-2.png", "sheets.pdf"}));
+
+  layout.sheet = "nowhere";
+  EXPECT_FALSE(OpenPrinterTarget("pdf:" + folder + "/x.pdf", error, layout));
+  EXPECT_NE(error.find("no sheet 'nowhere'"), std::string::npos) << error;
+}
+
 TEST(RenderedPrinter, PdfNeverOverwritesAFileTheUserHas) {
   const std::string folder = FreshFolder("target-pdf-keep");
   WriteBytes(folder + "/labels.pdf", "mine");
