@@ -165,6 +165,11 @@ size_t SheetPlacer::Place(int32_t length) {
   return page_index;
 }
 
+bool SheetPlacer::Filled(size_t page) const {
+  if (!options_.sheet) return page < pages_.size();
+  return grid_ && slot_ >= (page + 1) * static_cast<size_t>(grid_->across) * grid_->down;
+}
+
 std::vector<std::string> SheetPlacer::TakeNotes() {
   std::vector<std::string> notes;
   notes.swap(notes_);

@@ -71,6 +71,9 @@ class SheetPlacer {
   /// Places the next label, `length` tall; the page it went on.
   size_t Place(int32_t length);
   const std::vector<SheetPage>& Pages() const { return pages_; }
+  /// No place is left on the page: every label of a page of its own, a
+  /// sheet once its last place is taken.
+  bool Filled(size_t page) const;
   /// What a user should know of the placing so far, one line each, said
   /// once a run (a scale below 100 %); cleared by the call.
   std::vector<std::string> TakeNotes();

@@ -1,7 +1,8 @@
 // The printer targets pdf:PATH and png:PATH: the bytes go through the ESC/P
 // interpreter and every finished label is drawn at once, so that the file
 // is complete after each label. The PDF grows by one incremental update a
-// label; a PNG is one label, or one sheet drawn again as it fills.
+// label; a PNG is one label, or one sheet, written when the sheet is full
+// and when the run ends (a sheet's image takes a fifth of a second).
 
 #include <algorithm>
 #include <iostream>
@@ -41,7 +42,8 @@ class RenderedPrinter : public PrinterPort {
 
   void Finish() override {
     interpreter_.Finish();
-    if (interpreter_.Pages().size() > placed_ || !ok_) WriteNewPages();
+    finishing_ = true;
+    if (interpreter_.Pages().size() > placed_ || !ok_ || !unwritten_pages_.empty()) WriteNewPages();
     if (finished_) return;
     finished_ = true;
     for (const std::string& note : notes_) std::cerr << "zeb: " << note << "\n";
@@ -84,6 +86,7 @@ class RenderedPrinter : public PrinterPort {
     const auto& layout = placer_.Pages();
     while (!unwritten_pages_.empty()) {
       const size_t page = unwritten_pages_.front();
+      if (!finishing_ && !placer_.Filled(page)) break;
       std::string bytes;
       if (!render::DrawSheetPng(layout[page], interpreter_.Pages(), 300, bytes))
         return Failed("cannot draw the labels");
@@ -124,6 +127,7 @@ class RenderedPrinter : public PrinterPort {
   std::vector<std::string> notes_;
   size_t placed_ = 0;
   bool ok_ = true;
+  bool finishing_ = false;
   int number_ = 0;
   std::string error_;
   bool finished_ = false;

@@ -59,7 +59,7 @@ TEST(RenderedPrinter, PdfIsCompleteAfterEveryLabel) {
 }
 
 // On a sheet the labels fill one page before the next begins, and the
-// file is whole after every label; PNG output is one image a sheet.
+// PDF is whole after every label; PNG output is one image a sheet.
 TEST(RenderedPrinter, SheetsFillPageByPage) {
   const std::string folder = FreshFolder("target-sheets");
   std::string error;
@@ -79,10 +79,15 @@ TEST(RenderedPrinter, SheetsFillPageByPage) {
   pdf->Finish();
   EXPECT_EQ(PdfInfo(folder + "/sheets.pdf", "Page size", 2), "612 x 792 pts (letter)");
 
+  // A sheet's PNG is written once it is full, the last one at the end.
   layout.start_at = 1;
   auto png = OpenPrinterTarget("png:" + folder + "/sheet.png", error, layout);
   ASSERT_TRUE(png) << error;
-  Send(*png, ComposeRun(flat, 16));
+  const ComposedRun sixteen = ComposeRun(flat, 16);
+  Send(*png, sixteen, 0, sixteen.label_ends[14]);
+  EXPECT_EQ(FolderNames(folder), (std::vector<std::string>{"sheet-1.png", "sheets.pdf"}));
+  Send(*png, sixteen, sixteen.label_ends[14]);
+  EXPECT_EQ(FolderNames(folder), (std::vector<std::string>{"sheet-1.png", "sheets.pdf"}));
   png->Finish();
   EXPECT_EQ(FolderNames(folder), (std::vector<std::string>{"sheet-1.png", "sheet-2.png", "sheets.pdf"}));
 
