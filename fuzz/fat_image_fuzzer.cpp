@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/catalog.h"
 #include "platform/drives/fat/block_device.h"
 #include "platform/drives/fat/fat_drive.h"
 
@@ -41,5 +42,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<zeb::DirEntry> entries;
   drive.ListDirectory("NO\\SUCH\\PATH", entries);
   const std::string problem = drive.Problem();
+  // The catalogue's walk: long names, stored dates, the boot sector's
+  // details, and the catalogue's texts of them.
+  zeb::DiskRecord record;
+  zeb::CatalogDisk(drive, record);
+  const std::string texts =
+      zeb::CatalogFilesCsv({record}) + zeb::CatalogDisksCsv({record}) + zeb::CatalogJson({record});
   return 0;
 }

@@ -165,15 +165,19 @@ int Run(const CommandLine& line) {
   return end.status;
 }
 
+bool AsksForHelp(int argc, const char* const* argv) {
+  for (int i = 0; i < argc; ++i)
+    if (std::string(argv[i]) == "--help") return true;
+  return false;
+}
+
 int RunBatchCommand(int argc, const char* const* argv) {
+  if (AsksForHelp(argc, argv)) {
+    std::cout << BatchHelpText();
+    return 0;
+  }
   BatchOptions options;
   std::string error;
-  for (int i = 0; i < argc; ++i) {
-    if (std::string(argv[i]) == "--help") {
-      std::cout << BatchHelpText();
-      return 0;
-    }
-  }
   options.logo = FindLogoFile();
   options.date = Today();
   if (!ParseBatchCommandLine(argc, argv, options, error)) return Fail(error);
@@ -182,10 +186,22 @@ int RunBatchCommand(int argc, const char* const* argv) {
   return RunBatch(options, *printer, std::cerr, isatty(2));
 }
 
+int RunCatalogCommand(int argc, const char* const* argv) {
+  if (AsksForHelp(argc, argv)) {
+    std::cout << CatalogHelpText();
+    return 0;
+  }
+  BatchOptions options;
+  std::string error;
+  if (!ParseCatalogCommandLine(argc, argv, options, error)) return Fail(error);
+  return RunCatalog(options, std::cout, std::cerr, isatty(2));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc > 1 && std::string(argv[1]) == "batch") return RunBatchCommand(argc - 2, argv + 2);
+  if (argc > 1 && std::string(argv[1]) == "catalog") return RunCatalogCommand(argc - 2, argv + 2);
   CommandLine line;
   std::string error;
   if (!ParseCommandLine(argc - 1, argv + 1, line, error)) return Fail(error);

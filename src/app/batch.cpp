@@ -1,12 +1,17 @@
 #include "app/batch.h"
 
+#include <algorithm>
 #include <charconv>
+#include <condition_variable>
 #include <deque>
+#include <exception>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <sstream>
+#include <thread>
 
 #include "app/catalog.h"
 #include "app/command_line.h"
@@ -122,6 +127,8 @@ std::string Fit(std::string text, size_t width) {
   return text;
 }
 
+constexpr int kMaxJobs = 256;
+
 bool ParseNumber(const std::string& text, int low, int high, int& value) {
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   return ec == std::errc() && end == text.data() + text.size() && value >= low && value <= high;
@@ -135,12 +142,49 @@ int ColourNumber(const std::string& text) {
   return ParseNumber(text, 0, 7, value) ? value : -1;
 }
 
+/// What a disk sent to the printer, kept until its turn comes: bytes, and
+/// the printer model set, in their order. The wake-up and set-up that open
+/// the stream come first; they go out only before the first disk labelled.
+class RecordingPrinter : public PrinterPort {
+ public:
+  uint8_t Send(uint8_t byte) override {
+    sent_.push_back(byte);
+    return kPrinterReady;
+  }
+  void SetPrinterModel(int model) override { sent_.push_back(kModel | static_cast<uint16_t>(model & 0xFF)); }
+  void EndPreamble() { preamble_end_ = sent_.size(); }
+  /// Passes it all on to printer; false with the reason at the first byte
+  /// the printer refuses, as the print run would have met it.
+  bool Replay(PrinterPort& printer, bool preamble, std::string& reason) const {
+    for (size_t i = 0; i < sent_.size(); ++i) {
+      if (sent_[i] & kModel) {
+        printer.SetPrinterModel(sent_[i] & 0xFF);
+        continue;
+      }
+      if (!preamble && i < preamble_end_) continue;
+      const uint8_t status = printer.Send(static_cast<uint8_t>(sent_[i]));
+      if (status & (kPrinterOutOfPaper | kPrinterIoError | kPrinterTimeout)) {
+        reason = status & kPrinterOutOfPaper ? "the printer is out of paper"
+                 : status & kPrinterIoError  ? "the printer reports an I/O error"
+                                             : "the printer does not answer";
+        return false;
+      }
+    }
+    return true;
+  }
+
+ private:
+  static constexpr uint16_t kModel = 0x100;
+  std::vector<uint16_t> sent_;
+  size_t preamble_end_ = 0;
+};
+
 /// What happened to one disk.
 struct DiskOutcome {
-  bool labelled = false;
+  DiskRecord record;
   bool fatal = false;  ///< a problem of the batch's settings: no disk can be labelled
-  std::string reason;
-  int files = 0;
+  int scanned_files = 0;
+  RecordingPrinter printed;
 };
 
 /// The machine one disk is labelled on: an in-memory screen, nobody at the
@@ -201,40 +245,32 @@ void TypeCountAndMaster(BatchKeyboard& keyboard, const BatchOptions& options) {
   keyboard.Type({kKeyEnter});  // the printer-ready screen's key
 }
 
-DiskOutcome LabelDisk(const std::string& disk, const BatchOptions& options, PrinterPort& printer,
-                      bool first, const std::map<std::string, TitleRow>& titles,
-                      std::vector<CatalogRow>& catalog, const std::function<void(int)>& scanned) {
-  DiskOutcome outcome;
-  std::string error;
-  std::unique_ptr<Drive> drive = OpenDrive(disk, nullptr, error);
-  if (!drive) {
-    outcome.reason = error.empty() ? "no such disk" : error;
-    return outcome;
-  }
-  Drive& disk_drive = *drive;
-  BatchMachine machine(std::move(drive), printer, options);
+// Scans and composes one disk on its machine; the printer stream goes to
+// the outcome's recording.
+void LabelDisk(BatchMachine& machine, Drive& disk_drive, const BatchOptions& options,
+               const std::map<std::string, TitleRow>& titles, DiskOutcome& outcome) {
+  DiskRecord& record = outcome.record;
+  const std::string& disk = record.disk;
   ProgramState s(machine.platform);
-  if (!SetUp(s, options, outcome.reason)) {
+  if (!SetUp(s, options, record.reason)) {
     outcome.fatal = true;
-    return outcome;
+    return;
   }
-  if (first) {
-    PrinterWakeUp(s);
-    PrinterSetUp(s);
-  }
+  PrinterWakeUp(s);
+  PrinterSetUp(s);
+  outcome.printed.EndPreamble();
   s.DriveChoice = 1;
   try {
     DiskScanStage(s);
   } catch (const BatchKeyboard::NobodyThere&) {
-    outcome.reason = disk_drive.Problem().empty() ? "the disk is blank or cannot be read"
-                                                   : "damaged: " + disk_drive.Problem();
-    return outcome;
+    record.reason = disk_drive.Problem().empty() ? "the disk is blank or cannot be read"
+                                                 : "damaged: " + disk_drive.Problem();
+    return;
   } catch (const ProgramEnd&) {
-    outcome.reason = "the scan was stopped";
-    return outcome;
+    record.reason = "the scan was stopped";
+    return;
   }
-  outcome.files = s.FileCount;
-  scanned(s.FileCount);
+  outcome.scanned_files = s.FileCount;
   PrepareLayoutAndTitle(s);
   s.Title = Fit(s.Title, 18);
   s.LibraryCode = Fit(s.LibraryCode, 6);
@@ -243,7 +279,8 @@ DiskOutcome LabelDisk(const std::string& disk, const BatchOptions& options, Prin
     if (s.LibraryCode == "      ") s.LibraryCode = Fit(row->library_code, 6);
     bool has_notes = false;
     for (int i = 1; i <= 9; ++i) has_notes |= !s.NoteLine[i].empty();
-    for (size_t i = 0; !has_notes && i < row->notes.size(); ++i) s.NoteLine[i + 1] = row->notes[i].substr(0, 42);
+    for (size_t i = 0; !has_notes && i < row->notes.size(); ++i)
+      s.NoteLine[i + 1] = row->notes[i].substr(0, 42);
   }
   TypeCountAndMaster(machine.keyboard, options);
   try {
@@ -253,18 +290,123 @@ DiskOutcome LabelDisk(const std::string& disk, const BatchOptions& options, Prin
     PrinterReadyStage(s);
     PrintRun(s);
   } catch (const BatchKeyboard::NobodyThere&) {
-    outcome.reason = "the print run asked for something the batch cannot answer";
+    record.reason = "the print run asked for something the batch cannot answer";
+    return;
+  }
+  record.ok = true;
+}
+
+// One disk of a batch: labelled into its own recording of the printer
+// stream, then read for the catalogue.
+DiskOutcome BatchDisk(const std::string& disk, const BatchOptions& options,
+                      const std::map<std::string, TitleRow>& titles) {
+  DiskOutcome outcome;
+  outcome.record.disk = disk;
+  std::string error;
+  std::unique_ptr<Drive> drive = OpenDrive(disk, nullptr, error);
+  if (!drive) {
+    outcome.record.reason = error.empty() ? "no such disk" : error;
     return outcome;
   }
-  // The label the title preparation read; "<- Unnamed Disk ->" is no label.
-  const std::string label = s.VolumeLabel.size() == 12 ? s.VolumeLabel : std::string();
-  const size_t end = label.find_last_not_of(' ');
-  CollectCatalogRows(disk_drive, disk, end == std::string::npos ? "" : label.substr(0, end + 1), catalog);
-  outcome.labelled = true;
+  Drive& disk_drive = *drive;
+  BatchMachine machine(std::move(drive), outcome.printed, options);
+  LabelDisk(machine, disk_drive, options, titles, outcome);
+  if (!outcome.fatal) CatalogDisk(disk_drive, outcome.record);
   return outcome;
 }
 
+// Reads one disk for zeb catalog.
+DiskOutcome CatalogOnly(const std::string& disk) {
+  DiskOutcome outcome;
+  DiskRecord& record = outcome.record;
+  record.disk = disk;
+  std::string error;
+  std::unique_ptr<Drive> drive = OpenDrive(disk, nullptr, error);
+  if (!drive) {
+    record.reason = error.empty() ? "no such disk" : error;
+    return outcome;
+  }
+  record.ok = CatalogDisk(*drive, record);
+  if (!record.ok) record.reason = record.damage;
+  return outcome;
+}
+
+int DefaultJobs() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
+
+/// Works on the disks on a small pool of threads and hands each outcome to
+/// take, on this thread, in the order of the disks. At most a few outcomes
+/// per thread wait for their turn. take returns false to stop early.
+void InOrder(int count, int jobs, const std::function<DiskOutcome(int)>& work,
+             const std::function<bool(int, DiskOutcome&)>& take) {
+  jobs = std::max(1, std::min(jobs, count));
+  const int window = 4 * jobs;
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::map<int, std::unique_ptr<DiskOutcome>> done;
+  std::exception_ptr failure;
+  int next = 0, taken = 0;
+  bool stop = false;
+  const auto worker = [&] {
+    std::unique_lock lock(mutex);
+    while (true) {
+      changed.wait(lock, [&] { return stop || next >= count || next < taken + window; });
+      if (stop || next >= count) return;
+      const int k = next++;
+      lock.unlock();
+      std::unique_ptr<DiskOutcome> outcome;
+      std::exception_ptr thrown;
+      try {
+        outcome = std::make_unique<DiskOutcome>(work(k));
+      } catch (...) {
+        thrown = std::current_exception();
+      }
+      lock.lock();
+      if (thrown) {
+        failure = thrown;
+        stop = true;
+      }
+      done[k] = std::move(outcome);
+      changed.notify_all();
+    }
+  };
+  std::vector<std::thread> threads;
+  for (int i = 0; i < jobs; ++i) threads.emplace_back(worker);
+  {
+    std::unique_lock lock(mutex);
+    while (taken < count && !stop) {
+      changed.wait(lock, [&] { return stop || done.count(taken); });
+      if (stop) break;
+      std::unique_ptr<DiskOutcome> outcome = std::move(done[taken]);
+      done.erase(taken);
+      lock.unlock();
+      const bool go_on = take(taken, *outcome);
+      lock.lock();
+      ++taken;
+      stop = stop || !go_on;
+      changed.notify_all();
+    }
+    stop = true;
+    changed.notify_all();
+  }
+  for (std::thread& thread : threads) thread.join();
+  if (failure) std::rethrow_exception(failure);
+}
+
 }  // namespace
+
+std::string CatalogHelpText() {
+  return R"(Usage: zeb catalog [OPTION...] DISK...
+Write the catalogue of diskettes (image files, devices or directories)
+without printing: each disk's image, format, volume and free space, and
+every file with its date, long name, SHA-256 and CRC32.
+
+  --catalog=FILE      NAME.csv and NAME-disks.csv, or one JSON document for
+                      NAME.json (default: the JSON document on standard output)
+  --jobs=N            read N disks at a time (default: the number of processors)
+
+Exit status: 0 every disk read, 1 a disk could not be read, 2 a usage error.
+)";
+}
 
 std::string BatchHelpText() {
   return R"(Usage: zeb batch [OPTION...] DISK...
@@ -280,7 +422,10 @@ with the same labels the interactive job prints.
   --edge-title=on|off print the title along the edge (default on)
   --colours=L,T,B     ribbon colours of logo, title and body (LQ), 0-7 or names
   --titles=FILE.csv   disk,title,library code,notes 1-9 by disk
-  --catalog=FILE      write a catalogue of the files (CSV, or JSON for .json)
+  --catalog=FILE      write the catalogue: NAME.csv and NAME-disks.csv, or
+                      one JSON document for NAME.json (see zeb(1))
+  --jobs=N            read and compose N disks at a time (default: the
+                      number of processors); the output stays in order
   --printer=TARGET    where the labels go (as for zeb; default file:zeb-labels.prn)
 )" + LayoutHelpText() + R"(  --logo=PATH         the logo file
   --date=YYYY-MM-DD   the date printed on the labels
@@ -291,7 +436,8 @@ Exit status: 0 every disk labelled, 1 a disk failed, 2 a usage error.
 
 bool ParseBatchCommandLine(int argc, const char* const* argv, BatchOptions& options, std::string& error) {
   const auto number = [](int& field, int low, int high) {
-    return OptionSetter([&field, low, high](const std::string& value) { return ParseNumber(value, low, high, field); });
+    return OptionSetter(
+        [&field, low, high](const std::string& value) { return ParseNumber(value, low, high, field); });
   };
   const auto text = [](std::string& field) {
     return OptionSetter([&field](const std::string& value) {
@@ -329,6 +475,7 @@ bool ParseBatchCommandLine(int argc, const char* const* argv, BatchOptions& opti
       {"printer", text(options.printer)},
       {"logo", text(options.logo)},
       {"date", [&](const std::string& value) { return ParseDate(value, options.date); }},
+      {"jobs", number(options.jobs, 1, kMaxJobs)},
   };
   std::map<std::string, bool*> flags = {{"master", &options.master}};
   AddLayoutOptions(options.layout, with_value, flags);
@@ -340,6 +487,53 @@ bool ParseBatchCommandLine(int argc, const char* const* argv, BatchOptions& opti
   return true;
 }
 
+bool ParseCatalogCommandLine(int argc, const char* const* argv, BatchOptions& options, std::string& error) {
+  const std::map<std::string, OptionSetter> with_value = {
+      {"catalog", [&](const std::string& value) { return !(options.catalog = value).empty(); }},
+      {"catalogue", [&](const std::string& value) { return !(options.catalog = value).empty(); }},
+      {"jobs", [&](const std::string& value) { return ParseNumber(value, 1, kMaxJobs, options.jobs); }},
+  };
+  if (!ParseOptions(argc, argv, with_value, {}, "zeb catalog --help", options.disks, error)) return false;
+  if (options.disks.empty()) {
+    error = "no disk given (see zeb catalog --help)";
+    return false;
+  }
+  return true;
+}
+
+int RunCatalog(const BatchOptions& options, std::ostream& out, std::ostream& err, bool progress) {
+  std::vector<DiskRecord> catalog;
+  int read = 0;
+  const int total = static_cast<int>(options.disks.size());
+  InOrder(
+      total, options.jobs ? options.jobs : DefaultJobs(),
+      [&](int k) { return CatalogOnly(options.disks[k]); },
+      [&](int k, DiskOutcome& outcome) {
+        DiskRecord& record = outcome.record;
+        if (progress)
+          err << "\r\x1B[K"
+              << "disk " << k + 1 << " of " << total << ": " << record.disk << std::flush;
+        if (record.ok) {
+          ++read;
+        } else {
+          if (progress) err << "\r\x1B[K";
+          err << record.disk << ": failed: " << record.reason << "\n";
+        }
+        catalog.push_back(std::move(record));
+        return true;
+      });
+  if (progress) err << "\r\x1B[K";
+  err << read << " disk" << (read == 1 ? "" : "s") << " catalogued, " << total - read << " failed\n";
+  std::string error;
+  if (options.catalog.empty()) {
+    out << CatalogJson(catalog) << std::flush;
+  } else if (!WriteCatalog(options.catalog, catalog, error)) {
+    err << "zeb: " << error << "\n";
+    return 1;
+  }
+  return read < total ? 1 : 0;
+}
+
 int RunBatch(const BatchOptions& options, PrinterPort& printer, std::ostream& err, bool progress) {
   std::map<std::string, TitleRow> titles;
   std::string error;
@@ -347,31 +541,39 @@ int RunBatch(const BatchOptions& options, PrinterPort& printer, std::ostream& er
     err << "zeb: " << error << "\n";
     return 2;
   }
-  std::vector<CatalogRow> catalog;
+  std::vector<DiskRecord> catalog;
   int labelled = 0;
   int failed = 0;
+  bool fatal = false;
   const int total = static_cast<int>(options.disks.size());
-  for (int k = 0; k < total; ++k) {
-    const std::string& disk = options.disks[k];
-    const auto show = [&](const std::string& files) {
-      if (progress) err << "\r\x1B[K" << "disk " << k + 1 << " of " << total << ": " << disk << files << std::flush;
-    };
-    show("");
-    const DiskOutcome outcome = LabelDisk(disk, options, printer, labelled == 0, titles, catalog,
-                                          [&](int files) { show(", " + std::to_string(files) + " files found"); });
-    if (progress) err << "\r\x1B[K";
-    if (outcome.fatal) {
-      err << "zeb: " << outcome.reason << "\n";
-      return 2;
-    }
-    if (outcome.labelled) {
-      ++labelled;
-      err << disk << ": labelled, " << outcome.files << " files\n";
-    } else {
-      ++failed;
-      err << disk << ": failed: " << outcome.reason << "\n";
-    }
-  }
+  InOrder(
+      total, options.jobs ? options.jobs : DefaultJobs(),
+      [&](int k) { return BatchDisk(options.disks[k], options, titles); },
+      [&](int k, DiskOutcome& outcome) {
+        DiskRecord& record = outcome.record;
+        if (outcome.fatal) {
+          if (progress) err << "\r\x1B[K";
+          err << "zeb: " << record.reason << "\n";
+          fatal = true;
+          return false;
+        }
+        if (progress)
+          err << "\r\x1B[K"
+              << "disk " << k + 1 << " of " << total << ": " << record.disk << ", " << outcome.scanned_files
+              << " files found" << std::flush;
+        if (record.ok && !outcome.printed.Replay(printer, labelled == 0, record.reason)) record.ok = false;
+        if (progress) err << "\r\x1B[K";
+        if (record.ok) {
+          ++labelled;
+          err << record.disk << ": labelled, " << outcome.scanned_files << " files\n";
+        } else {
+          ++failed;
+          err << record.disk << ": failed: " << record.reason << "\n";
+        }
+        catalog.push_back(std::move(record));
+        return true;
+      });
+  if (fatal) return 2;
   if (labelled > 0) {
     // The reset the closing sequence sends.
     printer.Send(0x1B);

@@ -1,8 +1,15 @@
 #include "app/catalog.h"
 
+#include <fcntl.h>
+#include <nettle/sha2.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <zlib.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <string_view>
+#include <utility>
 
 #include "platform/text/cp437.h"
 
@@ -14,24 +21,111 @@ namespace {
 // lead back to themselves stops here.
 constexpr int kMaxDepth = 32;
 
-bool Collect(Drive& drive, const std::string& path, int depth, const std::string& disk,
-             const std::string& label, std::vector<CatalogRow>& rows) {
-  std::vector<DirEntry> entries;
-  if (depth > kMaxDepth || !drive.ListDirectory(path, entries)) return false;
-  bool complete = true;
+std::string Hex(const uint8_t* bytes, size_t count) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::string text;
+  for (size_t i = 0; i < count; ++i) {
+    text += kDigits[bytes[i] >> 4];
+    text += kDigits[bytes[i] & 15];
+  }
+  return text;
+}
+
+std::string Sha256Hex(sha256_ctx& context) {
+  uint8_t digest[SHA256_DIGEST_SIZE];
+  sha256_digest(&context, sizeof digest, digest);
+  return Hex(digest, sizeof digest);
+}
+
+// Both checksums of a file, taken a piece at a time as the file is read.
+struct FileChecksums {
+  FileChecksums() { sha256_init(&sha256); }
+  void Take(std::string_view piece) {
+    sha256_update(&sha256, piece.size(), reinterpret_cast<const uint8_t*>(piece.data()));
+    // A piece is never over 4 GB: a file on a FAT disk is no larger.
+    crc = crc32(crc, reinterpret_cast<const Bytef*>(piece.data()), static_cast<uInt>(piece.size()));
+  }
+  sha256_ctx sha256;
+  uLong crc = crc32(0L, Z_NULL, 0);
+};
+
+// The SHA-256 of an image file or a device as it is stored, read a piece at
+// a time; empty when it cannot be read to its end.
+std::string FileSha256(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return {};
+  struct stat info {};
+  bool ok = fstat(fd, &info) == 0 && (S_ISREG(info.st_mode) || S_ISBLK(info.st_mode));
+  sha256_ctx context;
+  sha256_init(&context);
+  uint8_t buffer[65536];
+  while (ok) {
+    const ssize_t got = read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      ok = got == 0;
+      break;
+    }
+    sha256_update(&context, static_cast<size_t>(got), buffer);
+  }
+  close(fd);
+  return ok ? Sha256Hex(context) : std::string();
+}
+
+struct Walk {
+  Drive& drive;
+  DiskRecord& record;
+  bool label_found = false;
+  bool root_read = false;
+  std::string trouble;  ///< the first directory or file that could not be read
+};
+
+void Collect(Walk& walk, const std::string& path, int depth) {
+  std::vector<EntryDetails> entries;
+  if (depth > kMaxDepth || !walk.drive.ListDirectoryDetails(path, entries)) {
+    if (walk.trouble.empty()) walk.trouble = "\\" + path + ": cannot read the directory";
+    return;
+  }
+  if (depth == 0) walk.root_read = true;
   std::vector<std::string> subdirectories;
-  for (const DirEntry& entry : entries) {
-    if (entry.attributes == kAttrLongName || (entry.attributes & kAttrVolumeLabel)) continue;
-    if (entry.attributes & kAttrDirectory) {
-      if (entry.name != "." && entry.name != "..") subdirectories.push_back(entry.name);
+  for (EntryDetails& e : entries) {
+    const uint8_t attributes = e.entry.attributes;
+    if (attributes & kAttrVolumeLabel) {
+      // The label as DOS finds it: the first entry of attribute 08h, with
+      // or without the archive bit.
+      if (path.empty() && !walk.label_found && (attributes & ~kAttrArchive) == kAttrVolumeLabel) {
+        walk.label_found = true;
+        walk.record.volume_label = e.entry.name.substr(0, 11);
+        walk.record.volume_label.erase(walk.record.volume_label.find_last_not_of(' ') + 1);
+      }
       continue;
     }
-    rows.push_back({disk, label, "\\" + path, entry.name, entry.size, entry.attributes});
+    if (attributes & kAttrDirectory) {
+      if (e.entry.name != "." && e.entry.name != "..") subdirectories.push_back(e.entry.name);
+      continue;
+    }
+    CatalogFile file;
+    file.directory = "\\" + path;
+    file.name = e.entry.name;
+    file.long_name = std::move(e.long_name);
+    file.size = e.entry.size;
+    file.attributes = attributes;
+    file.date = e.date;
+    file.time = e.time;
+    const std::string file_path = path.empty() ? e.entry.name : path + "\\" + e.entry.name;
+    FileChecksums sums;
+    if (walk.drive.ReadFilePieces(file_path, [&](std::string_view piece) { sums.Take(piece); })) {
+      file.read = true;
+      file.sha256 = Sha256Hex(sums.sha256);
+      file.crc32 = static_cast<uint32_t>(sums.crc);
+    } else if (walk.trouble.empty()) {
+      walk.trouble = "\\" + file_path + ": cannot read the file";
+    }
+    walk.record.files.push_back(std::move(file));
   }
-  for (const std::string& name : subdirectories) {
-    complete &= Collect(drive, path.empty() ? name : path + "\\" + name, depth + 1, disk, label, rows);
-  }
-  return complete;
+  walk.record.directory_count += static_cast<int>(subdirectories.size());
+  for (const std::string& name : subdirectories)
+    Collect(walk, path.empty() ? name : path + "\\" + name, depth + 1);
 }
 
 std::string Utf8(const std::string& cp437) {
@@ -65,37 +159,134 @@ std::string JsonString(const std::string& text) {
   return out + "\"";
 }
 
-std::string CsvText(const std::vector<CatalogRow>& rows) {
-  std::string out = "disk,volume_label,directory,name,size,attributes\n";
-  for (const CatalogRow& row : rows) {
-    out += CsvField(row.disk) + "," + CsvField(Utf8(row.volume_label)) + "," + CsvField(Utf8(row.directory)) +
-           "," + CsvField(Utf8(row.name)) + "," + std::to_string(row.size) + "," +
-           AttributeLetters(row.attributes) + "\n";
+// One column of the catalogue: its name, and its value as text (CSV) and
+// as a JSON value; an empty text is null in JSON.
+struct Column {
+  const char* name;
+  std::string text;
+  bool number = false;
+};
+
+std::string Date(uint16_t date) {
+  if (date == 0) return {};
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d", 1980 + (date >> 9), (date >> 5) & 15, date & 31);
+  return text;
+}
+
+std::string Time(uint16_t date, uint16_t time) {
+  if (date == 0) return {};
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d:%02d:%02d", time >> 11, (time >> 5) & 63, (time & 31) * 2);
+  return text;
+}
+
+std::string Crc32Hex(uint32_t crc) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%08x", static_cast<unsigned>(crc));
+  return text;
+}
+
+std::vector<Column> FileColumns(const DiskRecord& disk, const CatalogFile& file) {
+  return {{"disk", disk.disk},
+          {"volume_label", Utf8(disk.volume_label)},
+          {"directory", Utf8(file.directory)},
+          {"name", Utf8(file.name)},
+          {"size", std::to_string(file.size), true},
+          {"attributes", AttributeLetters(file.attributes)},
+          {"date", Date(file.date)},
+          {"time", Time(file.date, file.time)},
+          {"long_name", file.long_name},
+          {"sha256", file.read ? file.sha256 : ""},
+          {"crc32", file.read ? Crc32Hex(file.crc32) : ""}};
+}
+
+std::vector<Column> DiskColumns(const DiskRecord& d) {
+  const VolumeDetails& v = d.volume;
+  const auto number = [](bool known, uint64_t value) {
+    return known ? std::to_string(value) : std::string();
+  };
+  char serial[16] = "";
+  if (d.has_volume && v.has_serial)
+    std::snprintf(serial, sizeof serial, "%04X-%04X", static_cast<unsigned>(v.serial >> 16),
+                  static_cast<unsigned>(v.serial & 0xFFFF));
+  return {{"disk", d.disk},
+          {"status", d.ok ? "ok" : "failed"},
+          {"reason", d.reason},
+          {"image_name", d.image_name},
+          {"image_format", d.image_format},
+          {"image_sha256", d.image_sha256},
+          {"volume_label", Utf8(d.volume_label)},
+          {"serial", serial},
+          {"oem_name", Utf8(v.oem_name)},
+          {"file_system", v.file_system},
+          {"format_bytes", number(d.has_volume, uint64_t{v.total_sectors} * v.bytes_per_sector), true},
+          {"bytes_per_sector", number(d.has_volume, v.bytes_per_sector), true},
+          {"total_sectors", number(d.has_volume, v.total_sectors), true},
+          {"sectors_per_cluster", number(d.has_volume, v.sectors_per_cluster), true},
+          {"clusters", number(d.has_volume, v.clusters), true},
+          {"free_bytes", number(d.has_free_space, d.free_bytes), true},
+          {"file_count", std::to_string(d.file_count), true},
+          {"directory_count", std::to_string(d.directory_count), true},
+          {"damage", d.damage}};
+}
+
+std::string CsvText(const std::vector<std::vector<Column>>& rows, const std::vector<Column>& heading) {
+  std::string out;
+  for (size_t i = 0; i < heading.size(); ++i) out += std::string(i ? "," : "") + heading[i].name;
+  out += "\n";
+  for (const std::vector<Column>& row : rows) {
+    for (size_t i = 0; i < row.size(); ++i) out += (i ? "," : "") + CsvField(row[i].text);
+    out += "\n";
   }
   return out;
 }
 
-std::string JsonText(const std::vector<CatalogRow>& rows) {
-  std::string out = "[\n";
-  for (size_t i = 0; i < rows.size(); ++i) {
-    const CatalogRow& row = rows[i];
-    out += "  {\"disk\": " + JsonString(row.disk) + ", \"volume_label\": " + JsonString(Utf8(row.volume_label)) +
-           ", \"directory\": " + JsonString(Utf8(row.directory)) + ", \"name\": " + JsonString(Utf8(row.name)) +
-           ", \"size\": " + std::to_string(row.size) + ", \"attributes\": \"" + AttributeLetters(row.attributes) +
-           "\"}" + (i + 1 < rows.size() ? ",\n" : "\n");
+std::string JsonObject(const std::vector<Column>& columns) {
+  std::string out = "{";
+  for (size_t i = 0; i < columns.size(); ++i) {
+    const Column& c = columns[i];
+    out += std::string(i ? ", " : "") + "\"" + c.name + "\": ";
+    out += c.text.empty() ? "null" : c.number ? c.text : JsonString(c.text);
   }
-  return out + "]\n";
+  return out;
 }
 
 bool EndsWith(const std::string& text, const std::string& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
+// Writes text to a temporary file beside path; its name, or empty.
+std::string WriteTemporary(const std::string& path, const std::string& text) {
+  const std::string temporary = path + ".tmp-" + std::to_string(getpid());
+  std::FILE* file = std::fopen(temporary.c_str(), "wb");
+  if (!file) return {};
+  const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+  if (std::fclose(file) == 0 && written) return temporary;
+  std::remove(temporary.c_str());
+  return {};
+}
+
 }  // namespace
 
-bool CollectCatalogRows(Drive& drive, const std::string& disk, const std::string& volume_label,
-                        std::vector<CatalogRow>& rows) {
-  return Collect(drive, "", 0, disk, volume_label, rows);
+bool CatalogDisk(Drive& drive, DiskRecord& record) {
+  record.image_name = drive.ImageName();
+  record.image_format = drive.ImageFormat();
+  // The image file's own checksum, when the disk given is that file (not a
+  // folder, nor one image of an archive holding several).
+  if (!record.image_name.empty() && record.image_name == record.disk && record.image_format != "folder")
+    record.image_sha256 = FileSha256(record.image_name);
+  record.has_volume = drive.ReadVolumeDetails(record.volume);
+  DiskFreeSpace space;
+  record.has_free_space = drive.FreeSpace(space);
+  if (record.has_free_space)
+    record.free_bytes = uint64_t{space.free_clusters} * space.sectors_per_cluster * space.bytes_per_sector;
+  Walk walk{drive, record, false, false, {}};
+  Collect(walk, "", 0);
+  record.file_count = static_cast<int>(record.files.size());
+  record.damage = drive.Problem();
+  if (record.damage.empty()) record.damage = walk.root_read ? walk.trouble : "the disk cannot be read";
+  return walk.root_read;
 }
 
 std::string AttributeLetters(uint8_t attributes) {
@@ -107,21 +298,64 @@ std::string AttributeLetters(uint8_t attributes) {
   return letters;
 }
 
-bool WriteCatalog(const std::string& path, const std::vector<CatalogRow>& rows, std::string& error) {
-  const bool json = EndsWith(path, ".json") || EndsWith(path, ".JSON");
-  const std::string text = json ? JsonText(rows) : CsvText(rows);
-  const std::string temporary = path + ".tmp-" + std::to_string(getpid());
-  std::FILE* file = std::fopen(temporary.c_str(), "wb");
-  if (!file) {
-    error = "cannot write the catalogue " + path;
-    return false;
+std::string CatalogFilesCsv(const std::vector<DiskRecord>& disks) {
+  std::vector<std::vector<Column>> rows;
+  for (const DiskRecord& disk : disks)
+    for (const CatalogFile& file : disk.files) rows.push_back(FileColumns(disk, file));
+  return CsvText(rows, FileColumns({}, {}));
+}
+
+std::string CatalogDisksCsv(const std::vector<DiskRecord>& disks) {
+  std::vector<std::vector<Column>> rows;
+  for (const DiskRecord& disk : disks) rows.push_back(DiskColumns(disk));
+  return CsvText(rows, DiskColumns({}));
+}
+
+std::string CatalogJson(const std::vector<DiskRecord>& disks) {
+  std::string out = "{\"disks\": [";
+  for (size_t i = 0; i < disks.size(); ++i) {
+    out += std::string(i ? "," : "") + "\n  " + JsonObject(DiskColumns(disks[i])) + ", \"files\": [";
+    const std::vector<CatalogFile>& files = disks[i].files;
+    for (size_t k = 0; k < files.size(); ++k) {
+      std::vector<Column> columns = FileColumns(disks[i], files[k]);
+      columns.erase(columns.begin(), columns.begin() + 2);  // the disk's own
+      out += std::string(k ? "," : "") + "\n    " + JsonObject(columns) + "}";
+    }
+    out += files.empty() ? "]}" : "\n  ]}";
   }
-  const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-  const bool closed = std::fclose(file) == 0;
-  if (!written || !closed || std::rename(temporary.c_str(), path.c_str()) != 0) {
-    std::remove(temporary.c_str());
-    error = "cannot write the catalogue " + path;
-    return false;
+  return out + (disks.empty() ? "]}\n" : "\n]}\n");
+}
+
+std::string DisksCsvPath(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  const size_t dot = path.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash) || dot == slash + 1)
+    return path + "-disks";
+  return path.substr(0, dot) + "-disks" + path.substr(dot);
+}
+
+bool WriteCatalog(const std::string& path, const std::vector<DiskRecord>& disks, std::string& error) {
+  std::vector<std::pair<std::string, std::string>> outputs;  // path, text
+  if (EndsWith(path, ".json") || EndsWith(path, ".JSON")) {
+    outputs = {{path, CatalogJson(disks)}};
+  } else {
+    outputs = {{path, CatalogFilesCsv(disks)}, {DisksCsvPath(path), CatalogDisksCsv(disks)}};
+  }
+  std::vector<std::string> written;
+  for (const auto& [target, text] : outputs) {
+    written.push_back(WriteTemporary(target, text));
+    if (written.back().empty()) {
+      for (const std::string& temporary : written) std::remove(temporary.c_str());
+      error = "cannot write the catalogue " + target;
+      return false;
+    }
+  }
+  for (size_t i = 0; i < outputs.size(); ++i) {
+    if (std::rename(written[i].c_str(), outputs[i].first.c_str()) != 0) {
+      for (size_t k = i; k < outputs.size(); ++k) std::remove(written[k].c_str());
+      error = "cannot write the catalogue " + outputs[i].first;
+      return false;
+    }
   }
   return true;
 }

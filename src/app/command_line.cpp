@@ -133,7 +133,8 @@ rules), sound and stock (0-9), drive (A or B), file list (U, X or Z) and
 content kind (0-9), for instance: zeb /q7bz2
 
 zeb batch [OPTION...] DISK... labels many diskettes with no screen and no
-keys (see zeb batch --help).
+keys (see zeb batch --help); zeb catalog [OPTION...] DISK... writes their
+catalogue without printing (see zeb catalog --help).
 
 Exit status: 0 normal end, 1 logo file missing or altered, 2 usage error,
 3 a headless key script ran out.

@@ -2,8 +2,10 @@
 // A diskette in a drive, read only.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zeb {
@@ -29,6 +31,28 @@ struct DirEntry {
   uint32_t size = 0;
 };
 
+/// What the archivist's catalogue records of an entry beyond what DOS
+/// shows: the date and time as stored (DOS packed form; 0 when the drive
+/// keeps none) and the long name (UTF-8) where the disk holds one.
+struct EntryDetails {
+  DirEntry entry;
+  uint16_t date = 0;  ///< bits 15-9 year - 1980, 8-5 month, 4-0 day
+  uint16_t time = 0;  ///< bits 15-11 hours, 10-5 minutes, 4-0 seconds / 2
+  std::string long_name;
+};
+
+/// The volume as its boot sector describes it, for the catalogue.
+struct VolumeDetails {
+  std::string oem_name;     ///< blank-trimmed; empty when there is none
+  bool has_serial = false;  ///< only disks with an extended boot record have one
+  uint32_t serial = 0;
+  std::string file_system;  ///< "FAT12", "FAT16"
+  uint32_t bytes_per_sector = 0;
+  uint32_t sectors_per_cluster = 0;
+  uint32_t total_sectors = 0;
+  uint32_t clusters = 0;
+};
+
 /// What DOS function 36h reports for a drive.
 struct DiskFreeSpace {
   uint16_t sectors_per_cluster = 0;
@@ -50,10 +74,26 @@ class Drive {
   virtual bool ListDirectory(const std::string& path, std::vector<DirEntry>& entries) = 0;
   /// The whole contents of a file. False when it cannot be read.
   virtual bool ReadFile(const std::string& path, std::string& contents) = 0;
+  /// The contents of a file a piece at a time, each handed to take as it
+  /// is read, so that a large file need not be held whole. False when it
+  /// cannot be read (the pieces given so far stay given). By default
+  /// ReadFile's contents in one piece.
+  virtual bool ReadFilePieces(const std::string& path, const std::function<void(std::string_view)>& take);
   /// Free and total space. False when the disk cannot be read.
   virtual bool FreeSpace(DiskFreeSpace& space) = 0;
   /// The first problem found on the disk (a damaged image), or empty.
   virtual std::string Problem() const { return {}; }
+
+  /// The image's form: "raw", "device", "folder", ...; empty when unknown.
+  virtual std::string ImageFormat() const { return {}; }
+  /// The image file as given (a member of an archive as "ARCHIVE:MEMBER").
+  virtual std::string ImageName() const { return {}; }
+  /// The entries of a directory as ListDirectory gives them, with what the
+  /// catalogue records of each. By default without dates or long names.
+  virtual bool ListDirectoryDetails(const std::string& path, std::vector<EntryDetails>& entries);
+  /// What the boot sector says of the volume. False when the drive has none
+  /// to tell of (by default, and when the disk cannot be read).
+  virtual bool ReadVolumeDetails(VolumeDetails& /*details*/) { return false; }
 };
 
 /// The names of a drive path ("SUB\\DEEP" -> SUB, DEEP; "" -> none).

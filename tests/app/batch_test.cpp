@@ -1,11 +1,12 @@
 #include "app/batch.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
-#include "app/catalog.h"
 #include "support/disk_images.h"
 #include "support/run_zeb.h"
 #include "support/test_machine.h"
@@ -31,16 +32,18 @@ std::string Repeat(const std::string& key, int times) {
 // two labels with one for the master disk, then no more labels and the end.
 std::string InteractiveJob(int stock, int kind) {
   return Repeat("<Down>", stock - 1) + "<Enter>" + "<Enter>" + Repeat("<Down>", kind - 1) + "<Enter>" +
-         "<Enter><Enter><Enter><Enter><Enter>" + Repeat("<Enter>", 9) + "2<Enter>y" + "<Enter>" + "nn" + "<Enter>";
+         "<Enter><Enter><Enter><Enter><Enter>" + Repeat("<Enter>", 9) + "2<Enter>y" + "<Enter>" + "nn" +
+         "<Enter>";
 }
 
-std::string BatchPrinted(const std::vector<std::string>& args) {
+std::string BatchPrinted(const std::vector<std::string>& args, int status = 0) {
   TempFolder folder;
   const std::string printed = folder / "batch.prn";
-  std::vector<std::string> all = {"batch", "--logo=" + kLogo, "--date=1994-03-07", "--printer=file:" + printed};
+  std::vector<std::string> all = {"batch", "--logo=" + kLogo, "--date=1994-03-07",
+                                  "--printer=file:" + printed};
   all.insert(all.end(), args.begin(), args.end());
   const auto run = RunZeb(all);
-  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.status, status) << run.err;
   return testing::ReadFile(printed);
 }
 
@@ -65,20 +68,20 @@ int CountLabels(const std::string& bytes) {
 TEST(Batch, PrintsTheSameBytesAsTheInteractiveJob) {
   const std::pair<int, int> jobs[] = {{1, 1}, {1, 4}, {2, 5}, {2, 6}, {3, 2}, {3, 3}, {4, 5}, {4, 1}};
   for (auto [stock, kind] : jobs) {
-    const auto interactive =
-        RunHeadlessZeb(InteractiveJob(stock, kind), {"--drive-a=" + kSample});
+    const auto interactive = RunHeadlessZeb(InteractiveJob(stock, kind), {"--drive-a=" + kSample});
     ASSERT_EQ(interactive.status, 0) << "stock " << stock << " kind " << kind << "\n" << interactive.err;
     ASSERT_FALSE(interactive.printed.empty());
-    const std::string batch = BatchPrinted({"--stock=" + std::to_string(stock), "--kind=" + std::to_string(kind),
-                                            "--copies=2", "--master", kSample});
+    const std::string batch =
+        BatchPrinted({"--stock=" + std::to_string(stock), "--kind=" + std::to_string(kind), "--copies=2",
+                      "--master", kSample});
     EXPECT_EQ(FirstDifference(batch, interactive.printed), "") << "stock " << stock << " kind " << kind;
   }
 }
 
 TEST(Batch, TheOptionStringChoosesModelStockAndKind) {
-  const auto interactive = RunHeadlessZeb("<Enter><Enter><Enter><Enter><Enter><Enter>" + Repeat("<Enter>", 9) +
-                                              "2<Enter>y<Enter>nn<Enter>",
-                                          {"--drive-a=" + kSample, "/q3a04"});
+  const auto interactive = RunHeadlessZeb(
+      "<Enter><Enter><Enter><Enter><Enter><Enter>" + Repeat("<Enter>", 9) + "2<Enter>y<Enter>nn<Enter>",
+      {"--drive-a=" + kSample, "/q3a04"});
   ASSERT_EQ(interactive.status, 0) << interactive.err;
   EXPECT_EQ(FirstDifference(BatchPrinted({"--options=/q3a04", "--copies=2", "--master", kSample}),
                             interactive.printed),
@@ -96,10 +99,10 @@ TEST(Batch, FiftyImagesWithTwoDamagedOnes) {
     std::ofstream(folder / "B.DAT") << std::string(i * 100, 'b');
     bool ok = false;
     testing::Shell("mkfs.fat -C -n " + name + " " + testing::Quoted(image) + " 1440 >/dev/null && mcopy -i " +
-                   testing::Quoted(image) + " " + testing::Quoted(folder / "A.TXT") + " " +
-                   testing::Quoted(folder / "B.DAT") + " :: && mmd -i " + testing::Quoted(image) +
-                   " ::SUB && mcopy -i " + testing::Quoted(image) + " " + testing::Quoted(folder / "A.TXT") +
-                   " ::SUB/C.TXT",
+                       testing::Quoted(image) + " " + testing::Quoted(folder / "A.TXT") + " " +
+                       testing::Quoted(folder / "B.DAT") + " :: && mmd -i " + testing::Quoted(image) +
+                       " ::SUB && mcopy -i " + testing::Quoted(image) + " " +
+                       testing::Quoted(folder / "A.TXT") + " ::SUB/C.TXT",
                    &ok);
     ASSERT_TRUE(ok) << image;
     disks.push_back(image);
@@ -113,29 +116,49 @@ TEST(Batch, FiftyImagesWithTwoDamagedOnes) {
   for (int i = 11; i < 30; ++i) bytes[i] = 0xFF;
   testing::WriteFileBytes(disks[29], bytes);
 
-  const std::string printed = folder / "labels.prn";
-  const std::string catalog = folder / "catalog.csv";
-  std::vector<std::string> args = {"batch", "--logo=" + kLogo, "--stock=4", "--kind=5",
-                                   "--printer=file:" + printed, "--catalog=" + catalog};
-  args.insert(args.end(), disks.begin(), disks.end());
-  const auto run = RunZeb(args);
-  EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.err.find("48 disks labelled, 2 failed"), std::string::npos) << run.err;
-  EXPECT_NE(run.err.find(disks[9] + ": failed"), std::string::npos) << run.err;
-  EXPECT_NE(run.err.find(disks[29] + ": failed"), std::string::npos) << run.err;
-  EXPECT_EQ(CountLabels(testing::ReadFile(printed)), 48);
+  // Once on one thread, once on the default pool ("N"): the same bytes.
+  for (const std::string jobs : {"1", "N"}) {
+    const std::string printed = folder / ("labels-" + jobs + ".prn");
+    std::vector<std::string> args = {
+        "batch",    "--logo=" + kLogo,           "--stock=4",
+        "--kind=5", "--printer=file:" + printed, "--catalog=" + folder / ("catalog-" + jobs + ".csv")};
+    if (jobs == "1") args.push_back("--jobs=1");
+    args.insert(args.end(), disks.begin(), disks.end());
+    const auto run = RunZeb(args);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("48 disks labelled, 2 failed"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(disks[9] + ": failed"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(disks[29] + ": failed"), std::string::npos) << run.err;
+    EXPECT_EQ(CountLabels(testing::ReadFile(printed)), 48);
+  }
+  for (const std::string output : {"labels-?.prn", "catalog-?.csv", "catalog-?-disks.csv"}) {
+    std::string one = output, many = output;
+    one[one.find('?')] = '1';
+    many[many.find('?')] = 'N';
+    EXPECT_EQ(FirstDifference(testing::ReadFile(folder / one), testing::ReadFile(folder / many)), "")
+        << output;
+  }
 
-  // The catalogue holds what mdir lists, disk by disk.
-  std::stringstream rows(testing::ReadFile(catalog));
+  // The catalogue holds what mdir lists, disk by disk, in the order given.
+  std::stringstream rows(testing::ReadFile(folder / "catalog-1.csv"));
   std::string line;
   std::getline(rows, line);
-  EXPECT_EQ(line, "disk,volume_label,directory,name,size,attributes");
+  EXPECT_EQ(line.substr(0, 45), "disk,volume_label,directory,name,size,attribu");
   std::map<std::string, std::vector<std::string>> listed;
+  std::vector<std::string> order;
   while (std::getline(rows, line)) {
     const auto comma = line.find(',');
-    listed[line.substr(0, comma)].push_back(line.substr(comma + 1));
+    const std::string disk = line.substr(0, comma);
+    if (order.empty() || order.back() != disk) order.push_back(disk);
+    size_t end = comma;
+    for (int field = 0; field < 5; ++field) end = line.find(',', end + 1);
+    listed[disk].push_back(line.substr(comma + 1, end - comma - 1));
   }
   EXPECT_EQ(listed.size(), 48u);
+  EXPECT_EQ(order.size(), 48u) << "the rows of a disk stay together";
+  EXPECT_TRUE(std::is_sorted(order.begin(), order.end(), [&](const std::string& a, const std::string& b) {
+    return std::find(disks.begin(), disks.end(), a) < std::find(disks.begin(), disks.end(), b);
+  }));
   for (int i : {1, 2, 25, 50}) {
     const std::string& disk = disks[i - 1];
     std::vector<std::string> expected;
@@ -150,14 +173,54 @@ TEST(Batch, FiftyImagesWithTwoDamagedOnes) {
     }
     EXPECT_EQ(listed[disk], expected) << disk;
   }
+  // A row for every disk, the two that failed with their reasons.
+  const std::string disk_rows = testing::ReadFile(folder / "catalog-1-disks.csv");
+  EXPECT_EQ(std::count(disk_rows.begin(), disk_rows.end(), '\n'), 51);
+  EXPECT_NE(disk_rows.find(disks[9] + ",failed,damaged: the disk ends after 4096 bytes"), std::string::npos);
+  EXPECT_NE(disk_rows.find(disks[29] + ",failed,"), std::string::npos);
+  EXPECT_NE(disk_rows.find(disks[49] + ",ok,,"), std::string::npos);
+}
+
+// A printer that fails is the disk's failure, not a label printed: the
+// stream stops at the byte it refused.
+TEST(Batch, APrinterThatFailsFailsEachDisk) {
+  const std::pair<const char*, const char*> printers[] = {{"fail:paper", "the printer is out of paper"},
+                                                          {"fail:io", "the printer reports an I/O error"},
+                                                          {"fail:timeout", "the printer does not answer"}};
+  for (const auto& [printer, reason] : printers) {
+    const auto run = RunZeb({"batch", "--logo=" + kLogo, "--stock=4", "--kind=1",
+                             std::string("--printer=") + printer, kSample, kSample});
+    EXPECT_EQ(run.status, 1) << printer;
+    EXPECT_NE(run.err.find(kSample + ": failed: " + reason + "\n" + kSample + ": failed: " + reason),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("0 disks labelled, 2 failed"), std::string::npos) << run.err;
+  }
+}
+
+// The wake-up and set-up that open the stream go out once, before the
+// first disk labelled, however many disks before it fail.
+TEST(Batch, DisksThatFailFirstLeaveNoTraceInTheStream) {
+  TempFolder folder;
+  const std::string empty = folder / "empty";
+  ASSERT_EQ(mkdir(empty.c_str(), 0755), 0);
+  const std::string alone = BatchPrinted({"--stock=2", "--kind=1", kSample});
+  ASSERT_FALSE(alone.empty());
+  EXPECT_EQ(
+      FirstDifference(
+          BatchPrinted({"--stock=2", "--kind=1", "--jobs=3", folder / "missing", empty, kSample}, 1), alone),
+      "");
 }
 
 TEST(Batch, TitlesFileGivesTitleCodeAndNotes) {
   TempFolder folder;
   const std::string titles = folder / "titles.csv";
-  std::ofstream(titles) << "disk,title,code,n1\n" << "sample-diskette,\"Letters, 1994\",LET094,first note\n";
+  std::ofstream(titles) << "disk,title,code,n1\n"
+                        << "sample-diskette,\"Letters, 1994\",LET094,first note\n";
   const std::string printed = BatchPrinted({"--stock=4", "--kind=1", "--titles=" + titles, kSample});
-  EXPECT_NE(printed.find("\x0E" "Letters, 1994       *\r\n"), std::string::npos);
+  EXPECT_NE(printed.find("\x0E"
+                         "Letters, 1994       *\r\n"),
+            std::string::npos);
 }
 
 // zeb batch onto sheets of labels: the sheet's paper, the pages that
@@ -190,34 +253,23 @@ TEST(Batch, LabelsOnSheets) {
 }
 
 TEST(Batch, UsageErrors) {
-  for (const auto& args : std::vector<std::vector<std::string>>{
-           {"batch"}, {"batch", "--stock=5", "x"}, {"batch", "--copies=0", "x"}, {"batch", "--colours=1,2", "x"},
-           {"batch", "--frob", "x"}, {"batch", "--kind=7", "x"},
-           {"batch", "--stock=4", "--sheet=avery-5196", "--printer=file:x.prn", kSample},
-           {"batch", "--stock=4", "--sheet=avery-5196", "--start-at=0", "--printer=pdf:x.pdf", kSample},
-           {"batch", "--stock=4", "--sheet=no-such", "--printer=pdf:x.pdf", kSample}}) {
+  for (const auto& args : std::vector<std::vector<std::string>>{{"batch"},
+                                                                {"batch", "--stock=5", "x"},
+                                                                {"batch", "--copies=0", "x"},
+                                                                {"batch", "--colours=1,2", "x"},
+                                                                {"batch", "--frob", "x"},
+                                                                {"batch", "--kind=7", "x"},
+                                                                {"batch", "--jobs=0", "x"},
+                                                                {"batch", "--jobs=x", "x"},
+                                                                 {"batch", "--stock=4", "--sheet=avery-5196", "--printer=file:x.prn", kSample},
+                                                                 {"batch", "--stock=4", "--sheet=avery-5196", "--start-at=0", "--printer=pdf:x.pdf", kSample},
+                                                                 {"batch", "--stock=4", "--sheet=no-such", "--printer=pdf:x.pdf", kSample}}) {
     const auto run = RunZeb(args);
     EXPECT_EQ(run.status, 2) << args.back() << ": " << run.err;
   }
   const auto no_stock = RunZeb({"batch", "--logo=" + kLogo, kSample});
   EXPECT_EQ(no_stock.status, 2);
   EXPECT_NE(no_stock.err.find("stock"), std::string::npos) << no_stock.err;
-}
-
-TEST(Catalog, CsvQuotesAndJsonEscapes) {
-  TempFolder folder;
-  const std::vector<CatalogRow> rows = {{"a,b.img", "LABEL", "\\", "X.TXT", 12, 0x21},
-                                        {"q\"uote", "", "\\SUB", "Y", 0, 0x07}};
-  std::string error;
-  ASSERT_TRUE(WriteCatalog(folder / "c.csv", rows, error)) << error;
-  EXPECT_EQ(testing::ReadFile(folder / "c.csv"),
-            "disk,volume_label,directory,name,size,attributes\n\"a,b.img\",LABEL,\\,X.TXT,12,RA\n"
-            "\"q\"\"uote\",,\\SUB,Y,0,RHS\n");
-  ASSERT_TRUE(WriteCatalog(folder / "c.json", rows, error)) << error;
-  const std::string json = testing::ReadFile(folder / "c.json");
-  EXPECT_NE(json.find("\"disk\": \"q\\\"uote\""), std::string::npos) << json;
-  EXPECT_NE(json.find("\"directory\": \"\\\\SUB\""), std::string::npos) << json;
-  EXPECT_FALSE(WriteCatalog(folder / "no/such/dir/c.csv", rows, error));
 }
 
 }  // namespace

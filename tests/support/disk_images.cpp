@@ -131,6 +131,8 @@ MdirListing Mdir(const std::string& image, const std::string& dir) {
       const std::string size = line.substr(12, 11);
       entry.directory = size.find("<DIR>") != std::string::npos;
       entry.size = entry.directory ? 0 : static_cast<uint32_t>(DigitsOf(size));
+      entry.date = Trimmed(line.substr(23, 11));
+      if (line.size() >= 41) entry.time = Trimmed(line.substr(34, 7));
       // After the date and the time (" 2026-12-20   1:53 "), a long name.
       if (line.size() > 42) entry.long_name = Trimmed(line.substr(42));
       listing.entries.push_back(entry);

@@ -43,6 +43,8 @@ struct MdirEntry {
   std::string name;  ///< "NAME.EXT"
   bool directory = false;
   uint32_t size = 0;
+  std::string date;  ///< "2026-12-20"
+  std::string time;  ///< "6:23", hours and minutes as mdir shows them
   std::string long_name;
 };
 struct MdirListing {

@@ -4,6 +4,21 @@
 
 namespace zeb {
 
+bool Drive::ReadFilePieces(const std::string& path, const std::function<void(std::string_view)>& take) {
+  std::string contents;
+  if (!ReadFile(path, contents)) return false;
+  take(contents);
+  return true;
+}
+
+bool Drive::ListDirectoryDetails(const std::string& path, std::vector<EntryDetails>& entries) {
+  std::vector<DirEntry> listed;
+  if (!ListDirectory(path, listed)) return false;
+  entries.clear();
+  for (DirEntry& entry : listed) entries.push_back({std::move(entry), 0, 0, {}});
+  return true;
+}
+
 std::vector<std::string> SplitDrivePath(const std::string& path) {
   std::vector<std::string> parts;
   size_t start = 0;

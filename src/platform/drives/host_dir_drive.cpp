@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <optional>
 #include <set>
@@ -66,6 +67,7 @@ struct HostItem {
   bool directory = false;
   uint64_t size = 0;
   mode_t mode = 0;
+  time_t modified = 0;
 };
 
 // The entries of a host directory that the diskette shows, in byte order
@@ -86,7 +88,8 @@ bool ReadHostDirectory(const std::string& dir, std::vector<HostItem>& items) {
     struct stat info {};
     if (lstat(path.c_str(), &info) != 0) continue;
     if (S_ISLNK(info.st_mode) && (stat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode))) continue;
-    HostItem item{name, S_ISDIR(info.st_mode), static_cast<uint64_t>(info.st_size), info.st_mode};
+    HostItem item{name, S_ISDIR(info.st_mode), static_cast<uint64_t>(info.st_size), info.st_mode,
+                  info.st_mtime};
     if (item.directory) {
       if (faccessat(AT_FDCWD, path.c_str(), R_OK | X_OK, AT_EACCESS) != 0) continue;
       item.size = 0;
@@ -129,7 +132,43 @@ struct ShownEntry {
   DirEntry entry;
   std::string host_path;
   bool directory = false;
+  std::string host_name;
+  time_t modified = 0;
 };
+
+// A host time as a DOS date and time (local time, two-second steps),
+// held within the years DOS can store.
+void DosDateTime(time_t when, uint16_t& date, uint16_t& time) {
+  std::tm local{};
+  if (!localtime_r(&when, &local) || local.tm_year < 80) {
+    date = (1 << 5) | 1;  // 1980-01-01 00:00:00
+    time = 0;
+    return;
+  }
+  if (local.tm_year > 207) {
+    date = static_cast<uint16_t>((127 << 9) | (12 << 5) | 31);
+    time = static_cast<uint16_t>((23 << 11) | (59 << 5) | 29);
+    return;
+  }
+  date = static_cast<uint16_t>(((local.tm_year - 80) << 9) | ((local.tm_mon + 1) << 5) | local.tm_mday);
+  time =
+      static_cast<uint16_t>((local.tm_hour << 11) | (local.tm_min << 5) | (std::min(local.tm_sec, 59) / 2));
+}
+
+// A host name as valid UTF-8: bytes that are not UTF-8 as U+FFFD, control
+// characters as "_".
+std::string Utf8Name(const std::string& host_name) {
+  std::string text;
+  for (size_t pos = 0; pos < host_name.size();) {
+    char32_t c = 0;
+    if (!DecodeUtf8(host_name, pos, c)) {
+      c = 0xFFFD;
+      ++pos;
+    }
+    AppendUtf8(text, c < 32 || c == 127 ? U'_' : c);
+  }
+  return text;
+}
 
 bool ShownEntries(const std::string& dir, std::vector<ShownEntry>& shown) {
   std::vector<HostItem> items;
@@ -143,7 +182,9 @@ bool ShownEntries(const std::string& dir, std::vector<ShownEntry>& shown) {
     const std::string path = dir + "/" + items[i].host_name;
     shown.push_back({{short_names[i], Attributes(path, items[i]), static_cast<uint32_t>(items[i].size)},
                      path,
-                     items[i].directory});
+                     items[i].directory,
+                     items[i].host_name,
+                     items[i].modified});
   }
   return true;
 }
@@ -288,22 +329,57 @@ bool HostDirDrive::FindHostFile(const std::string& path, std::string& host_path)
   return true;
 }
 
-bool HostDirDrive::ListDirectory(const std::string& path, std::vector<DirEntry>& entries) {
+bool HostDirDrive::ListShown(const std::string& path, std::vector<EntryDetails>& entries, bool details) {
   std::string host_dir;
   std::vector<ShownEntry> shown;
   if (!FindHostDirectory(path, host_dir) || !ShownEntries(host_dir, shown)) return false;
   entries.clear();
   if (SplitDrivePath(path).empty()) {
-    if (!label_.empty()) entries.push_back({label_, kAttrVolumeLabel, 0});
+    if (!label_.empty()) entries.push_back({{label_, kAttrVolumeLabel, 0}, 0, 0, {}});
   } else {
-    entries.push_back({".", kAttrDirectory, 0});
-    entries.push_back({"..", kAttrDirectory, 0});
+    entries.push_back({{".", kAttrDirectory, 0}, 0, 0, {}});
+    entries.push_back({{"..", kAttrDirectory, 0}, 0, 0, {}});
   }
-  for (ShownEntry& e : shown) entries.push_back(std::move(e.entry));
+  for (ShownEntry& e : shown) {
+    EntryDetails& added = entries.emplace_back(EntryDetails{std::move(e.entry), 0, 0, {}});
+    if (!details) continue;
+    DosDateTime(e.modified, added.date, added.time);
+    if (e.host_name != added.entry.name) added.long_name = Utf8Name(e.host_name);
+  }
+  return true;
+}
+
+bool HostDirDrive::ListDirectory(const std::string& path, std::vector<DirEntry>& entries) {
+  std::vector<EntryDetails> shown;
+  if (!ListShown(path, shown, false)) return false;
+  entries.clear();
+  for (EntryDetails& e : shown) entries.push_back(std::move(e.entry));
+  return true;
+}
+
+bool HostDirDrive::ListDirectoryDetails(const std::string& path, std::vector<EntryDetails>& entries) {
+  return ListShown(path, entries, true);
+}
+
+bool HostDirDrive::ReadVolumeDetails(VolumeDetails& details) {
+  details = {};
+  details.file_system = "FAT12";
+  details.bytes_per_sector = kHostDirClusterBytes;
+  details.sectors_per_cluster = 1;
+  details.total_sectors = 2880;
+  details.clusters = kHostDirClusters;
   return true;
 }
 
 bool HostDirDrive::ReadFile(const std::string& path, std::string& contents) {
+  std::string data;
+  if (!ReadFilePieces(path, [&](std::string_view piece) { data.append(piece); })) return false;
+  contents = std::move(data);
+  return true;
+}
+
+bool HostDirDrive::ReadFilePieces(const std::string& path,
+                                  const std::function<void(std::string_view)>& take) {
   std::string host_path;
   if (!FindHostFile(path, host_path)) return false;
   // Non-blocking, and checked again once open: the entry may have been
@@ -312,7 +388,6 @@ bool HostDirDrive::ReadFile(const std::string& path, std::string& contents) {
   if (fd < 0) return false;
   struct stat info {};
   bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-  std::string data;
   char buffer[65536];
   while (ok) {
     const ssize_t got = read(fd, buffer, sizeof buffer);
@@ -321,10 +396,9 @@ bool HostDirDrive::ReadFile(const std::string& path, std::string& contents) {
       ok = got == 0;
       break;
     }
-    data.append(buffer, static_cast<size_t>(got));
+    take(std::string_view(buffer, static_cast<size_t>(got)));
   }
   close(fd);
-  if (ok) contents = std::move(data);
   return ok;
 }
 

@@ -42,7 +42,15 @@ class HostDirDrive : public Drive {
   HostDirDrive(std::string root, const std::string* label);
   bool ListDirectory(const std::string& path, std::vector<DirEntry>& entries) override;
   bool ReadFile(const std::string& path, std::string& contents) override;
+  bool ReadFilePieces(const std::string& path, const std::function<void(std::string_view)>& take) override;
   bool FreeSpace(DiskFreeSpace& space) override;
+  std::string ImageFormat() const override { return "folder"; }
+  std::string ImageName() const override { return root_; }
+  /// Dates and times are the host files' modification times in local time;
+  /// the long name is the host name wherever the short name differs from it.
+  bool ListDirectoryDetails(const std::string& path, std::vector<EntryDetails>& entries) override;
+  /// The 1.44 MB diskette the directory shows, with no OEM name or serial.
+  bool ReadVolumeDetails(VolumeDetails& details) override;
 
  private:
   /// The short names of one host directory, kept while the directory itself
@@ -59,6 +67,7 @@ class HostDirDrive : public Drive {
   };
   const NameIndex* Names(const std::string& host_dir);
   bool FindHostDirectory(const std::string& path, std::string& host_dir);
+  bool ListShown(const std::string& path, std::vector<EntryDetails>& entries, bool details);
   bool FindHostFile(const std::string& path, std::string& host_path);
   std::string root_;
   std::string label_;

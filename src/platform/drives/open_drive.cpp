@@ -35,7 +35,8 @@ std::unique_ptr<Drive> OpenDrive(const std::string& path, const std::string* vol
     return nullptr;
   }
   if (fd >= 0) close(fd);
-  return std::make_unique<FatDrive>(std::make_unique<FileBlockDevice>(path));
+  return std::make_unique<FatDrive>(std::make_unique<FileBlockDevice>(path), path,
+                                    S_ISBLK(info.st_mode) ? "device" : "raw");
 }
 
 }  // namespace zeb

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <memory>
@@ -895,6 +896,172 @@ TEST(LargeSectors, BlankDisksOfLargeSectorsRead) {
     EXPECT_EQ(space.free_clusters, space.total_clusters);
     EXPECT_GE(space.total_clusters, 4085);
   }
+}
+
+}  // namespace
+}  // namespace zeb
+
+namespace zeb {
+namespace {
+
+// What the catalogue reads beyond DOS: stored dates and times and long
+// names, checked against mdir on an image the mtools wrote.
+TEST(EntryDetails, DatesTimesAndLongNamesAreThoseMdirShows) {
+  if (!HaveImageTools()) GTEST_SKIP() << "mkfs.fat or the mtools are missing";
+  TempFolder folder;
+  const std::string image = folder / "details.img";
+  const std::string host = folder / "host";
+  bool ok = false;
+  Shell("set -e; mkdir " + Quoted(host) + " && cd " + Quoted(host) +
+            " && echo a > 'A rather long file name.txt' && echo b > readme.txt && echo c > PLAIN.DAT"
+            " && mkdir 'Sub Dir' && echo d > 'Sub Dir/Another long one.doc'"
+            " && touch -d '2019-07-04 15:42:37' 'A rather long file name.txt'"
+            " && touch -d '1994-03-07 08:05:00' PLAIN.DAT && mkfs.fat -C " +
+            Quoted(image) + " 1440 >/dev/null && mcopy -s -m -i " + Quoted(image) + " * ::",
+        &ok);
+  ASSERT_TRUE(ok);
+  auto drive = OpenImage(image);
+  for (const std::string dir : {"", "SUBDIR~1"}) {
+    const testing::MdirListing mdir = testing::Mdir(image, dir);
+    ASSERT_TRUE(mdir.ok) << dir;
+    std::vector<EntryDetails> ours;
+    ASSERT_TRUE(drive->ListDirectoryDetails(dir, ours)) << dir;
+    std::string expected, got;
+    for (const testing::MdirEntry& e : mdir.entries)
+      expected += e.date + " " + e.time + " " + e.long_name + "\n";
+    for (const EntryDetails& e : ours) {
+      char shown[32];
+      std::snprintf(shown, sizeof shown, "%04d-%02d-%02d %d:%02d ", 1980 + (e.date >> 9), (e.date >> 5) & 15,
+                    e.date & 31, e.time >> 11, (e.time >> 5) & 63);
+      got += shown + e.long_name + "\n";
+    }
+    EXPECT_EQ(got, expected) << "directory \\" << dir;
+  }
+  std::vector<EntryDetails> root;
+  ASSERT_TRUE(drive->ListDirectoryDetails("", root));
+  ASSERT_EQ(root.size(), 4u);
+  EXPECT_EQ(root[0].long_name, "A rather long file name.txt");
+  EXPECT_EQ(root[0].time & 31, 18) << "seconds are stored in two-second steps";
+  EXPECT_EQ(root[1].long_name, "") << "a lower-case 8.3 name is kept in the case bits, not a long name";
+}
+
+// Directory entries written by hand into the root of a blank image: a long
+// name's pieces, last first, then its short entry.
+struct LongNameCase {
+  const char* what;
+  std::u16string name;
+  std::function<void(std::vector<uint8_t>& entries)> change;
+  std::string expected;
+};
+
+std::vector<uint8_t> LongNameEntries(const std::u16string& name, const char* short_name) {
+  uint8_t sum = 0;
+  for (int i = 0; i < 11; ++i) sum = static_cast<uint8_t>(((sum & 1) << 7) + (sum >> 1) + short_name[i]);
+  std::u16string units = name;
+  if (units.size() % 13) units.push_back(0);
+  while (units.size() % 13) units.push_back(0xFFFF);
+  const int pieces = static_cast<int>(units.size() / 13);
+  std::vector<uint8_t> out;
+  static const int kOffsets[13] = {1, 3, 5, 7, 9, 14, 16, 18, 20, 22, 24, 28, 30};
+  for (int piece = pieces; piece >= 1; --piece) {
+    uint8_t entry[32] = {};
+    entry[0] = static_cast<uint8_t>(piece | (piece == pieces ? 0x40 : 0));
+    entry[11] = kAttrLongName;
+    entry[13] = sum;
+    for (int i = 0; i < 13; ++i) {
+      const char16_t unit = units[size_t{13} * (piece - 1) + i];
+      entry[kOffsets[i]] = static_cast<uint8_t>(unit & 0xFF);
+      entry[kOffsets[i] + 1] = static_cast<uint8_t>(unit >> 8);
+    }
+    out.insert(out.end(), entry, entry + 32);
+  }
+  uint8_t entry[32] = {};
+  std::copy(short_name, short_name + 11, entry);
+  entry[11] = kAttrArchive;
+  entry[22] = 0x20;  // 00:01:00
+  entry[24] = 0x67;  // 1994-03-07
+  entry[25] = 0x1C;
+  out.insert(out.end(), entry, entry + 32);
+  return out;
+}
+
+TEST(EntryDetails, OnlyAWholeLongNameWhoseChecksumMatchesCounts) {
+  if (!HaveImageTools()) GTEST_SKIP() << "mkfs.fat or the mtools are missing";
+  TempFolder folder;
+  ImageMaker blank(folder, "blank.img");
+  ASSERT_TRUE(blank.Format("mkfs.fat -C", "1440").Make());
+  const std::vector<uint8_t> image = FileBytes(blank.Image());
+  constexpr size_t kRoot = 0x2600;  // 1 reserved sector, 2 FATs of 9 sectors
+  const std::u16string thirty = u"A name of thirty characters..";
+  const std::vector<LongNameCase> cases = {
+      {"a whole chain", u"Long File Name.txt", nullptr, "Long File Name.txt"},
+      {"thirteen units, no end mark", u"Thirteen char", nullptr, "Thirteen char"},
+      {"a piece of another checksum", thirty, [](auto& e) { e[32 + 13] ^= 1; }, ""},
+      {"the last piece deleted", thirty, [](auto& e) { e[0] = 0xE5; }, ""},
+      {"a piece missing", thirty, [](auto& e) { e.erase(e.begin() + 32, e.begin() + 64); }, ""},
+      {"pieces out of order", thirty,
+       [](auto& e) { std::swap_ranges(e.begin() + 32, e.begin() + 64, e.begin() + 64); }, ""},
+      {"no piece marked last", u"Long File Name.txt", [](auto& e) { e[0] &= 0x3F; }, ""},
+      {"the short name changed since", u"Long File Name.txt", [](auto& e) { e[64] = 'X'; }, ""},
+      {"not ASCII", u"\u00e9t\u00e9 \U0001F600 \xD800x\x01", nullptr, "\u00e9t\u00e9 \U0001F600 \uFFFDx_"},
+  };
+  for (const LongNameCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> entries = LongNameEntries(c.name, "LONGFI~1TXT");
+    if (c.change) c.change(entries);
+    std::vector<uint8_t> bytes = image;
+    std::copy(entries.begin(), entries.end(), bytes.begin() + kRoot);
+    FatDrive drive(std::make_unique<MemoryBlockDevice>(bytes));
+    std::vector<EntryDetails> root;
+    ASSERT_TRUE(drive.ListDirectoryDetails("", root));
+    ASSERT_EQ(root.size(), 1u);
+    EXPECT_EQ(root[0].long_name, c.expected);
+    EXPECT_EQ(root[0].date, 0x1C67);
+    EXPECT_EQ(root[0].time, 0x20);
+    EXPECT_EQ(drive.Problem(), "");
+  }
+}
+
+TEST(VolumeDetails, SerialOemNameAndFormatAreThoseOfTheBootSector) {
+  if (!HaveImageTools()) GTEST_SKIP() << "mkfs.fat or the mtools are missing";
+  struct Case {
+    const char* format;
+    const char* file_system;
+    uint32_t sectors_per_cluster;
+  };
+  for (const Case& c : {Case{"720", "FAT12", 2}, Case{"1440", "FAT12", 1}, Case{"-F 16 32768", "FAT16", 4}}) {
+    SCOPED_TRACE(c.format);
+    TempFolder folder;
+    ImageMaker m(folder, "volume.img");
+    ASSERT_TRUE(m.Format("mkfs.fat -C -i 1234ABCD", c.format).Make());
+    const std::string minfo = Shell("minfo -i " + Quoted(m.Image()) + " ::");
+    auto drive = OpenImage(m.Image());
+    VolumeDetails details;
+    ASSERT_TRUE(drive->ReadVolumeDetails(details));
+    EXPECT_NE(minfo.find("banner:\"" + details.oem_name + "\""), std::string::npos) << minfo;
+    EXPECT_EQ(details.oem_name, "mkfs.fat");
+    EXPECT_TRUE(details.has_serial);
+    EXPECT_EQ(details.serial, 0x1234ABCDu);
+    EXPECT_EQ(details.file_system, c.file_system);
+    EXPECT_EQ(details.sectors_per_cluster, c.sectors_per_cluster);
+    EXPECT_EQ(uint64_t{details.total_sectors} * details.bytes_per_sector, FileBytes(m.Image()).size());
+    DiskFreeSpace space;
+    ASSERT_TRUE(drive->FreeSpace(space));
+    EXPECT_EQ(details.clusters, space.total_clusters);
+    EXPECT_EQ(drive->ImageFormat(), "");
+  }
+  // A boot sector of before the extended boot record holds no serial number.
+  TempFolder folder;
+  ImageMaker m(folder, "old.img");
+  ASSERT_TRUE(m.Format("mkfs.fat -C -i 1234ABCD", "1440").Make());
+  std::vector<uint8_t> bytes = FileBytes(m.Image());
+  bytes[38] = 0;
+  FatDrive old(std::make_unique<MemoryBlockDevice>(bytes));
+  VolumeDetails details;
+  ASSERT_TRUE(old.ReadVolumeDetails(details));
+  EXPECT_FALSE(details.has_serial);
+  FatDrive empty(std::make_unique<MemoryBlockDevice>(std::vector<uint8_t>{}));
+  EXPECT_FALSE(empty.ReadVolumeDetails(details));
 }
 
 }  // namespace

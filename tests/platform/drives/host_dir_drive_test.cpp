@@ -1,13 +1,14 @@
 #include "platform/drives/host_dir_drive.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <ctime>
 #include <set>
 
 #include "support/disk_images.h"
@@ -160,6 +161,61 @@ TEST_F(HostDirectory, ShowsWhatADisketteCouldHoldInByteOrder) {
   EXPECT_EQ(space.sectors_per_cluster, 1);
 }
 
+// What the catalogue records of a folder: modification times as DOS would
+// store them (local time, two-second steps, within 1980-2107) and the host
+// name wherever the 8.3 name is not it, made valid UTF-8.
+TEST_F(HostDirectory, DetailsGiveModificationTimesAndHostNames) {
+  Write("PLAIN.TXT", 1);
+  Write("notes of 1994.txt", 2);
+  Write("bad\xFFname", 3);
+  Write("OLD.TXT", 4);
+  Mkdir("Sub Dir");
+  const auto set_time = [&](const std::string& name, int year, int month, int day, int hour, int minute,
+                            int second) {
+    std::tm local{};
+    local.tm_year = year - 1900;
+    local.tm_mon = month - 1;
+    local.tm_mday = day;
+    local.tm_hour = hour;
+    local.tm_min = minute;
+    local.tm_sec = second;
+    local.tm_isdst = -1;
+    const timespec times[2] = {{std::mktime(&local), 0}, {std::mktime(&local), 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, (root_ + "/" + name).c_str(), times, 0), 0);
+  };
+  set_time("PLAIN.TXT", 1994, 3, 7, 15, 42, 37);
+  set_time("OLD.TXT", 1975, 1, 1, 0, 0, 0);
+  HostDirDrive drive(root_, nullptr);
+  std::vector<EntryDetails> entries;
+  ASSERT_TRUE(drive.ListDirectoryDetails("", entries));
+  std::string shown;
+  for (const EntryDetails& e : entries) {
+    char line[96];
+    std::snprintf(line, sizeof line, "%s [%s]", e.entry.name.c_str(), e.long_name.c_str());
+    shown += line;
+    if (e.entry.name == "PLAIN.TXT" || e.entry.name == "OLD.TXT")
+      shown += " " + std::to_string(e.date) + " " + std::to_string(e.time);
+    shown += "\n";
+  }
+  EXPECT_EQ(shown,
+            "MY DISK_V2 []\n"
+            "OLD.TXT [] 33 0\n"          // before 1980: 1980-01-01 00:00:00
+            "PLAIN.TXT [] 7271 32082\n"  // 1994-03-07 15:42:36
+            "SUBDIR~1 [Sub Dir]\n"
+            "BAD_NA~1 [bad\uFFFDname]\n"
+            "NOTESO~1.TXT [notes of 1994.txt]\n");
+  std::vector<DirEntry> listed;
+  ASSERT_TRUE(drive.ListDirectory("", listed));
+  ASSERT_EQ(listed.size(), entries.size());
+  for (size_t i = 0; i < listed.size(); ++i) EXPECT_EQ(listed[i].name, entries[i].entry.name);
+  VolumeDetails details;
+  ASSERT_TRUE(drive.ReadVolumeDetails(details));
+  EXPECT_EQ(uint64_t{details.total_sectors} * details.bytes_per_sector, 1474560u);
+  EXPECT_EQ(details.clusters, kHostDirClusters);
+  EXPECT_FALSE(details.has_serial);
+  EXPECT_EQ(drive.ImageFormat() + " " + drive.ImageName(), "folder " + root_);
+}
+
 TEST_F(HostDirectory, AnExtendedAttributeGivesTheDosAttributes) {
   Write("attr.sys", 5);
   Write("ro.txt", 5);
@@ -218,7 +274,8 @@ TEST_F(HostDirectory, EntriesTheUserCannotReadAreLeftOut) {
   close(pipe_fds[1]);
   std::string text;
   char buffer[256];
-  for (ssize_t n; (n = read(pipe_fds[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
+  for (ssize_t n; (n = read(pipe_fds[0], buffer, sizeof buffer)) > 0;)
+    text.append(buffer, static_cast<size_t>(n));
   close(pipe_fds[0]);
   int status = 0;
   waitpid(child, &status, 0);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/text/cp437.h"
+
 namespace zeb {
 
 namespace {
@@ -20,8 +22,8 @@ constexpr uint32_t kMaxFat16Clusters = 65524;
 // damage, and the bound keeps a crafted directory from filling memory.
 constexpr uint32_t kMaxDirectoryBytes = 65536 * kEntryBytes;
 
-// Directory entry offsets: 0 name (8 + 3), 11 attributes, 26 start
-// cluster (16 bits), 28 size (32 bits). First name byte 0: end of the
+// Directory entry offsets: 0 name (8 + 3), 11 attributes, 22 time and
+// 24 date (16 bits each), 26 start cluster (16 bits), 28 size (32 bits). First name byte 0: end of the
 // directory; E5h: deleted; 05h: stands for a name beginning with E5h.
 constexpr uint8_t kEndOfDirectory = 0x00;
 constexpr uint8_t kDeleted = 0xE5;
@@ -57,6 +59,61 @@ std::string EntryName(const uint8_t* raw, uint8_t attributes) {
   const std::string base = TrimmedField(name, 8);
   const std::string ext = TrimmedField(name + 8, 3);
   return ext.empty() ? base : base + "." + ext;
+}
+
+// A long name comes in entries before its short entry, the last piece
+// first: byte 0 the piece's number (40h marks the last), byte 13 the
+// checksum of the short name, 13 UTF-16 units at these offsets.
+constexpr int kLongNameUnitOffsets[13] = {1, 3, 5, 7, 9, 14, 16, 18, 20, 22, 24, 28, 30};
+constexpr int kMaxLongNamePieces = 20;  // 255 characters
+
+struct LongNameChain {
+  std::u16string units;
+  int next = 0;  ///< the piece number the next entry must carry
+  uint8_t checksum = 0;
+  bool complete = false;
+};
+
+void TakeLongNamePiece(const uint8_t* raw, LongNameChain& chain) {
+  const int piece = raw[0] & 0x1F;
+  if (raw[0] & 0x40) {
+    chain = {};
+    if (piece < 1 || piece > kMaxLongNamePieces) return;
+    chain.units.assign(size_t{13} * piece, 0xFFFF);
+    chain.checksum = raw[13];
+  } else if (chain.complete || piece < 1 || piece != chain.next || raw[13] != chain.checksum) {
+    chain = {};
+    return;
+  }
+  for (int i = 0; i < 13; ++i)
+    chain.units[size_t{13} * (piece - 1) + i] = static_cast<char16_t>(Get16(raw + kLongNameUnitOffsets[i]));
+  chain.next = piece - 1;
+  chain.complete = piece == 1;
+}
+
+uint8_t ShortNameChecksum(const uint8_t* raw) {
+  uint8_t sum = 0;
+  for (int i = 0; i < 11; ++i) sum = static_cast<uint8_t>(((sum & 1) << 7) + (sum >> 1) + raw[i]);
+  return sum;
+}
+
+// The chain's text as UTF-8, up to its end mark: an unpaired surrogate as
+// U+FFFD, control characters as "_", as for short names.
+std::string LongNameText(const std::u16string& units) {
+  std::string text;
+  for (size_t i = 0; i < units.size() && units[i] != 0; ++i) {
+    char32_t c = units[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
+        units[i + 1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (units[++i] - 0xDC00);
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      c = 0xFFFD;
+    } else if (c < 32 || c == 127) {
+      c = '_';
+    }
+    AppendUtf8(text, c);
+  }
+  return text;
 }
 
 bool IsPowerOfTwo(uint32_t n) { return n != 0 && (n & (n - 1)) == 0; }
@@ -193,15 +250,27 @@ std::string UpperName(std::string name) {
 template <typename Entry>
 void ParseEntries(const std::vector<uint8_t>& bytes, std::vector<Entry>& entries,
                   std::map<std::string, size_t>& by_name, std::string& damage) {
+  LongNameChain chain;
   for (size_t at = 0; at + kEntryBytes <= bytes.size(); at += kEntryBytes) {
     const uint8_t* raw = &bytes[at];
     if (raw[0] == kEndOfDirectory) break;
-    if (raw[0] == kDeleted || IsLongNameEntry(raw[11])) continue;
+    if (raw[0] == kDeleted) {
+      chain = {};
+      continue;
+    }
+    if (IsLongNameEntry(raw[11])) {
+      TakeLongNamePiece(raw, chain);
+      continue;
+    }
     Entry e;
     e.entry.attributes = raw[11];
     e.entry.name = EntryName(raw, raw[11]);
     e.entry.size = Get32(raw + 28);
     e.start_cluster = Get16(raw + 26);
+    e.time = static_cast<uint16_t>(Get16(raw + 22));
+    e.date = static_cast<uint16_t>(Get16(raw + 24));
+    if (chain.complete && chain.checksum == ShortNameChecksum(raw)) e.long_name = LongNameText(chain.units);
+    chain = {};
     if (!IsLabel(e.entry.attributes)) {
       const bool blank = e.entry.name.empty();
       if (blank || !by_name.emplace(UpperName(e.entry.name), entries.size()).second) {
@@ -358,6 +427,32 @@ bool FatDrive::ListDirectory(const std::string& path, std::vector<DirEntry>& ent
   if (!dir) return false;
   entries.clear();
   for (const Entry& e : dir->entries) entries.push_back(e.entry);
+  return true;
+}
+
+bool FatDrive::ListDirectoryDetails(const std::string& path, std::vector<EntryDetails>& entries) {
+  const Directory* dir = FindDirectory(path);
+  if (!dir) return false;
+  entries.clear();
+  for (const Entry& e : dir->entries) entries.push_back({e.entry, e.date, e.time, e.long_name});
+  return true;
+}
+
+// Boot sector: 3 the OEM name (8 bytes); 38 the extended boot signature
+// (28h or 29h), then 39 the volume serial number (32 bits).
+bool FatDrive::ReadVolumeDetails(VolumeDetails& details) {
+  if (!Refresh()) return false;
+  const FatGeometry& g = volume_->geometry;
+  const uint8_t* boot = boot_sector_.data();
+  details = {};
+  details.oem_name = TrimmedField(boot + 3, 8);
+  details.has_serial = boot[38] == 0x28 || boot[38] == 0x29;
+  if (details.has_serial) details.serial = Get32(boot + 39);
+  details.file_system = g.fat12 ? "FAT12" : "FAT16";
+  details.bytes_per_sector = g.bytes_per_sector;
+  details.sectors_per_cluster = g.sectors_per_cluster;
+  details.total_sectors = g.total_sectors;
+  details.clusters = g.cluster_count;
   return true;
 }
 

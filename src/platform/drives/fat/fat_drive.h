@@ -43,17 +43,30 @@ bool ParseBootSector(const uint8_t* sector, FatGeometry& geometry, std::string& 
 /// each damaged entry then fails alone.
 class FatDrive : public Drive {
  public:
-  explicit FatDrive(std::unique_ptr<BlockDevice> device) : device_(std::move(device)) {}
+  /// image_name and image_format: what the catalogue tells of the medium.
+  explicit FatDrive(std::unique_ptr<BlockDevice> device, std::string image_name = {},
+                    std::string image_format = {})
+      : device_(std::move(device)),
+        image_name_(std::move(image_name)),
+        image_format_(std::move(image_format)) {}
   bool ListDirectory(const std::string& path, std::vector<DirEntry>& entries) override;
   bool ReadFile(const std::string& path, std::string& contents) override;
   bool FreeSpace(DiskFreeSpace& space) override;
   std::string Problem() const override { return problem_; }
+  std::string ImageFormat() const override { return image_format_; }
+  std::string ImageName() const override { return image_name_; }
+  /// With the stored date and time, and the long name that VFAT long-name
+  /// entries give a short entry (only a whole chain whose checksum matches).
+  bool ListDirectoryDetails(const std::string& path, std::vector<EntryDetails>& entries) override;
+  bool ReadVolumeDetails(VolumeDetails& details) override;
 
  private:
   struct Entry {
     DirEntry entry;
     uint32_t start_cluster = 0;
     bool damaged = false;
+    uint16_t date = 0, time = 0;
+    std::string long_name;  ///< UTF-8; empty when the disk holds none
   };
   struct Directory {
     std::string path;     ///< "\SUB\DEEP", for messages; "" for the root
@@ -79,6 +92,7 @@ class FatDrive : public Drive {
   void Note(const std::string& problem);
 
   std::unique_ptr<BlockDevice> device_;
+  std::string image_name_, image_format_;
   std::vector<uint8_t> boot_sector_;  ///< of the medium last read
   uint64_t device_sectors_ = 0;
   std::optional<Volume> volume_;  ///< absent: no file system there

@@ -1,0 +1,333 @@
+// The archivist's catalogue: zeb catalog over a box of images, checked
+// against what mdir, mattrib, minfo, sha256sum and gzip say of the same
+// images and files.
+
+#include "app/catalog.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "support/disk_images.h"
+#include "support/run_zeb.h"
+#include "support/test_machine.h"
+
+namespace zeb {
+namespace {
+
+using testing::Quoted;
+using testing::RunZeb;
+using testing::Shell;
+using testing::TempFolder;
+
+using Row = std::map<std::string, std::string>;
+
+std::vector<std::string> CsvFields(std::istream& in) {
+  std::vector<std::string> fields(1);
+  bool quoted = false;
+  for (int c; (c = in.get()) != EOF;) {
+    if (quoted && c == '"' && in.peek() == '"') {
+      fields.back() += static_cast<char>(in.get());
+    } else if (c == '"') {
+      quoted = !quoted;
+    } else if (!quoted && c == ',') {
+      fields.emplace_back();
+    } else if (!quoted && c == '\n') {
+      break;
+    } else {
+      fields.back() += static_cast<char>(c);
+    }
+  }
+  return fields;
+}
+
+// The rows of a CSV file by the names of its heading.
+std::vector<Row> ReadCsv(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<Row> rows;
+  const std::vector<std::string> heading = CsvFields(in);
+  while (in.peek() != EOF) {
+    const std::vector<std::string> fields = CsvFields(in);
+    EXPECT_EQ(fields.size(), heading.size()) << path;
+    Row row;
+    for (size_t i = 0; i < heading.size() && i < fields.size(); ++i) row[heading[i]] = fields[i];
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+std::string Sha256sum(const std::string& command) { return Shell(command + " | sha256sum").substr(0, 64); }
+
+// gzip's own CRC32 of the bytes, from the end of its stream.
+std::string GzipCrc32(const std::string& command) {
+  std::string crc = Shell(command + " | gzip -c | tail -c8 | od -An -tx4 -N4");
+  crc.erase(0, crc.find_first_not_of(' '));
+  return crc.substr(0, 8);
+}
+
+// "15:42:36" as mdir shows it: "15:42"; "06:23:18": "6:23".
+std::string MdirTime(const std::string& time) {
+  return (time[0] == '0' ? time.substr(1, 4) : time.substr(0, 5));
+}
+
+std::string Upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// A box of disks made once: two images with long names, dates and
+// attributes (FAT12 and FAT16), an image cut short, a folder and a path
+// that names nothing.
+class ArchiveBox : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (!testing::HaveImageTools()) return;
+    folder_ = new TempFolder;
+    const TempFolder& f = *folder_;
+    bool ok = false;
+    Shell(
+        "set -e; cd " + Quoted(f.Path()) +
+            "; mkdir files folder && cd files"
+            " && echo 'a long one' > 'A rather long file name.txt' && echo b > readme.txt"
+            " && head -c 5000 /dev/urandom > PLAIN.DAT && echo c > HIDDEN.SYS"
+            " && mkdir 'Sub Dir' && echo d > 'Sub Dir/Another long one.doc' && echo e > 'Sub Dir/X.TXT'"
+            " && touch -d '2019-07-04 15:42:37' 'A rather long file name.txt'"
+            " && touch -d '1994-03-07 08:05:00' PLAIN.DAT && cd .."
+            " && mkfs.fat -C -n ARCHIVE -i 1234ABCD a.img 1440 >/dev/null && mcopy -s -m -i a.img files/* ::"
+            " && mattrib -i a.img +h +s ::/HIDDEN.SYS && mattrib -i a.img +r '::/Sub Dir/X.TXT'"
+            " && mkfs.fat -C -F 16 -n SIXTEEN -i 0BADF00D b.img 32768 >/dev/null"
+            " && mcopy -i b.img files/PLAIN.DAT ::/BIG.DAT"
+            " && head -c 8192 a.img > cut.img && echo notes > 'folder/notes with spaces.txt'"
+            " && head -c 200000 /dev/urandom > folder/BIG.BIN",
+        &ok);
+    EXPECT_TRUE(ok);
+    const std::vector<std::string> args = {Disk("a.img"), Disk("b.img"), Disk("missing.img"), Disk("cut.img"),
+                                           Disk("folder")};
+    for (const std::string name : {"box.csv", "box.json"}) {
+      std::vector<std::string> all = {"catalog", "--catalog=" + f / name};
+      all.insert(all.end(), args.begin(), args.end());
+      const auto run = RunZeb(all);
+      EXPECT_EQ(run.status, 1) << run.err;
+      EXPECT_NE(run.err.find("3 disks catalogued, 2 failed"), std::string::npos) << run.err;
+    }
+  }
+  static void TearDownTestSuite() {
+    delete folder_;
+    folder_ = nullptr;
+  }
+  void SetUp() override {
+    if (!testing::HaveImageTools()) GTEST_SKIP() << "mkfs.fat and the mtools are needed";
+  }
+  static std::string Disk(const std::string& name) { return *folder_ / name; }
+  static std::vector<Row> Files(const std::string& disk) {
+    std::vector<Row> rows;
+    for (const Row& row : ReadCsv(*folder_ / "box.csv"))
+      if (row.at("disk") == Disk(disk)) rows.push_back(row);
+    return rows;
+  }
+  static Row DiskRow(const std::string& disk) {
+    for (const Row& row : ReadCsv(*folder_ / "box-disks.csv"))
+      if (row.at("disk") == Disk(disk)) return row;
+    ADD_FAILURE() << "no row for " << disk;
+    return {};
+  }
+  static TempFolder* folder_;
+};
+
+TempFolder* ArchiveBox::folder_ = nullptr;
+
+TEST_F(ArchiveBox, FileRowsAgreeWithMdirMattribSha256sumAndGzip) {
+  for (const std::string disk : {"a.img", "b.img"}) {
+    SCOPED_TRACE(disk);
+    const std::string image = Disk(disk);
+    const testing::MattribListing mattrib = testing::Mattrib(image);
+    // mdir's view of every file: directories by their 8.3 names, as the
+    // catalogue names them, and by the names mtools paths use.
+    std::vector<std::string> expected;
+    std::vector<std::pair<std::string, std::string>> pending = {{"", ""}};
+    while (!pending.empty()) {
+      const auto [dir, shown_dir] = pending.front();
+      pending.erase(pending.begin());
+      const testing::MdirListing mdir = testing::Mdir(image, dir);
+      ASSERT_TRUE(mdir.ok) << dir;
+      for (const testing::MdirEntry& e : mdir.entries) {
+        const std::string shown =
+            (shown_dir.empty() ? "" : shown_dir + "\\") + (e.long_name.empty() ? e.name : e.long_name);
+        if (e.name == "." || e.name == "..") continue;
+        if (e.directory) {
+          pending.emplace_back(dir.empty() ? Upper(e.name) : dir + "\\" + Upper(e.name), shown);
+          continue;
+        }
+        std::string mtools_path = "::/" + shown;
+        for (char& c : mtools_path)
+          if (c == '\\') c = '/';
+        const std::string copy_out = "mcopy -n -i " + Quoted(image) + " " + Quoted(mtools_path) + " -";
+        ASSERT_TRUE(mattrib.attributes.count(shown)) << shown;
+        expected.push_back("\\" + dir + " " + Upper(e.name) + " " + std::to_string(e.size) + " " +
+                           AttributeLetters(mattrib.attributes.at(shown)) + " " + e.date + " " + e.time +
+                           " [" + e.long_name + "] " + Sha256sum(copy_out) + " " + GzipCrc32(copy_out));
+      }
+    }
+    std::vector<std::string> got;
+    for (const Row& r : Files(disk)) {
+      got.push_back(r.at("directory") + " " + r.at("name") + " " + r.at("size") + " " + r.at("attributes") +
+                    " " + r.at("date") + " " + MdirTime(r.at("time")) + " [" + r.at("long_name") + "] " +
+                    r.at("sha256") + " " + r.at("crc32"));
+    }
+    EXPECT_EQ(got, expected);
+  }
+  // What the box holds, so that the comparison above compares something.
+  const std::vector<Row> a = Files("a.img");
+  ASSERT_EQ(a.size(), 6u);
+  EXPECT_EQ(a[0].at("long_name"), "A rather long file name.txt");
+  EXPECT_EQ(a[0].at("date") + " " + a[0].at("time"), "2019-07-04 15:42:36");
+  EXPECT_EQ(a[4].at("directory"), "\\SUBDIR~1");
+}
+
+TEST_F(ArchiveBox, DiskRowsAgreeWithMinfoMdirAndSha256sum) {
+  struct Expected {
+    const char* disk;
+    const char* serial;
+    const char* file_system;
+    int files, directories;
+  };
+  for (const Expected& e :
+       {Expected{"a.img", "1234-ABCD", "FAT12", 6, 1}, Expected{"b.img", "0BAD-F00D", "FAT16", 1, 0}}) {
+    SCOPED_TRACE(e.disk);
+    const std::string image = Disk(e.disk);
+    const Row row = DiskRow(e.disk);
+    const testing::MdirListing mdir = testing::Mdir(image, "");
+    const std::string minfo = Shell("minfo -i " + Quoted(image) + " ::");
+    EXPECT_EQ(row.at("status"), "ok");
+    EXPECT_EQ(row.at("reason"), "");
+    EXPECT_EQ(row.at("image_name"), image);
+    EXPECT_EQ(row.at("image_format"), "raw");
+    EXPECT_EQ(row.at("image_sha256"), Sha256sum("cat " + Quoted(image)));
+    EXPECT_EQ(row.at("volume_label"), mdir.label);
+    EXPECT_NE(Shell("LC_ALL=C mdir -i " + Quoted(image) + " ::").find("Serial Number is " + row.at("serial")),
+              std::string::npos);
+    EXPECT_EQ(row.at("serial"), e.serial);
+    EXPECT_NE(minfo.find("banner:\"" + row.at("oem_name") + "\""), std::string::npos) << minfo;
+    EXPECT_EQ(row.at("file_system"), e.file_system);
+    EXPECT_EQ(row.at("format_bytes"), std::to_string(testing::FileBytes(image).size()));
+    EXPECT_NE(minfo.find("sector size: " + row.at("bytes_per_sector") + " bytes"), std::string::npos);
+    EXPECT_NE(minfo.find("cluster size: " + row.at("sectors_per_cluster") + " sectors"), std::string::npos);
+    EXPECT_NE(minfo.find("size: " + row.at("total_sectors") + " sectors"), std::string::npos);
+    EXPECT_EQ(row.at("free_bytes"), std::to_string(mdir.free_bytes));
+    EXPECT_EQ(row.at("file_count"), std::to_string(e.files));
+    EXPECT_EQ(row.at("directory_count"), std::to_string(e.directories));
+    EXPECT_EQ(row.at("damage"), "");
+  }
+  const Row missing = DiskRow("missing.img");
+  EXPECT_EQ(missing.at("status") + ": " + missing.at("reason"), "failed: no such disk");
+  const Row cut = DiskRow("cut.img");
+  EXPECT_EQ(cut.at("status"), "failed");
+  EXPECT_EQ(cut.at("reason"), "the disk ends after 8192 bytes; its boot sector counts 1474560");
+  EXPECT_EQ(cut.at("damage"), cut.at("reason"));
+  EXPECT_EQ(cut.at("serial"), "1234-ABCD") << "what the boot sector says is still told";
+  const Row folder = DiskRow("folder");
+  EXPECT_EQ(folder.at("status") + " " + folder.at("image_format") + " [" + folder.at("serial") + "] [" +
+                folder.at("image_sha256") + "] " + folder.at("format_bytes") + " " + folder.at("file_count"),
+            "ok folder [] [] 1474560 2");
+  // A folder's files are read a piece at a time: one larger than a piece.
+  std::string got, expected;
+  for (const Row& row : Files("folder"))
+    got +=
+        row.at("name") + " [" + row.at("long_name") + "] " + row.at("sha256") + " " + row.at("crc32") + "\n";
+  for (const std::string host : {"BIG.BIN", "notes with spaces.txt"}) {
+    const std::string cat = "cat " + Quoted(Disk("folder") + "/" + host);
+    expected += std::string(host == "BIG.BIN" ? "BIG.BIN []" : "NOTESW~1.TXT [notes with spaces.txt]") + " " +
+                Sha256sum(cat) + " " + GzipCrc32(cat) + "\n";
+  }
+  EXPECT_EQ(got, expected);
+}
+
+// Every value of the JSON document is the CSV's: null where the CSV field
+// is empty, numbers as numbers.
+TEST_F(ArchiveBox, TheJsonDocumentHoldsWhatTheCsvFilesHold) {
+  std::ifstream in(*folder_ / "box.json");
+  const nlohmann::json document = nlohmann::json::parse(in);
+  const std::vector<Row> disks = ReadCsv(*folder_ / "box-disks.csv");
+  std::vector<Row> files = ReadCsv(*folder_ / "box.csv");
+  ASSERT_EQ(document.at("disks").size(), disks.size());
+  const auto same = [](const nlohmann::json& value, const std::string& text) {
+    if (value.is_null()) return text.empty();
+    if (value.is_number()) return std::to_string(value.get<uint64_t>()) == text;
+    return value.get<std::string>() == text && !text.empty();
+  };
+  size_t file = 0;
+  for (size_t i = 0; i < disks.size(); ++i) {
+    const nlohmann::json& disk = document["disks"][i];
+    for (const auto& [key, text] : disks[i])
+      EXPECT_TRUE(same(disk.at(key), text)) << key << ": " << disk.at(key);
+    EXPECT_EQ(disk.size(), disks[i].size() + 1);
+    for (const nlohmann::json& entry : disk.at("files")) {
+      ASSERT_LT(file, files.size());
+      EXPECT_EQ(files[file].at("disk"), disk.at("disk"));
+      EXPECT_TRUE(same(disk.at("volume_label"), files[file].at("volume_label")));
+      files[file].erase("disk");
+      files[file].erase("volume_label");
+      for (const auto& [key, text] : files[file])
+        EXPECT_TRUE(same(entry.at(key), text)) << key << ": " << entry.at(key);
+      EXPECT_EQ(entry.size(), files[file].size());
+      ++file;
+    }
+  }
+  EXPECT_EQ(file, files.size());
+}
+
+TEST_F(ArchiveBox, WithoutAFileTheJsonDocumentGoesToStandardOutput) {
+  const auto run = RunZeb({"catalog", "--jobs=2", Disk("b.img"), Disk("folder")});
+  EXPECT_EQ(run.status, 0) << run.err;
+  const nlohmann::json document = nlohmann::json::parse(run.out);
+  ASSERT_EQ(document.at("disks").size(), 2u);
+  EXPECT_EQ(document["disks"][0]["files"][0]["name"], "BIG.DAT");
+  EXPECT_EQ(document["disks"][1]["image_format"], "folder");
+  for (const auto& args : std::vector<std::vector<std::string>>{{"catalog"},
+                                                                {"catalog", "--stock=1", "x"},
+                                                                {"catalog", "--jobs=0", "x"},
+                                                                {"catalog", "--catalog=", "x"}}) {
+    EXPECT_EQ(RunZeb(args).status, 2) << args[1];
+  }
+}
+
+TEST(CatalogFiles, CsvQuotesJsonEscapesAndTheDisksFileSitsBeside) {
+  TempFolder folder;
+  DiskRecord disk;
+  disk.disk = "a,b \"q\".img";
+  disk.ok = true;
+  disk.volume_label = "LABEL";
+  CatalogFile file;
+  file.directory = "\\SUB";
+  file.name = "X\x82.TXT";  // code page 437 é
+  file.long_name = "line\nbreak, and \"quotes\"";
+  file.size = 12;
+  file.attributes = 0x27;
+  disk.files = {file};
+  std::string error;
+  ASSERT_TRUE(WriteCatalog(folder / "c.csv", {disk}, error)) << error;
+  EXPECT_EQ(
+      testing::ReadFile(folder / "c.csv"),
+      "disk,volume_label,directory,name,size,attributes,date,time,long_name,sha256,crc32\n"
+      "\"a,b \"\"q\"\".img\",LABEL,\\SUB,X\u00e9.TXT,12,RHSA,,,\"line\nbreak, and \"\"quotes\"\"\",,\n");
+  EXPECT_EQ(ReadCsv(folder / "c-disks.csv").at(0).at("disk"), disk.disk);
+  ASSERT_TRUE(WriteCatalog(folder / "c.json", {disk}, error)) << error;
+  const nlohmann::json json = nlohmann::json::parse(testing::ReadFile(folder / "c.json"));
+  EXPECT_EQ(json["disks"][0]["disk"], disk.disk);
+  EXPECT_EQ(json["disks"][0]["files"][0]["long_name"], file.long_name);
+  EXPECT_EQ(json["disks"][0]["files"][0]["directory"], "\\SUB");
+  EXPECT_FALSE(WriteCatalog(folder / "no/such/dir/c.csv", {disk}, error));
+  EXPECT_EQ(error, "cannot write the catalogue " + folder / "no/such/dir/c.csv");
+
+  const std::pair<const char*, const char*> paths[] = {{"box.csv", "box-disks.csv"},
+                                                       {"dir.v2/box", "dir.v2/box-disks"},
+                                                       {"a/.csv", "a/.csv-disks"},
+                                                       {"box.CSV", "box-disks.CSV"}};
+  for (const auto& [path, disks] : paths) EXPECT_EQ(DisksCsvPath(path), disks) << path;
+}
+
+}  // namespace
+}  // namespace zeb
