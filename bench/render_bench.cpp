@@ -25,7 +25,8 @@ std::string Labels(int count) {
 }
 
 std::string Folder() {
-  const auto folder = std::filesystem::temp_directory_path() / ("zeb-render-bench-" + std::to_string(getpid()));
+  const auto folder =
+      std::filesystem::temp_directory_path() / ("zeb-render-bench-" + std::to_string(getpid()));
   std::filesystem::create_directories(folder);
   return folder.string();
 }
@@ -60,8 +61,9 @@ void FileTargetAndZebRender(benchmark::State& state) {
   const std::string folder = Folder();
   const std::string bytes = Labels(static_cast<int>(state.range(0)));
   const std::string sheet = SheetOf(state);
-  const std::string command = "'" ZEB_RENDER_BINARY "' --force " + (sheet.empty() ? "" : "--sheet=" + sheet + " ") +
-                              "-o '" + folder + "/run.pdf' '" + folder + "/run.prn' 2>/dev/null";
+  const std::string command = "'" ZEB_RENDER_BINARY "' --force " +
+                              (sheet.empty() ? "" : "--sheet=" + sheet + " ") + "-o '" + folder +
+                              "/run.pdf' '" + folder + "/run.prn' 2>/dev/null";
   for (auto _ : state) {
     std::filesystem::remove(folder + "/run.prn");
     Print("file:" + folder + "/run.prn", bytes);

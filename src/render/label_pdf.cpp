@@ -121,7 +121,8 @@ int LabelPdf::ToUnicode(PrinterProfile profile) {
 }
 
 LabelPdf::Font& LabelPdf::FontFor(const PrintedGlyph& g) {
-  const Style style{g.profile, g.width, g.height, g.double_width, g.double_strike, g.emphasised, g.italic, g.underline};
+  const Style style{g.profile,       g.width,      g.height, g.double_width,
+                    g.double_strike, g.emphasised, g.italic, g.underline};
   auto found = fonts_.find(style);
   if (found != fonts_.end()) return found->second;
   Font& font = fonts_[style];
@@ -137,7 +138,8 @@ LabelPdf::Font& LabelPdf::FontFor(const PrintedGlyph& g) {
   dict += "] /ToUnicode " + std::to_string(ToUnicode(g.profile)) + " 0 R >>";
   file_.Set(font.object, dict);
   std::string fonts = "<< /ProcSet [/PDF /Text] /Font <<";
-  for (const auto& [key, f] : fonts_) fonts += " /F" + std::to_string(f.id) + " " + std::to_string(f.object) + " 0 R";
+  for (const auto& [key, f] : fonts_)
+    fonts += " /F" + std::to_string(f.id) + " " + std::to_string(f.object) + " 0 R";
   file_.Set(resources_, fonts + " >> >>");
   return font;
 }
@@ -178,7 +180,8 @@ void LabelPdf::Glyphs(std::string& out, std::span<const PrintedGlyph> glyphs, do
   for (const PrintedGlyph& g : glyphs) {
     Font& font = FontFor(g);
     if (font.glyphs[g.code] == 0) AddGlyph(font, g);
-    const bool same_run = previous && previous->y == g.y && previous_font == font.id && previous->colour == g.colour;
+    const bool same_run =
+        previous && previous->y == g.y && previous_font == font.id && previous->colour == g.colour;
     if (!same_run) {
       if (previous) out += ">] TJ\n";
       if (g.colour != colour) {

@@ -97,7 +97,8 @@ std::string Problem(const LabelSheet& s) {
   if (s.label_width <= 0 || s.label_height <= 0) return "no label size";
   if ((s.across > 1 && s.pitch_across <= 0) || (s.down > 1 && s.pitch_down <= 0)) return "no pitch";
   const double slack = kUnitsPerInch / 100.0;  // what the templates round
-  if ((s.across > 1 && s.pitch_across + slack < s.label_width) || (s.down > 1 && s.pitch_down + slack < s.label_height))
+  if ((s.across > 1 && s.pitch_across + slack < s.label_width) ||
+      (s.down > 1 && s.pitch_down + slack < s.label_height))
     return "labels that overlap (the pitch is less than the label)";
   if (s.first_left < 0 || s.first_top < 0 ||
       s.first_left + (s.across - 1) * s.pitch_across + s.label_width > s.paper_width + slack ||
@@ -112,7 +113,9 @@ bool ParseLength(const std::string& text, double& length) {
   static const struct {
     const char* unit;
     double per_unit;
-  } kUnits[] = {{"in", kUnitsPerInch}, {"mm", kUnitsPerInch / 25.4}, {"cm", kUnitsPerInch / 2.54},
+  } kUnits[] = {{"in", kUnitsPerInch},
+                {"mm", kUnitsPerInch / 25.4},
+                {"cm", kUnitsPerInch / 2.54},
                 {"pt", kUnitsPerInch / 72.0}};
   const std::string t = Trim(text);
   if (t == "0") return length = 0, true;
@@ -137,7 +140,8 @@ bool ParseSheetTable(const std::string& text, std::vector<LabelSheet>& sheets, s
     if (sheets.empty()) return true;
     const std::string problem = Problem(sheets.back());
     if (problem.empty()) return true;
-    error = "sheet [" + sheets.back().name + "] ending before line " + std::to_string(number) + ": " + problem;
+    error =
+        "sheet [" + sheets.back().name + "] ending before line " + std::to_string(number) + ": " + problem;
     return false;
   };
   for (std::string line; std::getline(lines, line);) {
@@ -148,7 +152,8 @@ bool ParseSheetTable(const std::string& text, std::vector<LabelSheet>& sheets, s
       if (!finish()) return false;
       sheets.push_back({});
       sheets.back().name = Trim(line.substr(1, line.size() - 2));
-      if (sheets.back().name.empty()) return error = "line " + std::to_string(number) + ": a sheet without a name", false;
+      if (sheets.back().name.empty())
+        return error = "line " + std::to_string(number) + ": a sheet without a name", false;
       continue;
     }
     const size_t equals = line.find('=');

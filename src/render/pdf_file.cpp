@@ -24,8 +24,8 @@ void PdfFile::SetStream(int object, const std::string& data, const std::string& 
     Set(object, "<< " + dictionary + (dictionary.empty() ? "" : " ") + "/Filter /FlateDecode /Length " +
                     std::to_string(packed.size()) + " >>\nstream\n" + packed + "\nendstream");
   } else {
-    Set(object, "<< " + dictionary + (dictionary.empty() ? "" : " ") + "/Length " + std::to_string(data.size()) +
-                    " >>\nstream\n" + data + "\nendstream");
+    Set(object, "<< " + dictionary + (dictionary.empty() ? "" : " ") + "/Length " +
+                    std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream");
   }
 }
 
@@ -54,7 +54,8 @@ std::string PdfFile::TakeUpdate() {
       if (run->first == 0)
         std::snprintf(entry, sizeof entry, "0000000000 65535 f \n");
       else
-        std::snprintf(entry, sizeof entry, "%010llu 00000 n \n", static_cast<unsigned long long>(run->second));
+        std::snprintf(entry, sizeof entry, "%010llu 00000 n \n",
+                      static_cast<unsigned long long>(run->second));
       out += entry;
     }
   }

@@ -39,7 +39,7 @@ class PdfFile {
   int next_ = 1;
   std::map<int, std::string> pending_;  // object number -> "N 0 obj ... endobj"
   uint64_t size_ = 0;                   // bytes of the file so far
-  int64_t xref_ = -1;  // where the newest cross-reference section starts
+  int64_t xref_ = -1;                   // where the newest cross-reference section starts
   int root_ = 0, info_ = 0;
 };
 

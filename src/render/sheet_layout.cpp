@@ -34,7 +34,8 @@ void AddCutMarks(const Box& box, std::vector<Line>& marks) {
 }
 
 // Words in the 9-pin printer's pica characters, the first one's cell at (x, y).
-void AddCaption(std::vector<PrintedGlyph>& captions, double x, double y, const std::string& text, bool wide = false) {
+void AddCaption(std::vector<PrintedGlyph>& captions, double x, double y, const std::string& text,
+                bool wide = false) {
   const int32_t width = wide ? 2 * kPicaWidth : kPicaWidth;
   for (size_t i = 0; i < text.size(); ++i) {
     PrintedGlyph g;
@@ -64,10 +65,11 @@ bool MakeSheetOptions(const std::string& sheet, int start_at, const std::string&
     options.sheet = FindSheet(sheet, error);
     if (!options.sheet) return false;
   }
-  if (start_at < 1 || (start_at > 1 && !options.sheet)) return error = "--start-at needs a --sheet and a number from 1", false;
+  if (start_at < 1 || (start_at > 1 && !options.sheet))
+    return error = "--start-at needs a --sheet and a number from 1", false;
   if (options.sheet && !options.sheet->fit && start_at > options.sheet->LabelsPerSheet()) {
-    error = "--start-at: a sheet of " + options.sheet->name + " has " + std::to_string(options.sheet->LabelsPerSheet()) +
-            " labels";
+    error = "--start-at: a sheet of " + options.sheet->name + " has " +
+            std::to_string(options.sheet->LabelsPerSheet()) + " labels";
     return false;
   }
   options.start_at = start_at;
@@ -90,7 +92,8 @@ SheetPlacer::Grid SheetPlacer::GridFor(int32_t length) const {
   const LabelSheet& s = *options_.sheet;
   Grid grid;
   if (!s.fit) {
-    return {s.across, s.down, s.first_left, s.first_top, s.label_width, s.label_height, s.pitch_across, s.pitch_down};
+    return {s.across,      s.down,         s.first_left,   s.first_top,
+            s.label_width, s.label_height, s.pitch_across, s.pitch_down};
   }
   // Plain paper: labels of this size, as many as fit within the margin,
   // the block in the middle of the paper with at most `gap` between labels.
@@ -117,7 +120,8 @@ size_t SheetPlacer::Place(int32_t length) {
     page.width = kLabelWidth;
     page.height = length;
     page.labels.push_back({label, dx, dy, 1});
-    if (options_.outline) page.outlines.push_back({dx, dy, static_cast<double>(kLabelWidth), static_cast<double>(length)});
+    if (options_.outline)
+      page.outlines.push_back({dx, dy, static_cast<double>(kLabelWidth), static_cast<double>(length)});
     pages_.push_back(std::move(page));
     return pages_.size() - 1;
   }
@@ -128,8 +132,8 @@ size_t SheetPlacer::Place(int32_t length) {
     slot_ = static_cast<size_t>(std::max(1, options_.start_at) - 1);
     if (slot_ >= static_cast<size_t>(per_sheet)) {
       slot_ %= per_sheet;
-      notes_.push_back("a sheet of " + sheet.name + " holds " + std::to_string(per_sheet) + " of these labels: starting on label " +
-                       std::to_string(slot_ + 1));
+      notes_.push_back("a sheet of " + sheet.name + " holds " + std::to_string(per_sheet) +
+                       " of these labels: starting on label " + std::to_string(slot_ + 1));
     }
   }
   const Grid& grid = *grid_;
@@ -137,7 +141,8 @@ size_t SheetPlacer::Place(int32_t length) {
   const size_t page_index = slot_ / per_sheet;
   const size_t place = slot_ % per_sheet;
   ++slot_;
-  while (pages_.size() <= page_index) pages_.push_back({sheet.paper_width, sheet.paper_height, {}, {}, {}, {}});
+  while (pages_.size() <= page_index)
+    pages_.push_back({sheet.paper_width, sheet.paper_height, {}, {}, {}, {}});
   SheetPage& page = pages_[page_index];
 
   const double cell_left = grid.left + static_cast<double>(place % grid.across) * grid.pitch_across;
@@ -147,10 +152,12 @@ size_t SheetPlacer::Place(int32_t length) {
   const double needs = sheet.fit ? kLabelWidth : kPrintWidth;
   const double scale = std::min({1.0, grid.cell_width / needs, grid.cell_height / length});
   const Box drawn{cell_left + (grid.cell_width - scale * kLabelWidth) / 2 + dx,
-                  cell_top + (grid.cell_height - scale * length) / 2 + dy, scale * kLabelWidth, scale * length};
+                  cell_top + (grid.cell_height - scale * length) / 2 + dy, scale * kLabelWidth,
+                  scale * length};
   page.labels.push_back({label, drawn.left, drawn.top, scale});
   if (options_.outline)
-    page.outlines.push_back(sheet.fit ? drawn : Box{cell_left + dx, cell_top + dy, grid.cell_width, grid.cell_height});
+    page.outlines.push_back(
+        sheet.fit ? drawn : Box{cell_left + dx, cell_top + dy, grid.cell_width, grid.cell_height});
   if (sheet.fit) AddCutMarks(drawn, page.marks);
 
   const bool said = std::any_of(scales_said_.begin(), scales_said_.end(),
@@ -159,8 +166,9 @@ size_t SheetPlacer::Place(int32_t length) {
     scales_said_.push_back(scale);
     char percent[16];
     std::snprintf(percent, sizeof percent, "%.1f %%", scale * 100);
-    notes_.push_back("labels " + Inches(length) + " in tall are drawn at " + percent + " to fit " +
-                     (sheet.fit ? sheet.name + " paper" : "the " + sheet.size_text + " labels of " + sheet.name));
+    notes_.push_back(
+        "labels " + Inches(length) + " in tall are drawn at " + percent + " to fit " +
+        (sheet.fit ? sheet.name + " paper" : "the " + sheet.size_text + " labels of " + sheet.name));
   }
   return page_index;
 }
@@ -190,7 +198,8 @@ SheetPage CalibrationPage(const SheetOptions& options) {
   outlined.start_at = 1;
   SheetPlacer placer(outlined);
   const LabelSheet& sheet = *options.sheet;
-  const int32_t length = sheet.fit ? static_cast<int32_t>(kThreeInches) : static_cast<int32_t>(sheet.label_height);
+  const int32_t length =
+      sheet.fit ? static_cast<int32_t>(kThreeInches) : static_cast<int32_t>(sheet.label_height);
   // Every place of the sheet, outlined; the labels themselves are left out.
   while (placer.Place(length) == 0) {
   }
@@ -200,7 +209,8 @@ SheetPage CalibrationPage(const SheetOptions& options) {
   const double dx = options.offset_x, dy = options.offset_y;
   for (size_t i = 0; i < page.outlines.size(); ++i) {
     const Box& box = page.outlines[i];
-    AddCaption(page.captions, box.left + kUnitsPerInch / 10.0, box.top + kUnitsPerInch / 10.0, std::to_string(i + 1), true);
+    AddCaption(page.captions, box.left + kUnitsPerInch / 10.0, box.top + kUnitsPerInch / 10.0,
+               std::to_string(i + 1), true);
   }
 
   // A ruler along each edge, from the paper's corner: inches in eighths on
@@ -212,7 +222,9 @@ SheetPage CalibrationPage(const SheetOptions& options) {
   const auto ticks = [&](double along, bool horizontal) {
     for (int k = 1; k * step < along - step / 2; ++k) {
       const double at = k * step;
-      const double tick = k % major == 0 ? 0.2 * kUnitsPerInch : k % middle == 0 ? 0.12 * kUnitsPerInch : 0.06 * kUnitsPerInch;
+      const double tick = k % major == 0    ? 0.2 * kUnitsPerInch
+                          : k % middle == 0 ? 0.12 * kUnitsPerInch
+                                            : 0.06 * kUnitsPerInch;
       if (horizontal) {
         page.marks.push_back({at + dx, dy, at + dx, tick + dy});
         page.marks.push_back({at + dx, h - tick + dy, at + dx, h + dy});
@@ -238,8 +250,8 @@ SheetPage CalibrationPage(const SheetOptions& options) {
 
   std::vector<std::string> lines = {sheet.name};
   lines.push_back(sheet.fit ? "plain " + sheet.paper_name + " paper, places of 3 in labels"
-                            : std::to_string(sheet.across) + " x " + std::to_string(sheet.down) + " labels of " +
-                                  sheet.size_text + " on " + sheet.paper_name);
+                            : std::to_string(sheet.across) + " x " + std::to_string(sheet.down) +
+                                  " labels of " + sheet.size_text + " on " + sheet.paper_name);
   lines.push_back(metric ? "ruler in mm and cm" : "ruler in inches and eighths");
   if (dx != 0 || dy != 0) {
     char offset[64];

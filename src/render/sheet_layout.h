@@ -24,10 +24,10 @@ inline constexpr int32_t kColumnZero = 324;
 inline constexpr int32_t kPrintWidth = kLabelWidth - kUnitsPerInch / 8;
 
 struct SheetOptions {
-  std::optional<LabelSheet> sheet;  ///< none: one page a label, of the label's size
-  int start_at = 1;                 ///< the first label's place on the first sheet, from 1
+  std::optional<LabelSheet> sheet;    ///< none: one page a label, of the label's size
+  int start_at = 1;                   ///< the first label's place on the first sheet, from 1
   double offset_x = 0, offset_y = 0;  ///< everything moved by this, 1/2160 inch
-  bool outline = false;             ///< a thin grey outline round each label
+  bool outline = false;               ///< a thin grey outline round each label
 };
 
 /// The options as the command lines give them: --sheet=NAME|FILE (empty:

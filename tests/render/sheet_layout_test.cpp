@@ -17,7 +17,8 @@ namespace {
 using namespace zeb::testing;
 
 constexpr double kInch = kUnitsPerInch, kMm = kUnitsPerInch / 25.4, kPoint = kUnitsPerInch / 72.0;
-constexpr int32_t kFlat = 2 * kUnitsPerInch, kWrap278 = 2875 * kUnitsPerInch / 1000, kWrap3 = 3 * kUnitsPerInch;
+constexpr int32_t kFlat = 2 * kUnitsPerInch, kWrap278 = 2875 * kUnitsPerInch / 1000,
+                  kWrap3 = 3 * kUnitsPerInch;
 
 SheetOptions On(const std::string& name, int start_at = 1, bool outline = false) {
   SheetOptions options;
@@ -51,7 +52,8 @@ TEST(SheetLayout, LabelsSitOnTheTemplatesPlaces) {
        2.75 * kInch, 3.0 * kInch},
       {"avery-6490", 8.5 * kInch, 11 * kInch, 3, 5, 2.6875 * kInch, 2 * kInch, 0.125 * kInch, 0.5 * kInch,
        2.78125 * kInch, 2.0 * kInch},
-      {"avery-l7664", 210 * kMm, 297 * kMm, 2, 4, 70 * kMm, 71.9 * kMm, 17 * kMm, 5 * kMm, 104.5 * kMm, 72 * kMm},
+      {"avery-l7664", 210 * kMm, 297 * kMm, 2, 4, 70 * kMm, 71.9 * kMm, 17 * kMm, 5 * kMm, 104.5 * kMm,
+       72 * kMm},
   };
   for (const Template& t : templates) {
     SCOPED_TRACE(t.name);
@@ -226,8 +228,8 @@ TEST(SheetLayout, PdfTextLandsWhereThePlacementsSay) {
   job.stock = 4;
   job.kind = 5;
   const std::string bytes = ComposeRun(job, 4).bytes;
-  const auto pages =
-      InterpretPrinterStream(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), PrinterProfile::kFx);
+  const auto pages = InterpretPrinterStream(
+      std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), PrinterProfile::kFx);
   DrawOptions options;
   options.sheet = On("avery-5196", 5);
   std::string pdf;
@@ -246,7 +248,8 @@ TEST(SheetLayout, PdfTextLandsWhereThePlacementsSay) {
   ASSERT_EQ(sheet.labels.size(), 4u);
   for (const LabelPlacement& at : sheet.labels) {
     const double expected = (at.left + at.scale * (kColumnZero + title->x)) / kPoint;
-    EXPECT_TRUE(std::any_of(lefts.begin(), lefts.end(), [&](double x) { return std::fabs(x - expected) < 1.0; }))
+    EXPECT_TRUE(
+        std::any_of(lefts.begin(), lefts.end(), [&](double x) { return std::fabs(x - expected) < 1.0; }))
         << "no title at " << expected << " pt";
   }
 }
@@ -256,9 +259,15 @@ TEST(SheetTable, LengthsNeedTheirUnit) {
     const char* text;
     bool ok;
     double length;
-  } cases[] = {{"2.75in", true, 2.75 * kInch}, {"70mm", true, 70 * kMm},  {"1.5 cm", true, 15 * kMm},
-               {"72pt", true, kInch},         {"0", true, 0},            {"-1mm", true, -kMm},
-               {"2.75", false, 0},            {"in", false, 0},          {"2,5mm", false, 0},
+  } cases[] = {{"2.75in", true, 2.75 * kInch},
+               {"70mm", true, 70 * kMm},
+               {"1.5 cm", true, 15 * kMm},
+               {"72pt", true, kInch},
+               {"0", true, 0},
+               {"-1mm", true, -kMm},
+               {"2.75", false, 0},
+               {"in", false, 0},
+               {"2,5mm", false, 0},
                {"3 inch", false, 0}};
   for (const Case& c : cases) {
     double length = -99;
@@ -296,7 +305,8 @@ TEST(SheetTable, SheetFilesAndTheirFaults) {
       {"[a]\npaper = letter\nlabels = 3 x 3\nsize = 2.75 x 2.75in\n", "line 4: cannot read"},
       {"[a]\npaper = letter\nlabels = 3 x 3\ncolour = red\n", "line 4: cannot read"},
       {"[a]\npaper = letter\nlabels = 3 x 1\nsize = 3in x 2in\nfirst = 0, 0\npitch = 2.5in, 0\n", "overlap"},
-      {"[a]\npaper = a4\nlabels = 3 x 1\nsize = 3in x 2in\nfirst = 0, 0\npitch = 3in, 0\n", "beyond the paper"},
+      {"[a]\npaper = a4\nlabels = 3 x 1\nsize = 3in x 2in\nfirst = 0, 0\npitch = 3in, 0\n",
+       "beyond the paper"},
       {"[a]\nlabels = fit\n", "no paper size"},
       {"# nothing\n", "no sheet"},
       {mine + mine, "holds 2 sheets"},

@@ -62,7 +62,8 @@ class RenderedPrinter : public PrinterPort {
     }
     for (std::string& note : placer_.TakeNotes()) notes_.push_back(std::move(note));
     for (const size_t page : touched)
-      if (!pdf_ && std::find(unwritten_pages_.begin(), unwritten_pages_.end(), page) == unwritten_pages_.end())
+      if (!pdf_ &&
+          std::find(unwritten_pages_.begin(), unwritten_pages_.end(), page) == unwritten_pages_.end())
         unwritten_pages_.push_back(page);
     ok_ = pdf_ ? WritePdf() : WritePngs();
     if (ok_) error_.clear();
@@ -121,7 +122,7 @@ class RenderedPrinter : public PrinterPort {
   render::SheetPlacer placer_;
   render::LabelPdf document_;
   GrowingFile file_;
-  std::string unwritten_;               // PDF bytes not yet in the file
+  std::string unwritten_;                // PDF bytes not yet in the file
   std::vector<size_t> unwritten_pages_;  // pages of PNG not yet written
   std::vector<std::string> files_;       // the PNG of each page
   std::vector<std::string> notes_;
