@@ -112,7 +112,8 @@ Print labels for 3.5-inch diskettes on Epson FX or LQ dot-matrix printers.
                       a %d in PATH; a PDF never replaces a file that exists,
                       it takes the name PATH-2, PATH-3 ... instead),
                       fail:timeout|paper|io (default file:zeb-labels.prn)
-)" + LayoutHelpText() + R"(  --sound=MODE        auto, none, or wav:PATH (the sound written to a WAV
+)" + LayoutHelpText() +
+         R"(  --sound=MODE        auto, none, or wav:PATH (the sound written to a WAV
                       file) (default auto; headless: none)
   --logo=PATH         the logo file (default MYLOGO.TXT here, else the
                       installed copy)

@@ -90,7 +90,9 @@ class EscpInterpreter {
   const PrintedPage& CurrentPage() const { return page_; }
   /// Called with every whole escape sequence (ESC and its parameters) as it
   /// is carried out; for judging what a stream is.
-  void OnSequence(std::function<void(std::span<const uint8_t>)> observer) { on_sequence_ = std::move(observer); }
+  void OnSequence(std::function<void(std::span<const uint8_t>)> observer) {
+    on_sequence_ = std::move(observer);
+  }
   /// Bytes fed so far, and those of them that are control codes no printer
   /// acts on (NUL, SOH ... outside commands and their data): a stream with
   /// many is plainly not meant for a printer.

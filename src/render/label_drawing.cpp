@@ -218,7 +218,8 @@ void DrawSheetExtras(cairo_t* cr, const SheetPage& sheet, StyleFonts& fonts) {
   cairo_save(cr);
   cairo_set_source_rgb(cr, 0.65, 0.65, 0.65);
   cairo_set_line_width(cr, line);
-  for (const Box& b : sheet.outlines) cairo_rectangle(cr, b.left + line / 2, b.top + line / 2, b.width - line, b.height - line);
+  for (const Box& b : sheet.outlines)
+    cairo_rectangle(cr, b.left + line / 2, b.top + line / 2, b.width - line, b.height - line);
   cairo_stroke(cr);
   cairo_set_source_rgb(cr, 0, 0, 0);
   cairo_set_line_width(cr, 9);  // 0.3 point
@@ -252,7 +253,8 @@ Rgb RibbonColour(uint8_t colour) {
   return kColours[colour & 7];
 }
 
-bool DrawSheetsPdf(const std::vector<SheetPage>& sheets, const std::vector<PrintedPage>& labels, std::string& pdf) {
+bool DrawSheetsPdf(const std::vector<SheetPage>& sheets, const std::vector<PrintedPage>& labels,
+                   std::string& pdf) {
   if (sheets.empty()) return false;
   LabelPdf document;
   document.Paint(sheets, labels);

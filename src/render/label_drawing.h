@@ -43,7 +43,8 @@ bool DrawPdf(const std::vector<PrintedPage>& pages, const DrawOptions& options, 
              std::vector<std::string>* notes = nullptr);
 
 /// Pages laid out already (the calibration sheet, say) as one PDF.
-bool DrawSheetsPdf(const std::vector<SheetPage>& sheets, const std::vector<PrintedPage>& labels, std::string& pdf);
+bool DrawSheetsPdf(const std::vector<SheetPage>& sheets, const std::vector<PrintedPage>& labels,
+                   std::string& pdf);
 
 /// One label as a PNG of its own size at options.png_dpi, the resolution recorded in it.
 bool DrawPng(const PrintedPage& page, const DrawOptions& options, std::string& png);

@@ -73,7 +73,8 @@ GrowingFile::~GrowingFile() {
   if (fd_ >= 0) close(fd_);
 }
 
-bool GrowingFile::Append(const std::string& path, const std::string& bytes, std::string& error, bool& exists) {
+bool GrowingFile::Append(const std::string& path, const std::string& bytes, std::string& error,
+                         bool& exists) {
   exists = false;
   if (fd_ < 0) {
     fd_ = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);

@@ -138,7 +138,8 @@ bool ParseArguments(int argc, char** argv, Arguments& args, std::string& error, 
       if (value.empty()) return error = "--sheet needs a name or a file", false;
       args.sheet = value;
     } else if (name == "--start-at" && take_value()) {
-      if (!number(1, 1000, args.start_at)) return error = "--start-at must be a label's number, from 1", false;
+      if (!number(1, 1000, args.start_at))
+        return error = "--start-at must be a label's number, from 1", false;
     } else if (name == "--offset" && take_value()) {
       args.offset = value;
     } else if (name == "--dpi" && take_value()) {
@@ -182,7 +183,8 @@ bool ReadPages(const Arguments& args, std::vector<PrintedPage>& pages, std::stri
   const std::span bytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
   const PrinterFileFacts facts = JudgePrinterFile(bytes);
   if (facts.not_printer_text && !args.force) {
-    error = args.input + " is plainly not printer text (" + std::to_string(std::lround(facts.stray_share * 100)) +
+    error = args.input + " is plainly not printer text (" +
+            std::to_string(std::lround(facts.stray_share * 100)) +
             " % of its bytes are codes no printer acts on); --force draws it anyway";
     return false;
   }
@@ -207,7 +209,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   SheetOptions layout;
-  if (!MakeSheetOptions(args.sheet, args.start_at, args.offset, args.outline, layout, error)) return Usage(error);
+  if (!MakeSheetOptions(args.sheet, args.start_at, args.offset, args.outline, layout, error))
+    return Usage(error);
 
   std::vector<PrintedPage> pages;
   std::vector<SheetPage> sheets;
@@ -230,7 +233,8 @@ int main(int argc, char** argv) {
         return Failure(output + " exists already (--force overwrites it, -o names another file)");
   for (size_t i = 0; i < outputs.size(); ++i) {
     std::string bytes;
-    const bool drawn = png ? DrawSheetPng(sheets[i], pages, args.dpi, bytes) : DrawSheetsPdf(sheets, pages, bytes);
+    const bool drawn =
+        png ? DrawSheetPng(sheets[i], pages, args.dpi, bytes) : DrawSheetsPdf(sheets, pages, bytes);
     if (!drawn) return Failure("cannot draw the labels");
     if (!WriteFileWhole(outputs[i], bytes, error)) return Failure(error);
   }

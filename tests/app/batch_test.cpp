@@ -234,8 +234,9 @@ TEST(Batch, LabelsOnSheets) {
     const char* copies;
     const char* pages;
     const char* said;  // nullptr: nothing
-  } cases[] = {{"--stock=1", "--start-at=14", "--copies=3", "2", nullptr},
-               {"--stock=4", "--start-at=1", "--copies=16", "2", "zeb: labels 3 in tall are drawn at 66.7 % to fit"}};
+  } cases[] = {
+      {"--stock=1", "--start-at=14", "--copies=3", "2", nullptr},
+      {"--stock=4", "--start-at=1", "--copies=16", "2", "zeb: labels 3 in tall are drawn at 66.7 % to fit"}};
   for (const Case& c : cases) {
     const std::string pdf = folder / (std::string(c.stock).substr(2) + ".pdf");
     const auto run = RunZeb({"batch", "--logo=" + kLogo, "--date=1994-03-07", "--printer=pdf:" + pdf,
@@ -253,17 +254,18 @@ TEST(Batch, LabelsOnSheets) {
 }
 
 TEST(Batch, UsageErrors) {
-  for (const auto& args : std::vector<std::vector<std::string>>{{"batch"},
-                                                                {"batch", "--stock=5", "x"},
-                                                                {"batch", "--copies=0", "x"},
-                                                                {"batch", "--colours=1,2", "x"},
-                                                                {"batch", "--frob", "x"},
-                                                                {"batch", "--kind=7", "x"},
-                                                                {"batch", "--jobs=0", "x"},
-                                                                {"batch", "--jobs=x", "x"},
-                                                                 {"batch", "--stock=4", "--sheet=avery-5196", "--printer=file:x.prn", kSample},
-                                                                 {"batch", "--stock=4", "--sheet=avery-5196", "--start-at=0", "--printer=pdf:x.pdf", kSample},
-                                                                 {"batch", "--stock=4", "--sheet=no-such", "--printer=pdf:x.pdf", kSample}}) {
+  for (const auto& args : std::vector<std::vector<std::string>>{
+           {"batch"},
+           {"batch", "--stock=5", "x"},
+           {"batch", "--copies=0", "x"},
+           {"batch", "--colours=1,2", "x"},
+           {"batch", "--frob", "x"},
+           {"batch", "--kind=7", "x"},
+           {"batch", "--jobs=0", "x"},
+           {"batch", "--jobs=x", "x"},
+           {"batch", "--stock=4", "--sheet=avery-5196", "--printer=file:x.prn", kSample},
+           {"batch", "--stock=4", "--sheet=avery-5196", "--start-at=0", "--printer=pdf:x.pdf", kSample},
+           {"batch", "--stock=4", "--sheet=no-such", "--printer=pdf:x.pdf", kSample}}) {
     const auto run = RunZeb(args);
     EXPECT_EQ(run.status, 2) << args.back() << ": " << run.err;
   }

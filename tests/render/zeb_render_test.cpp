@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "support/label_streams.h"
 #include "render/rendered_files.h"
+#include "support/label_streams.h"
 #include "support/render_checks.h"
 
 namespace zeb {
@@ -101,7 +101,8 @@ TEST(ZebRender, RefusesWhatIsPlainlyNotPrinterText) {
   for (const char* name : {"disk.img", "noise.bin"}) {
     const CommandResult refused = Render(folder, std::string("-o out.pdf ") + name);
     EXPECT_EQ(refused.status, 1) << name;
-    EXPECT_NE(refused.out.find(std::string(name) + " is plainly not printer text"), std::string::npos) << refused.out;
+    EXPECT_NE(refused.out.find(std::string(name) + " is plainly not printer text"), std::string::npos)
+        << refused.out;
     EXPECT_FALSE(PathExists(folder + "/out.pdf"));
   }
   EXPECT_EQ(Render(folder, "--force -o out.pdf noise.bin").status, 0);
@@ -115,14 +116,16 @@ TEST(ZebRender, SheetsAsPngAndTheScaleSaid) {
   WriteBytes(folder + "/job.prn", ComposeRun(LabelJob{}, 9).bytes);  // 3 in. labels
   const CommandResult run = Render(folder, "--sheet=avery-l7664 --dpi=100 -o sheet.png job.prn");
   ASSERT_EQ(run.status, 0) << run.out;
-  EXPECT_NE(run.out.find("zeb-render: labels 3 in tall are drawn at 94.4 % to fit the 70mm x 71.9mm labels of "
-                         "avery-l7664"),
-            std::string::npos)
+  EXPECT_NE(
+      run.out.find("zeb-render: labels 3 in tall are drawn at 94.4 % to fit the 70mm x 71.9mm labels of "
+                   "avery-l7664"),
+      std::string::npos)
       << run.out;
   EXPECT_EQ(FolderNames(folder), (std::vector<std::string>{"job.prn", "sheet-1.png", "sheet-2.png"}));
   const std::string png = ReadBytes(folder + "/sheet-2.png");
   ASSERT_GT(png.size(), 24u);
-  EXPECT_EQ(png.substr(16, 8), std::string("\0\0\x03\x3b\0\0\x04\x91", 8));  // 827 x 1169 pixels: A4 at 100 dpi
+  EXPECT_EQ(png.substr(16, 8),
+            std::string("\0\0\x03\x3b\0\0\x04\x91", 8));  // 827 x 1169 pixels: A4 at 100 dpi
 }
 
 // The calibration sheet: one page of the sheet's paper with its name, the
@@ -139,7 +142,8 @@ TEST(ZebRender, CalibrationSheet) {
     return std::find_if(in.begin(), in.end(), [&](const PdfWord& w) { return w.text == text; });
   };
   ASSERT_NE(find(words, "avery-6490"), words.end());
-  for (int label = 1; label <= 15; ++label) EXPECT_NE(find(words, std::to_string(label)), words.end()) << label;
+  for (int label = 1; label <= 15; ++label)
+    EXPECT_NE(find(words, std::to_string(label)), words.end()) << label;
   // Labels 9-11 are numbers the rulers print too: the name is the one to measure.
   ASSERT_NE(find(moved, "avery-6490"), moved.end());
   EXPECT_NEAR(find(moved, "avery-6490")->x_min - find(words, "avery-6490")->x_min, 2 * 72 / 25.4, 0.1);
