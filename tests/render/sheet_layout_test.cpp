@@ -254,6 +254,15 @@ TEST(SheetLayout, PdfTextLandsWhereThePlacementsSay) {
   }
 }
 
+// The table in the source tree reads without a fault, every sheet of it.
+TEST(SheetTable, TheBuiltInTableReadsWhole) {
+  std::vector<LabelSheet> sheets;
+  std::string error;
+  ASSERT_TRUE(ParseSheetTable(ReadBytes(ZEB_SOURCE_DIR "/data/label-sheets.txt"), sheets, error)) << error;
+  EXPECT_EQ(sheets.size(), KnownSheets().size());
+  EXPECT_EQ(KnownSheetNames(), "avery-5196, avery-6490, avery-l7664, letter, a4");
+}
+
 TEST(SheetTable, LengthsNeedTheirUnit) {
   struct Case {
     const char* text;
