@@ -385,8 +385,8 @@ void EscpInterpreter::Execute() {
       set_.italic = n & 0x40;
       set_.underline = n & 0x80;
       break;
-    case 'r':
-      if (n <= 7) set_.colour = n;
+    case 'r':  // 0 black, 1 magenta, 2 cyan, 3 violet, 4 yellow, 5 orange, 6 green; others change nothing
+      if (n <= 6) set_.colour = n;
       break;
     case ' ': set_.char_space = n * (profile_ == PrinterProfile::kFx ? 18 : 12); break;
     case 'l': {

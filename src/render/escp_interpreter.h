@@ -26,8 +26,8 @@ enum class PrinterProfile : uint8_t {
 /// Where in the line a character's dots go.
 enum class GlyphHeight : uint8_t {
   kFull,          ///< the whole height of the head
-  kSuperscript,   ///< half height, upper half of the line
-  kSubscript,     ///< half height, lower half of the line
+  kSuperscript,   ///< about two thirds of the height, upper part of the line
+  kSubscript,     ///< about two thirds of the height, lower part of the line
   kDoubleHeight,  ///< twice the height, downwards from the line
 };
 
@@ -44,7 +44,7 @@ struct PrintedGlyph {
   bool emphasised = false;
   bool italic = false;
   bool underline = false;
-  uint8_t colour = 0;  ///< ribbon colour 0-7, 0 black
+  uint8_t colour = 0;  ///< ribbon colour 0-6, 0 black
   PrinterProfile profile = PrinterProfile::kFx;
 };
 

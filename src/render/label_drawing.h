@@ -29,8 +29,9 @@ int32_t DotDiameter(PrinterProfile profile);
 /// Every dot of one printed character, double strike and emphasis included.
 std::vector<Dot> GlyphDots(const PrintedGlyph& glyph);
 
-/// The ribbon colours 0-7 as red, green, blue in 0-255: black, red, blue,
-/// violet, yellow, orange, green, brown (the program's own colour names).
+/// The ribbon colours 0-6 as a colour printer prints them, in red, green,
+/// blue of 0-255: black, magenta, cyan, violet, yellow, orange, green.
+/// Any other number is black (the interpreter never keeps one).
 struct Rgb {
   uint8_t r, g, b;
 };

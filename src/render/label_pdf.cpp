@@ -71,10 +71,6 @@ void AppendUtf16Hex(std::string& out, const std::string& utf8) {
   for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(code >> shift) & 0xF];
 }
 
-const std::string& Utf8Of(PrinterProfile profile, uint8_t code) {
-  return (profile == PrinterProfile::kFx ? NinePinFont() : TwentyFourPinFont()).utf8[code];
-}
-
 }  // namespace
 
 LabelPdf::LabelPdf()
@@ -82,7 +78,8 @@ LabelPdf::LabelPdf()
       pages_(file_.NewObject()),
       info_(file_.NewObject()),
       resources_(file_.NewObject()),
-      encoding_(file_.NewObject()) {
+      encoding_(file_.NewObject()),
+      to_unicode_(file_.NewObject()) {
   file_.SetRoot(catalog_);
   file_.SetInfo(info_);
   file_.Set(catalog_, "<< /Type /Catalog /Pages " + std::to_string(pages_) + " 0 R >>");
@@ -90,12 +87,7 @@ LabelPdf::LabelPdf()
   std::string differences = "<< /Type /Encoding /Differences [0";
   for (int c = 0; c < 256; ++c) differences += " /g" + std::to_string(c);
   file_.Set(encoding_, differences + "] >>");
-}
-
-int LabelPdf::ToUnicode(PrinterProfile profile) {
-  auto found = to_unicode_.find(profile);
-  if (found != to_unicode_.end()) return found->second;
-  const int object = file_.NewObject();
+  // The characters as text: one table for both heads.
   std::string cmap =
       "/CIDInit /ProcSet findresource begin 12 dict begin begincmap\n"
       "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
@@ -109,15 +101,13 @@ int LabelPdf::ToUnicode(PrinterProfile profile) {
       cmap += kHex[c >> 4];
       cmap += kHex[c & 15];
       cmap += "> <";
-      AppendUtf16Hex(cmap, Utf8Of(profile, static_cast<uint8_t>(c)));
+      AppendUtf16Hex(cmap, CharacterText(static_cast<uint8_t>(c)));
       cmap += ">\n";
     }
     cmap += "endbfchar\n";
   }
   cmap += "endcmap CMapName currentdict /CMap defineresource pop end end\n";
-  file_.SetStream(object, cmap);
-  to_unicode_.emplace(profile, object);
-  return object;
+  file_.SetStream(to_unicode_, cmap);
 }
 
 LabelPdf::Font& LabelPdf::FontFor(const PrintedGlyph& g) {
@@ -135,7 +125,7 @@ LabelPdf::Font& LabelPdf::FontFor(const PrintedGlyph& g) {
   dict += "] /Resources << >> /CharProcs " + std::to_string(font.char_procs) + " 0 R /Encoding " +
           std::to_string(encoding_) + " 0 R /FirstChar 0 /LastChar 255 /Widths [";
   for (int c = 0; c < 256; ++c) dict += std::to_string(g.width) + (c < 255 ? " " : "");
-  dict += "] /ToUnicode " + std::to_string(ToUnicode(g.profile)) + " 0 R >>";
+  dict += "] /ToUnicode " + std::to_string(to_unicode_) + " 0 R >>";
   file_.Set(font.object, dict);
   std::string fonts = "<< /ProcSet [/PDF /Text] /Font <<";
   for (const auto& [key, f] : fonts_)

@@ -49,11 +49,9 @@ class LabelPdf {
   void AddGlyph(Font& font, const PrintedGlyph& glyph);
   // The characters as text runs, at their positions plus (dx, dy).
   void Glyphs(std::string& out, std::span<const PrintedGlyph> glyphs, double dx);
-  int ToUnicode(PrinterProfile profile);
 
   PdfFile file_;
-  int catalog_, pages_, info_, resources_, encoding_;
-  std::map<PrinterProfile, int> to_unicode_;
+  int catalog_, pages_, info_, resources_, encoding_, to_unicode_;
   std::map<Style, Font> fonts_;
   std::vector<Page> drawn_;
 };

@@ -4,8 +4,6 @@
 
 namespace zeb::render {
 
-extern const unsigned char kFxFontPsf[];
-extern const size_t kFxFontPsfSize;
 extern const unsigned char kLqFontPsf[];
 extern const size_t kLqFontPsfSize;
 
@@ -54,14 +52,11 @@ PinFont ReadPsf(const unsigned char* data, size_t size) {
 
 }  // namespace
 
-const PinFont& NinePinFont() {
-  static const PinFont font = ReadPsf(kFxFontPsf, kFxFontPsfSize);
-  return font;
-}
-
 const PinFont& TwentyFourPinFont() {
   static const PinFont font = ReadPsf(kLqFontPsf, kLqFontPsfSize);
   return font;
 }
+
+const std::string& CharacterText(uint8_t code) { return TwentyFourPinFont().utf8[code]; }
 
 }  // namespace zeb::render

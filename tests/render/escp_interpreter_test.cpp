@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 
 #include "render/label_drawing.h"
 #include "support/label_streams.h"
@@ -320,29 +321,49 @@ TEST(EscpInterpreter, ProfileChangesForTheBytesThatFollow) {
 
 // The dots: a subscript character keeps to the lower half of the line, a
 // superscript one to the upper half, both half as tall as a full one.
-TEST(EscpInterpreter, ScriptCharactersAreHalfHeightInTheirHalfOfTheLine) {
-  for (PrinterProfile profile : {PrinterProfile::kFx, PrinterProfile::kLq}) {
-    const auto pages = Interpret("\xdb\x1bS0\xdb\x1bS1\xdb"s, profile);
+// Super- and subscript print at about two thirds of the full height, in the
+// upper or lower part of the line: on the 24-pin head 16 of its pins.
+TEST(EscpInterpreter, ScriptCharactersAreTwoThirdsHighInTheirPartOfTheLine) {
+  struct Case {
+    PrinterProfile profile;
+    size_t full_rows, script_rows;
+  };
+  for (const Case& c : {Case{PrinterProfile::kFx, 9, 9}, Case{PrinterProfile::kLq, 24, 16}}) {
+    const auto pages = Interpret("\xdb\x1bS0\xdb\x1bS1\xdb"s, c.profile);
     const auto& g = pages.at(0).glyphs;
     ASSERT_EQ(g.size(), 3u);
-    const auto span = [](const PrintedGlyph& glyph) {
+    struct Span {
       int32_t top = INT32_MAX, bottom = INT32_MIN;
-      for (const Dot& d : GlyphDots(glyph)) {
-        top = std::min(top, d.y - glyph.y);
-        bottom = std::max(bottom, d.y - glyph.y);
-      }
-      return std::pair(top, bottom);
+      std::set<int32_t> rows;
     };
-    const auto [full_top, full_bottom] = span(g[0]);
-    const auto [super_top, super_bottom] = span(g[1]);
-    const auto [sub_top, sub_bottom] = span(g[2]);
-    const int32_t full = full_bottom - full_top;
-    EXPECT_NEAR(super_bottom - super_top, full / 2, full / 8);
-    EXPECT_NEAR(sub_bottom - sub_top, full / 2, full / 8);
-    EXPECT_LE(super_bottom, full_top + full / 2 + full / 8);
-    EXPECT_GE(sub_top, full_top + full / 2 - full / 8);
-    EXPECT_EQ(sub_bottom, full_bottom);
+    const auto span = [](const PrintedGlyph& glyph) {
+      Span s;
+      for (const Dot& d : GlyphDots(glyph)) {
+        s.top = std::min(s.top, d.y - glyph.y);
+        s.bottom = std::max(s.bottom, d.y - glyph.y);
+        s.rows.insert(d.y);
+      }
+      return s;
+    };
+    const Span full = span(g[0]), super = span(g[1]), sub = span(g[2]);
+    const int32_t height = full.bottom - full.top;
+    EXPECT_NEAR(super.bottom - super.top, 2 * height / 3, height / 12);
+    EXPECT_NEAR(sub.bottom - sub.top, 2 * height / 3, height / 12);
+    EXPECT_EQ(super.top, full.top);
+    EXPECT_EQ(sub.bottom, full.bottom);
+    EXPECT_EQ(full.rows.size(), c.full_rows);
+    EXPECT_EQ(super.rows.size(), c.script_rows);
+    EXPECT_EQ(sub.rows.size(), c.script_rows);
   }
+}
+
+// ESC r picks the ribbon colour 0-6; any other number leaves the colour in force.
+TEST(EscpInterpreter, RibbonColoursAreZeroToSixAndOtherNumbersChangeNothing) {
+  const auto pages =
+      Interpret("\x1br\x03V\x1br\x07V\x1br\x06G\x1br\x31G\x1br\xffG\x1br\x00K"s, PrinterProfile::kLq);
+  std::vector<int> colours;
+  for (const PrintedGlyph& g : pages.at(0).glyphs) colours.push_back(g.colour);
+  EXPECT_EQ(colours, (std::vector<int>{3, 3, 6, 6, 6, 0}));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <set>
 #include <sstream>
+#include <tuple>
 
 #include "support/label_streams.h"
 #include "support/render_checks.h"
@@ -199,33 +200,59 @@ TEST(LabelDrawing, PngOfEachStockAt300DpiRecordsItsResolution) {
     }
 }
 
-TEST(LabelDrawing, RibbonColoursComeFromOneTable) {
-  const std::set<std::tuple<int, int, int>> distinct = [] {
-    std::set<std::tuple<int, int, int>> set;
-    for (int c = 0; c < 8; ++c) set.insert({RibbonColour(c).r, RibbonColour(c).g, RibbonColour(c).b});
-    return set;
-  }();
-  EXPECT_EQ(distinct.size(), 8u);
-  EXPECT_EQ(RibbonColour(0).r + RibbonColour(0).g + RibbonColour(0).b, 0);
-  // A red logo on the LQ prints red ink: pdftoppm in colour sees it.
+// The colours as a colour ribbon prints them, seen by pdftoppm: a line of
+// blocks in each of ESC r 0-6, and one after ESC r 7, which keeps green.
+TEST(LabelDrawing, RibbonColoursPrintAsAColourRibbonDoes) {
+  std::string bytes =
+      "\x1b"
+      "0"s;
+  for (char n = 0; n <= 7; ++n) bytes += "\x1br"s + n + "\xdb\xdb\xdb\xdb\r\n";
+  const auto pages = Interpret(bytes, PrinterProfile::kLq);
   const std::string folder = FreshFolder("pdf-colour");
-  const auto pages = Interpret("\x1br\x01\xdb\xdb\xdb\xdb\x0c"s, PrinterProfile::kLq);
-  const std::string pdf = WritePdf(pages, {}, folder + "/red.pdf");
-  ASSERT_EQ(RunCommand("pdftoppm -singlefile -r 300 '" + pdf + "' '" + folder + "/red'").status, 0);
-  const std::string ppm = ReadBytes(folder + "/red.ppm");
+  const std::string pdf = WritePdf(pages, {}, folder + "/colours.pdf");
+  ASSERT_EQ(RunCommand("pdftoppm -singlefile -r 300 '" + pdf + "' '" + folder + "/colours'").status, 0);
+  const std::string ppm = ReadBytes(folder + "/colours.ppm");
   std::istringstream in(ppm);
   std::string magic;
   int width = 0, height = 0, most = 0;
   in >> magic >> width >> height >> most;
   in.get();
   ASSERT_EQ(magic, "P6");
-  int red = 0;
-  for (size_t i = static_cast<size_t>(in.tellg()); i + 2 < ppm.size(); i += 3) {
-    const int r = static_cast<uint8_t>(ppm[i]), g = static_cast<uint8_t>(ppm[i + 1]),
-              b = static_cast<uint8_t>(ppm[i + 2]);
-    red += r > g + 80 && r > b + 80;
+  const size_t start = static_cast<size_t>(in.tellg());
+  ASSERT_GE(ppm.size(), start + static_cast<size_t>(width) * height * 3);
+  struct Ink {
+    const char* name;
+    bool (*looks)(int r, int g, int b);
+  };
+  const Ink inks[8] = {
+      {"black",
+       [](int r, int g, int b) {
+         return std::max({r, g, b}) < 60;
+       }},
+      {"magenta", [](int r, int g, int b) { return r > 150 && g < 80 && b > 60 && b < r; }},
+      {"cyan", [](int r, int g, int b) { return r < 80 && g > 100 && b > 150; }},
+      {"violet", [](int r, int g, int b) { return r > 50 && r < 160 && g < 90 && b > r; }},
+      {"yellow", [](int r, int g, int b) { return r > 200 && g > 170 && b < 80; }},
+      {"orange", [](int r, int g, int b) { return r > 200 && g > 70 && g < 160 && b < 80; }},
+      {"green", [](int r, int g, int b) { return r < 80 && g > 100 && b < g; }},
+      {"green still", [](int r, int g, int b) { return r < 80 && g > 100 && b < g; }},
+  };
+  const double px = 300.0 / kUnitsPerInch;
+  for (int line = 0; line < 8; ++line) {
+    // The most inked pixel within the line's middle blocks.
+    const PrintedGlyph& g = pages[0].glyphs[4 * line + 1];
+    int r = 255, gr = 255, b = 255;
+    for (int y = static_cast<int>((g.y + 60) * px); y < static_cast<int>((g.y + 240) * px); ++y)
+      for (int x = static_cast<int>((kColumnZero + g.x) * px);
+           x < static_cast<int>((kColumnZero + g.x + 2 * g.width) * px); ++x) {
+        const size_t at = start + (static_cast<size_t>(y) * width + x) * 3;
+        const int pr = static_cast<uint8_t>(ppm[at]), pg = static_cast<uint8_t>(ppm[at + 1]),
+                  pb = static_cast<uint8_t>(ppm[at + 2]);
+        if (pr + pg + pb < r + gr + b) std::tie(r, gr, b) = std::tie(pr, pg, pb);
+      }
+    EXPECT_TRUE(inks[line].looks(r, gr, b))
+        << "ESC r " << line << " should print " << inks[line].name << ", not " << r << "," << gr << "," << b;
   }
-  EXPECT_GT(red, 10);
 }
 
 }  // namespace

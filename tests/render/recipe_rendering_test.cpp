@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+
+#include "control/logo_file.h"
 #include "printing/label_fixture.h"
 #include "render/escp_interpreter.h"
+#include "render/label_drawing.h"
 #include "support/label_streams.h"
 #include "support/test_machine.h"
 
@@ -55,6 +59,56 @@ TEST(RecipeRendering, TheProgramsLabelsArePagesOfTheStocksPitchWithLinesInPlace)
           EXPECT_EQ(got, want) << "page " << p + 1;
         }
       }
+}
+
+// The large logo that comes with the program, printed at the close spacing
+// of the logo lines: no dot of another line falls among the dots of a letter
+// or digit, so every line of text reads on its own.
+TEST(RecipeRendering, TheLogoFilesTextReadsAtTheLogoSpacing) {
+  for (int model : {1, 2}) {
+    zeb::testing::MachineOptions options;
+    options.logo_path = std::string(ZEB_SOURCE_DIR) + "/data/MYLOGO.TXT";
+    zeb::testing::TestMachine m(std::move(options));
+    ProgramState& s = m.StartedState();
+    if (model == 2) SelectLqPrinter(s);
+    s.PageLength = std::string(1, static_cast<char>(zeb::testing::PageLengthLines(4)));
+    InitialisePrinter(s);
+    zeb::testing::PrepareLabelJob(s, 4, 2);
+    ReadLogoFile(s);
+    ASSERT_EQ(s.LogoRowCount, 18);
+    ASSERT_TRUE(zeb::testing::PrintOneLabel(s));
+    const PrinterProfile profile = model == 2 ? PrinterProfile::kLq : PrinterProfile::kFx;
+    const auto pages = Interpret(m.printer.bytes, profile);
+    ASSERT_EQ(pages.size(), 1u);
+    // The 18 logo lines, 12/216 inch apart from the first.
+    const int32_t first = pages[0].glyphs.at(0).y, spacing = kUnitsPerInch * 12 / 216;
+    std::vector<PrintedGlyph> logo;
+    for (const PrintedGlyph& g : pages[0].glyphs)
+      if (g.y < first + 18 * spacing) logo.push_back(g);
+    const int32_t d = DotDiameter(profile);
+    int letters = 0;
+    for (const PrintedGlyph& letter : logo) {
+      if (!std::isalnum(letter.code)) continue;
+      ++letters;
+      int32_t left = INT32_MAX, right = INT32_MIN, top = INT32_MAX, bottom = INT32_MIN;
+      for (const Dot& dot : GlyphDots(letter)) {
+        left = std::min(left, dot.x);
+        right = std::max(right, dot.x + d);
+        top = std::min(top, dot.y);
+        bottom = std::max(bottom, dot.y + d);
+      }
+      for (const PrintedGlyph& other : logo) {
+        if (other.y == letter.y) continue;
+        for (const Dot& dot : GlyphDots(other)) {
+          const bool inside = dot.x < right && dot.x + d > left && dot.y < bottom && dot.y + d > top;
+          ASSERT_FALSE(inside) << "model " << model << ": '" << static_cast<char>(letter.code)
+                               << "' of logo line " << (letter.y - first) / spacing + 1 << " meets code "
+                               << int{other.code} << " of line " << (other.y - first) / spacing + 1;
+        }
+      }
+    }
+    EXPECT_GT(letters, 60);
+  }
 }
 
 }  // namespace
