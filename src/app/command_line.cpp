@@ -117,7 +117,9 @@ Print labels for 3.5-inch diskettes on Epson FX or LQ dot-matrix printers.
                       file) (default auto; headless: none)
   --logo=PATH         the logo file (default MYLOGO.TXT here, else the
                       installed copy)
-  --mono              the display reports a monochrome adapter
+  --mono              the display reports a monochrome adapter, and the
+                      terminal shows it as one (grey, white, reverse and
+                      underline in place of colours)
   --date=YYYY-MM-DD   the date DOS reports (default today)
   --seed=N            seed of the random numbers (default from the clock)
   --headless          no terminal: an in-memory screen, keys from --keys

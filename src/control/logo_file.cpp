@@ -35,7 +35,7 @@ void ReadLogoFile(ProgramState& s) {
   if (!FileExists(s, std::string(kLogoFileName))) EndWithMessage(s, kLogoMissingMessage);
   const int handle = dos.OpenFile(std::string(kLogoFileName));
   if (handle < 0) ErrorTrap(s, kErrorFileNotFound);
-  FieldReader reader(dos, handle);
+  FieldReader reader(dos, handle, FieldReader::FullField::kTakesDelimiter);
   // An item that cannot be read keeps its line as it was, and the next
   // item is read all the same.
   for (int i = 1; i <= kLogoItems; ++i) {

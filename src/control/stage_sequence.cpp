@@ -205,11 +205,21 @@ void RunStages(ProgramState& s) {
 }
 
 ProgramEnd RunProgram(Platform& platform) {
+  // A restart can come while a stage has another drive current (F9 during
+  // the disk scan, or at its blank-disk message): the program goes back to
+  // the drive and directory it was started in before anything looks for
+  // the logo file there.
+  Dos& dos = platform.dos;
+  const int start_drive = dos.CurrentDrive();
+  std::string start_dir;
+  const bool start_dir_known = dos.CurrentDirectory(0, start_dir);
   for (;;) {
     auto state = std::make_unique<ProgramState>(platform);
     try {
       RunStages(*state);
     } catch (const RestartRequest&) {
+      dos.SelectDrive(start_drive);
+      if (start_dir_known) dos.ChangeDirectory("\\" + start_dir);
       continue;
     } catch (const ProgramEnd& end) {
       return end;

@@ -55,12 +55,11 @@ bool FieldReader::ReadField(std::string& field) {
   }
   for (;;) {
     const auto c = Peek();
+    const bool delimiter = c && (*c == ',' || *c == kCr || *c == kLf);
     // A field ends at its 255th character, so the end of the file right
     // after it comes after the field, not inside it.
-    if (!c) {
-      if (text.size() >= kMaxField) break;
-      return false;
-    }
+    if (text.size() >= kMaxField && !(delimiter && full_ == FullField::kTakesDelimiter)) break;
+    if (!c) return false;
     if (*c == ',') {
       Take();
       break;
@@ -69,7 +68,6 @@ bool FieldReader::ReadField(std::string& field) {
       ConsumeLineEnd();
       break;
     }
-    if (text.size() >= kMaxField) break;
     text += static_cast<char>(*c);
     Take();
   }

@@ -21,8 +21,15 @@ namespace zeb {
 /// Ctrl-Z ends the file like its physical end.
 class FieldReader {
  public:
+  /// What an unquoted field of exactly 255 characters does with the comma
+  /// or line end right after it.
+  enum class FullField {
+    kEndsThere,       ///< the notes file: the delimiter begins the next field
+    kTakesDelimiter,  ///< the logo file: only a longer item is cut
+  };
+
   /// handle: -1 when the file could not be opened (every read then fails).
-  FieldReader(Dos& dos, int handle) : dos_(dos), handle_(handle) {}
+  FieldReader(Dos& dos, int handle, FullField full) : dos_(dos), handle_(handle), full_(full) {}
 
   /// The next field, or false when the read fails: the end of the file came
   /// before the field's first character, or inside an unquoted field before
@@ -37,6 +44,7 @@ class FieldReader {
 
   Dos& dos_;
   int handle_;
+  FullField full_;
   std::optional<uint8_t> peeked_;
   bool at_end_ = false;
 };

@@ -31,7 +31,7 @@ void DrawNotesBox(ProgramState& s) {
   SetColour(con, 7, 5);
   ShowLine(con, 4, 22, "  What NOTES do you want on the Label?  ");
   SetColour(con, 0, 7);
-  DrawBox(con, kBoxTop, 19, s.NoteRowCount + 2, 46);
+  DrawBox(s, kBoxTop, 19, s.NoteRowCount + 2, 46);
   for (int k = 1; k <= s.NoteRowCount; ++k) ShowLine(con, kBoxTop + k, 20, std::string(44, ' '));
   s.ScreenFg = 7;
   s.ScreenBg = 1;

@@ -38,7 +38,7 @@ void ReadNotesFile(ProgramState& s) {
   Click(s);
   const int handle = s.pf.dos.OpenFile("THIS350.TXT");
   if (handle < 0) ErrorTrap(s, kErrorFileNotFound);
-  FieldReader reader(s.pf.dos, handle);
+  FieldReader reader(s.pf.dos, handle, FieldReader::FullField::kEndsThere);
   for (int k = 1; k <= kNoteFields; ++k) {
     std::string field;
     if (!reader.ReadField(field)) {

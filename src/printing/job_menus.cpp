@@ -68,7 +68,7 @@ void StockMenu(ProgramState& s) {
     // A preselected stock shows only the empty frame under its highlight.
     s.LabelStock = s.PresetStock;
     ScrollWindow(con, 8, 15, 13, 34, 6, kUp, 0x70);
-    DrawBox(con, 8, 15, 6, 20);
+    DrawBox(s, 8, 15, 6, 20);
   } else {
     Locate(con, 8, 15);
     s.LabelStock = MenuPick(s, s.StockName.data(), 4, 18);
@@ -103,7 +103,7 @@ void DriveMenu(ProgramState& s) {
   BottomHint(s, "Press F10 to Quit");
   MenuBodyColour(s);
   ScrollWindow(con, 8, 33, 13, 55, 6, kUp, 0x70);
-  DrawBox(con, 8, 33, 6, 23);
+  DrawBox(s, 8, 33, 6, 23);
   if (IsDriveLetter(s.PresetDrive, 'A')) {
     s.DriveChoice = 1;
   } else if (IsDriveLetter(s.PresetDrive, 'B')) {

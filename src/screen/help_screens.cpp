@@ -139,8 +139,9 @@ void WipeOut(ProgramState& s) {
 
 void ProgramInfo(ProgramState& s) {
   Console& con = s.pf.console;
-  const bool mono = s.ColourDisplay == 0;
-  SetColour(con, mono ? 0 : 1, 7);
+  // Each page takes its look from the display scheme in force when it is
+  // drawn: F3 on page 1 decides the look of page 2.
+  SetColour(con, s.ColourDisplay == 0 ? 0 : 1, 7);
   WipeIn(s);
   ShowLines(con, kInfoPage1);
   PressAKey(con);
@@ -149,7 +150,7 @@ void ProgramInfo(ProgramState& s) {
   ScrollWindow(con, 5, kWindowLeft, 18, kWindowRight, 14, ScrollDirection::kDown, 0x70);
   SetForeground(con, 0);
   ShowLines(con, kInfoPage2);
-  SetForeground(con, mono ? 0 : 4);
+  SetForeground(con, s.ColourDisplay == 0 ? 0 : 4);
   ShowLines(con, kInfoKeyMeanings);
 
   WaitUntilKeyWaiting(s);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "state/program_state.h"
+
 namespace zeb {
 
 namespace {
@@ -118,7 +120,8 @@ void ScrollWindow(Console& console, int top, int left, int bottom, int right, in
   }
 }
 
-void DrawBox(Console& console, int top, int left, int height, int width) {
+void DrawBox(ProgramState& s, int top, int left, int height, int width) {
+  Console& console = s.pf.console;
   const std::string bar(static_cast<size_t>(std::max(0, width - 2)), '\xCD');
   Show(console, top, left, "\xC9" + bar + "\xBB");
   for (int row = top + 1; row <= top + height - 2; ++row) {
@@ -126,6 +129,8 @@ void DrawBox(Console& console, int top, int left, int height, int width) {
     Show(console, row, left + width - 1, "\xBA");
   }
   Show(console, top + height - 1, left, "\xC8" + bar + "\xBC");
+  s.PromptRow = top + height - 1;
+  s.PromptCol = left + width - 1;
 }
 
 }  // namespace zeb

@@ -8,6 +8,8 @@
 
 namespace zeb {
 
+struct ProgramState;
+
 /// The attribute of foreground fg (0-31; 16 and up blink) on background bg
 /// (0-15; 8-15 count as 0-7).
 constexpr uint8_t ColourAttribute(int fg, int bg) {
@@ -51,7 +53,8 @@ void ScrollWindow(Console& console, int top, int left, int bottom, int right, in
                   ScrollDirection direction, uint8_t attribute);
 
 /// A double-line frame in the current colour over rows top..top+height-1 and
-/// columns left..left+width-1; the inside stays as it was.
-void DrawBox(Console& console, int top, int left, int height, int width);
+/// columns left..left+width-1; the inside stays as it was. Its last drawing
+/// position, the bottom right corner, becomes PromptRow and PromptCol.
+void DrawBox(ProgramState& s, int top, int left, int height, int width);
 
 }  // namespace zeb

@@ -133,6 +133,16 @@ TEST(LogoFile, ItemsFollowTheFieldRules) {
   EXPECT_EQ(s.LastError, 62);  // the read of item 22 failed and was absorbed
 }
 
+// Only an item longer than 255 characters is cut: a logo line of exactly
+// 255 takes its line end, and the check line stays item 21.
+TEST(LogoFile, ALineOf255CharactersIsOneItem) {
+  TestMachine m = WithLogo(WriteLogo(std::string(255, 'L') + "\r\n" + Lines(2, 20) + kQuotedCheck));
+  const LogoRun run = ReadLogo(m);
+  ASSERT_FALSE(run.ended) << run.end.message;
+  EXPECT_EQ(m.State().LogoLine[1], std::string(255, 'L'));
+  EXPECT_EQ(m.State().LogoLine[2], "Line 2");
+}
+
 TEST(LogoFile, TheProgramEndsWithStatus1AndTheMessageOnStandardError) {
   const auto missing = testing::RunHeadlessZeb("", {"--logo=/nonexistent/MYLOGO.TXT"});
   EXPECT_EQ(missing.status, 1) << missing.err;

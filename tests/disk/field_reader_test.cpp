@@ -8,13 +8,15 @@
 namespace zeb {
 namespace {
 
+using FullField = FieldReader::FullField;
+
 // Reads up to n fields of a file; a failed read shows as "<fail>".
-std::vector<std::string> Fields(const std::string& contents, int n) {
+std::vector<std::string> Fields(const std::string& contents, int n, FullField full = FullField::kEndsThere) {
   auto drive = std::make_unique<testing::MemoryDrive>();
   drive->Add("", {"FILE.TXT", kAttrArchive, 0}, contents);
   DosServices dos(std::move(drive), nullptr, nullptr, {}, "");
   dos.SelectDrive(kDriveA);
-  FieldReader reader(dos, dos.OpenFile("FILE.TXT"));
+  FieldReader reader(dos, dos.OpenFile("FILE.TXT"), full);
   std::vector<std::string> fields;
   for (int i = 0; i < n; ++i) {
     std::string field = "<fail>";
@@ -59,9 +61,31 @@ TEST(FieldReader, FieldRules) {
   }
 }
 
+// Exactly 255 characters and then a delimiter: a notes field ends at its
+// 255th character, so the line end begins the next (empty) field; a logo
+// item is cut only when it is longer, so the line end is its own.
+TEST(FieldReader, AFieldOfExactly255Characters) {
+  struct Case {
+    const char* what;
+    std::string contents;
+    Fs notes, logo;
+  };
+  const std::string full(255, 'x');
+  const Case cases[] = {
+      {"then CR LF", full + "\r\nnext\r\n", {full, "", "next"}, {full, "next", "<fail>"}},
+      {"then a comma", full + ",next\r\n", {full, "", "next"}, {full, "next", "<fail>"}},
+      {"then a bare LF", full + "\nnext\n", {full, "", "next"}, {full, "next", "<fail>"}},
+      {"then one more character", full + "yz\r\nnext\r\n", {full, "yz", "next"}, {full, "yz", "next"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Fields(c.contents, 3, FullField::kEndsThere), c.notes) << "notes, " << c.what;
+    EXPECT_EQ(Fields(c.contents, 3, FullField::kTakesDelimiter), c.logo) << "logo, " << c.what;
+  }
+}
+
 TEST(FieldReader, AFileThatCouldNotBeOpenedFailsEveryRead) {
   DosServices dos(nullptr, nullptr, nullptr, {}, "");
-  FieldReader reader(dos, -1);
+  FieldReader reader(dos, -1, FullField::kEndsThere);
   std::string field = "kept";
   EXPECT_FALSE(reader.ReadField(field));
   EXPECT_EQ(field, "kept");

@@ -69,6 +69,8 @@ TEST(NotesFile, FieldsBecomeNotes) {
       {"two CR LF line ends give an empty note", "a\r\n\r\nb\r\n", Then({"a", "", "b"})},
       {"two bare line feeds do not", "a\n\nb\n", Then({"a", "b"})},
       {"a 60-character line is cut to 42", line60 + "\r\n", Then({std::string(42, 'n')})},
+      {"a line of 255 characters ends there, its line end gives an empty note",
+       std::string(255, 'f') + "\r\nnext\r\n", Then({std::string(42, 'f'), "", "next"})},
       {"three lines fill notes 1 to 3", "1\r\n2\r\n3\r\n", Then({"1", "2", "3"})},
       {"a last line without a line end is lost", "kept\r\nlost", Then({"kept"})},
       {"Ctrl-Z ends the file",

@@ -29,5 +29,31 @@ TEST(ScanRun, AnEmptyDriveShowsTheBlankDiskMessagesThenRestarts) {
   EXPECT_EQ(shots.back().Text(15, 23, 35).find("Disk is blank"), std::string::npos);
 }
 
+// F9 while the diskette's drive is current (during the walk, or at the
+// blank-disk message instead of the key it asks for) restarts the program
+// from where it was started: the logo file is found again, and the start
+// screen and the label stock menu come back.
+TEST(ScanRun, F9WhileTheDiskettesDriveIsCurrentRestartsTheProgram) {
+  struct Case {
+    const char* what;
+    std::string keys;
+    std::string drive;
+  };
+  const Case cases[] = {
+      {"during the walk", "<Enter><Enter><busy 0><F9><dump>",
+       std::string(ZEB_SOURCE_DIR) + "/examples/sample-diskette"},
+      {"at the blank-disk message", "<Enter><Enter><F9><dump>", ""},
+  };
+  for (const Case& c : cases) {
+    const auto run = RunHeadlessZeb(c.keys, {"--drive-a=" + c.drive});
+    EXPECT_EQ(run.status, 3) << c.what << ": " << run.err;
+    EXPECT_EQ(run.err.find("MYLOGO.TXT"), std::string::npos) << c.what << ": " << run.err;
+    const std::vector<Snapshot> shots = ParseScreenDump(run.dump);
+    ASSERT_GE(shots.size(), 1u) << c.what;
+    EXPECT_EQ(shots[0].Text(25, 31, 17), "Press Esc to Quit") << c.what;
+    EXPECT_EQ(shots[0].Text(6, 48, 14).find("Searching"), std::string::npos) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace zeb

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 
+#include "control/function_keys.h"
 #include "control/stage_sequence.h"
 #include "control/startup.h"
+#include "support/machine_snapshots.h"
 #include "support/test_machine.h"
 
 namespace zeb {
@@ -176,6 +178,20 @@ TEST(DriveMenu, EscReturnsAtOnceAndOnlyColourDisplaysGetTheShadow) {
     EXPECT_EQ(m.Text(9, 34, 20), " Disk in Drive  A:  ");
     EXPECT_EQ(m.Text(8, 33, 1), "\xC9");
   }
+}
+
+// A toggle puts the cursor back at the prompt position, which the drive
+// menu's frame left at its bottom right corner.
+TEST(DriveMenu, AToggleLeavesTheCursorAtTheFramesLastPosition) {
+  TestMachine m(Options("<F5><dump><Esc>"));
+  ProgramState& s = AtStartScreen(m);
+  BindFunctionKeys(s);
+  DriveMenu(s);
+  const auto shots = testing::MachineSnapshots(m);
+  ASSERT_EQ(shots.size(), 1u);
+  EXPECT_EQ(shots[0].Text(24, 10, 9), "Sound On ");
+  EXPECT_EQ(shots[0].cursor_row, 13);
+  EXPECT_EQ(shots[0].cursor_col, 55);
 }
 
 TEST(KindMenu, PresetKindIsTakenOnceWithoutTheList) {

@@ -107,6 +107,23 @@ TEST(ProgramInfo, AFunctionKeyDoesNotEndAPage) {
   EXPECT_EQ(m->keyboard.KeysLeft(), 0u);
 }
 
+// Page 2 is drawn after page 1's key, so a display switch made on page 1
+// decides its look.
+TEST(ProgramInfo, ADisplaySwitchOnPage1DecidesTheLookOfPage2) {
+  for (const bool mono : {false, true}) {
+    SCOPED_TRACE(mono ? "monochrome to colour" : "colour to monochrome");
+    auto m = StartedMachine("<F3>x<dump>y", mono);
+    ProgramState& s = m->State();
+    s.ScreenFg = 8;  // as the drive menu leaves them: the toggle goes back to these
+    s.ScreenBg = 7;
+    ProgramInfo(s);
+    const auto shots = testing::MachineSnapshots(*m);
+    ASSERT_EQ(shots.size(), 1u);
+    ExpectTexts(shots[0], kPage2, 0x70);
+    ExpectTexts(shots[0], kKeyMeanings, mono ? 0x74 : 0x70);
+  }
+}
+
 TEST(FilesView, MarkersStandOnTheLastFileRowOfEachKindForEveryStock) {
   const std::vector<int> rows_by_stock[] = {{4, 9, 11, 16}, {4, 7, 9, 14}, {13, 17, 19, 23}, {13, 17, 19, 23}};
   for (int stock = 1; stock <= 4; ++stock) {

@@ -118,13 +118,25 @@ TEST(ScrollWindow, UpAndDownMoveOnlyTheRectangle) {
 
 TEST(DrawBox, FramesOfHeightTwoAndWidthTwo) {
   TestMachine m("");
-  DrawBox(m.console, 8, 15, 2, 5);
+  ProgramState& s = m.State();
+  DrawBox(s, 8, 15, 2, 5);
   EXPECT_EQ(m.Text(8, 15, 5), "\xC9\xCD\xCD\xCD\xBB");
   EXPECT_EQ(m.Text(9, 15, 5), "\xC8\xCD\xCD\xCD\xBC");
-  DrawBox(m.console, 12, 30, 4, 2);
+  DrawBox(s, 12, 30, 4, 2);
   EXPECT_EQ(m.Text(12, 30, 2), "\xC9\xBB");
   EXPECT_EQ(m.Text(13, 30, 2), "\xBA\xBA");
   EXPECT_EQ(m.Text(15, 30, 2), "\xC8\xBC");
+}
+
+// The frame leaves the place of its last character, the bottom right
+// corner, as the prompt position.
+TEST(DrawBox, LeavesItsLastDrawingPositionAsThePromptPosition) {
+  TestMachine m("");
+  ProgramState& s = m.State();
+  DrawBox(s, 8, 33, 6, 23);
+  EXPECT_EQ(s.PromptRow, 13);
+  EXPECT_EQ(s.PromptCol, 55);
+  EXPECT_EQ(m.Text(13, 55, 1), "\xBC");
 }
 
 TEST(ScreenKit, PaintBoxKeepsTheCharacters) {

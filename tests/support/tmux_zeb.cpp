@@ -103,6 +103,8 @@ std::vector<std::string> TmuxZeb::Screen() const {
   return rows;
 }
 
+std::string TmuxZeb::ScreenWithAttributes() const { return Tmux("capture-pane -p -e -t zeb"); }
+
 bool TmuxZeb::WaitForScreen(const std::vector<std::string>& rows, double timeout_s) const {
   const std::vector<std::string> expected = TrimmedRows(rows);
   for (double waited = 0; waited < timeout_s; waited += 0.05) {

@@ -22,6 +22,9 @@ class TmuxZeb {
 
   /// The 25 rows the pane shows, blanks at their ends removed.
   std::vector<std::string> Screen() const;
+  /// The pane's rows with the escape sequences of their colours and other
+  /// attributes, as tmux writes them.
+  std::string ScreenWithAttributes() const;
   /// Waits until the pane shows these rows (ends trimmed alike); false
   /// after timeout_s.
   bool WaitForScreen(const std::vector<std::string>& rows, double timeout_s = 10) const;

@@ -1,18 +1,23 @@
 #include "platform/drives/dos_services.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
 #include <fstream>
 #include <sstream>
-#include <sys/stat.h>
+
+#include "platform/text/cp437.h"
 
 namespace zeb {
 
 namespace {
 
+// A name in upper case as DOS compares names: with the code page's own
+// case table.
 std::string Upper(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+                 [](unsigned char c) { return static_cast<char>(Cp437Upper(c)); });
   return text;
 }
 

@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -32,13 +31,14 @@ constexpr uint32_t kMaxNumericTail = 999999;
 // be replaced.
 std::string ToCp437(const std::string& text, bool& lossy) { return Utf8ToCp437(text, '_', &lossy); }
 
-char UpperAscii(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
+// Upper case as DOS makes it, with the code page's own case table.
+char Upper(char c) { return static_cast<char>(Cp437Upper(static_cast<uint8_t>(c))); }
 
 // A name's characters ready for 8.3: upper case, forbidden ones as "_".
 std::string NameCharacters(const std::string& host_name, bool& lossy) {
   std::string text = ToCp437(host_name, lossy);
   for (char& c : text) {
-    c = UpperAscii(c);
+    c = Upper(c);
     if (c != '\0' && std::strchr(kForbiddenInNames, c)) {
       c = '_';
       lossy = true;
@@ -189,8 +189,8 @@ bool ShownEntries(const std::string& dir, std::vector<ShownEntry>& shown) {
   return true;
 }
 
-std::string UpperAsciiText(std::string text) {
-  for (char& c : text) c = UpperAscii(c);
+std::string UpperText(std::string text) {
+  for (char& c : text) c = Upper(c);
   return text;
 }
 
@@ -249,7 +249,7 @@ std::string VolumeLabelFromText(const std::string& text, bool made_valid) {
   std::string label = ToCp437(text, lossy);
   if (made_valid) {
     for (char& c : label) {
-      c = UpperAscii(c);
+      c = Upper(c);
       if (c != '\0' && std::strchr(kForbiddenInLabels, c)) c = '_';
     }
   }
@@ -309,7 +309,7 @@ bool HostDirDrive::FindHostDirectory(const std::string& path, std::string& host_
   for (const std::string& part : SplitDrivePath(path)) {
     const NameIndex* names = Names(host_dir);
     if (!names) return false;
-    const auto found = names->by_name.find(UpperAsciiText(part));
+    const auto found = names->by_name.find(UpperText(part));
     if (found == names->by_name.end() || !found->second.second) return false;
     host_dir = found->second.first;
   }
@@ -322,8 +322,7 @@ bool HostDirDrive::FindHostFile(const std::string& path, std::string& host_path)
   if (!FindHostDirectory(cut == std::string::npos ? "" : path.substr(0, cut), host_dir)) return false;
   const NameIndex* names = Names(host_dir);
   if (!names) return false;
-  const auto found =
-      names->by_name.find(UpperAsciiText(cut == std::string::npos ? path : path.substr(cut + 1)));
+  const auto found = names->by_name.find(UpperText(cut == std::string::npos ? path : path.substr(cut + 1)));
   if (found == names->by_name.end() || found->second.second) return false;
   host_path = found->second.first;
   return true;

@@ -1,5 +1,7 @@
 #include "platform/text/cp437.h"
 
+#include <array>
+
 namespace zeb {
 
 namespace {
@@ -42,9 +44,28 @@ constexpr char32_t kGlyphs[256] = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
 
+// The small letters above 127 whose capital the code page has, and that
+// capital: ü é ä å ç æ ö ñ σ φ.
+constexpr uint8_t kSmallAndCapital[][2] = {
+    {0x81, 0x9A}, {0x82, 0x90}, {0x84, 0x8E}, {0x86, 0x8F}, {0x87, 0x80},
+    {0x91, 0x92}, {0x94, 0x99}, {0xA4, 0xA5}, {0xE5, 0xE4}, {0xED, 0xE8},
+};
+
+constexpr std::array<uint8_t, 256> MakeUpperTable() {
+  std::array<uint8_t, 256> table{};
+  for (int byte = 0; byte < 256; ++byte) table[byte] = static_cast<uint8_t>(byte);
+  for (int byte = 'a'; byte <= 'z'; ++byte) table[byte] = static_cast<uint8_t>(byte - 'a' + 'A');
+  for (const auto& pair : kSmallAndCapital) table[pair[0]] = pair[1];
+  return table;
+}
+
+constexpr std::array<uint8_t, 256> kUpper = MakeUpperTable();
+
 }  // namespace
 
 char32_t Cp437ToUnicode(uint8_t byte) { return kGlyphs[byte]; }
+
+uint8_t Cp437Upper(uint8_t byte) { return kUpper[byte]; }
 
 std::optional<uint8_t> UnicodeToCp437(char32_t code_point) {
   if (code_point == U' ') return 32;

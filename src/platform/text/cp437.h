@@ -14,6 +14,12 @@ char32_t Cp437ToUnicode(uint8_t byte);
 /// The code page 437 byte that shows this glyph, if there is one.
 std::optional<uint8_t> UnicodeToCp437(char32_t code_point);
 
+/// A code page 437 byte in upper case, as DOS upper-cases file names: the
+/// letters whose capital code page 437 has (a-z, é -> É, ä -> Ä, ñ -> Ñ,
+/// ...) become it; every other byte, accented letters without a capital in
+/// the code page included, stays.
+uint8_t Cp437Upper(uint8_t byte);
+
 /// Appends a code point encoded as UTF-8.
 void AppendUtf8(std::string& out, char32_t code_point);
 

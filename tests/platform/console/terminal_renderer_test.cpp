@@ -90,6 +90,11 @@ struct Screen {
     frame.cursor_shown = true;
   }
   void Fill(uint8_t attribute, uint8_t byte) { cells.fill(static_cast<ScreenCell>(attribute << 8 | byte)); }
+  // The registers that the monochrome scheme loads.
+  void MonochromeSchemePalette() {
+    for (const auto& [reg, value] : {std::pair{1, 0}, {3, 7}, {4, 0}, {5, 0}, {8, 0}, {14, 15}})
+      palette[reg] = value;
+  }
 };
 
 constexpr TerminalTraits kTrueColour{ColourDepth::kTrueColour, CursorShapes::kDecscusr};
@@ -194,6 +199,79 @@ TEST(TerminalRenderer, BlinkingCellsDrawTheirForegroundAsBackgroundWhenOff) {
   screen.frame.blink_on = true;
   term.Feed(renderer.Frame(screen.frame));
   EXPECT_EQ(RgbOf(term.Cell(0, 0).fg), (Rgb{0xFF, 0xFF, 0x55}));
+}
+
+// On a monochrome adapter a cell shows lit on dark, dark on lit, underlined
+// or not at all, in grey, white and black whatever colours its attribute
+// names and whatever the palette holds.
+TEST(TerminalRenderer, AMonochromeAdapterShowsItsAttributesAsTheDisplayWould) {
+  constexpr Rgb kDark{0x00, 0x00, 0x00}, kLit{0xAA, 0xAA, 0xAA}, kBright{0xFF, 0xFF, 0xFF};
+  struct Case {
+    uint8_t attribute;
+    char32_t shown;  // the character on the terminal
+    Rgb fg, bg;
+    bool underline;
+  };
+  const Case cases[] = {
+      {0x07, U'x', kLit, kDark, false},  {0x0F, U'x', kBright, kDark, false},
+      {0x70, U'x', kDark, kLit, false},  {0x78, U'x', kDark, kLit, false},     // reverse
+      {0x01, U'x', kLit, kDark, true},   {0x09, U'x', kBright, kDark, true},   // underlined
+      {0x71, U'x', kLit, kDark, true},   {0x00, U' ', kDark, kDark, false},    // invisible
+      {0x08, U' ', kDark, kDark, false}, {0x1E, U'x', kBright, kDark, false},  // yellow on blue
+      {0x34, U'x', kLit, kDark, false},  {0x30, U'x', kLit, kDark, false},     // on cyan
+      {0x47, U'x', kLit, kDark, false},  {0x8F, U'x', kBright, kDark, false},  // blinking, on
+      {0xF0, U'x', kDark, kLit, false},  {0x81, U'x', kLit, kDark, true},
+  };
+  for (const TerminalTraits traits : {kTrueColour, TerminalTraits{ColourDepth::k256, CursorShapes::kNone}}) {
+    EmulatedTerminal term(25, 80);
+    TerminalRenderer renderer(traits);
+    Screen screen;
+    screen.Fill(0x07, ' ');
+    for (size_t i = 0; i < std::size(cases); ++i)
+      screen.cells[i] = static_cast<ScreenCell>(cases[i].attribute << 8 | 'x');
+    screen.cells[80] = 0x0100 | ' ';
+    screen.MonochromeSchemePalette();  // on this adapter it changes nothing
+    screen.frame.monochrome = true;
+    term.Feed(renderer.Frame(screen.frame));
+    // Colours compared as codes of TerminalColour at the terminal's depth.
+    const auto colour = [&traits](const VTermColor& shown) {
+      return traits.colours == ColourDepth::kTrueColour ? TerminalColour(RgbOf(shown), traits.colours)
+                                                        : IndexOf(shown);
+    };
+    const auto expected = [&traits](Rgb rgb) { return TerminalColour(rgb, traits.colours); };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+      const Case& c = cases[i];
+      SCOPED_TRACE("attribute " + std::to_string(c.attribute));
+      const VTermScreenCell cell = term.Cell(0, static_cast<int>(i));
+      EXPECT_EQ(term.Char(0, static_cast<int>(i)), c.shown);
+      EXPECT_EQ(colour(cell.fg), expected(c.fg));
+      EXPECT_EQ(colour(cell.bg), expected(c.bg));
+      EXPECT_EQ(cell.attrs.underline != 0, c.underline);
+    }
+    // An underlined blank shows its underline: it is not a blank to the eye.
+    EXPECT_NE(term.Cell(1, 0).attrs.underline, 0u);
+    EXPECT_EQ(colour(term.Cell(1, 0).fg), expected(kLit));
+    // In the off phase blinking characters and their underline go dark.
+    EXPECT_TRUE(renderer.BlinkShown());
+    screen.frame.blink_on = false;
+    term.Feed(renderer.Frame(screen.frame));
+    EXPECT_EQ(colour(term.Cell(0, 13).fg), expected(kDark));
+    EXPECT_EQ(colour(term.Cell(0, 14).fg), expected(kLit));  // reverse: the character as its lit cell
+    EXPECT_EQ(colour(term.Cell(0, 15).fg), expected(kDark));
+    EXPECT_EQ(term.Cell(0, 15).attrs.underline, 0u);
+    EXPECT_EQ(colour(term.Cell(0, 0).fg), expected(kLit)) << "a steady cell stays";
+  }
+}
+
+// A colour adapter draws the same attributes through its palette, as ever.
+TEST(TerminalRenderer, AColourAdapterKeepsItsColoursInTheMonochromeScheme) {
+  EmulatedTerminal term(25, 80);
+  TerminalRenderer renderer(kTrueColour);
+  Screen screen;
+  screen.MonochromeSchemePalette();
+  term.Feed(renderer.Frame(screen.frame));
+  ExpectShows(term, screen, 0, 0);
+  for (int i = 0; i < kScreenCells; ++i) EXPECT_EQ(term.Cell(i / 80, i % 80).attrs.underline, 0u) << i;
 }
 
 TEST(TerminalRenderer, FewerColoursGiveTheNearestOnes) {

@@ -3,11 +3,13 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
-
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <thread>
 
 #include "platform/console/terminal/key_decoder.h"
@@ -143,6 +145,54 @@ TEST_F(TerminalInTmux, ATerminalTooSmallSaysSoAndTheScreenComesBackWhenLarger) {
   EXPECT_TRUE(zeb.WaitForScreen(start[0].rows)) << Show(zeb.Screen());
   Quit(zeb);
   EXPECT_EQ(zeb.WaitForExit(), 0);
+}
+
+// The background colours that the SGR sequences of a pane select, each as
+// its parameters ("48;5;16", "44").
+std::set<std::string> Backgrounds(const std::string& escapes) {
+  std::set<std::string> found;
+  static const std::regex kSgr("\x1b\\[([0-9;]*)m");
+  for (auto it = std::sregex_iterator(escapes.begin(), escapes.end(), kSgr); it != std::sregex_iterator();
+       ++it) {
+    std::vector<std::string> p;
+    std::stringstream in((*it)[1].str());
+    for (std::string part; std::getline(in, part, ';');) p.push_back(part);
+    for (size_t i = 0; i < p.size(); ++i) {
+      const int n = std::atoi(p[i].c_str());
+      if ((n == 38 || n == 48) && i + 1 < p.size()) {
+        const size_t count = p[i + 1] == "5" ? 2 : 4;
+        std::string colour = p[i];
+        for (size_t k = 1; k <= count && i + k < p.size(); ++k) colour += ";" + p[i + k];
+        if (n == 48) found.insert(colour);
+        i += count;
+      } else if ((n >= 40 && n <= 47) || (n >= 100 && n <= 107)) {
+        found.insert(p[i]);
+      }
+    }
+  }
+  return found;
+}
+
+// With a monochrome adapter the start screen shows as such a display shows
+// it: lit and dark cells only, where a colour adapter shows its colours.
+TEST_F(TerminalInTmux, AMonochromeAdapterLooksLikeOne) {
+  for (const bool mono : {true, false}) {
+    SCOPED_TRACE(mono ? "monochrome" : "colour");
+    std::vector<std::string> args = kQuickClock;
+    if (mono) args.push_back("--mono");
+    const std::vector<Snapshot> start = ParseScreenDump(RunHeadlessZeb("<dump>", args).dump);
+    ASSERT_FALSE(start.empty());
+    TmuxZeb zeb(args);
+    ASSERT_TRUE(zeb.WaitForScreen(start[0].rows)) << Show(zeb.Screen());
+    const std::set<std::string> backgrounds = Backgrounds(zeb.ScreenWithAttributes());
+    if (mono) {
+      EXPECT_EQ(backgrounds.size(), 2u) << ::testing::PrintToString(backgrounds);
+    } else {
+      EXPECT_GE(backgrounds.size(), 3u) << ::testing::PrintToString(backgrounds);
+    }
+    Quit(zeb);
+    EXPECT_EQ(zeb.WaitForExit(), 0);
+  }
 }
 
 void Sleep(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }

@@ -38,6 +38,10 @@ TEST(DosSearch, PatternsMatchWithoutRegardToCase) {
   EXPECT_TRUE(MatchesPattern("ABC.TXT", "A?C.*"));
   EXPECT_FALSE(MatchesPattern("THIS350.TX", "This350.txt"));
   EXPECT_FALSE(MatchesPattern("THIS350.TXT", "This35.txt"));
+  // The code page's own case table: é is É, â has no capital.
+  EXPECT_TRUE(MatchesPattern("CAF\x90.TXT", "caf\x82.txt"));
+  EXPECT_TRUE(MatchesPattern("P\x83TE", "p\x83te"));
+  EXPECT_FALSE(MatchesPattern("CAFE.TXT", "caf\x82.txt"));
 }
 
 TEST(DosServices, FindsInTheCurrentDirectoryOfTheCurrentDrive) {

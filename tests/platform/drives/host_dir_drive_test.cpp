@@ -12,6 +12,7 @@
 #include <set>
 
 #include "support/disk_images.h"
+#include "support/run_zeb.h"
 
 namespace zeb {
 namespace {
@@ -38,7 +39,20 @@ TEST(ShortNames, AsDosFileSystemsMakeThem) {
       {{".hidden file"}, {"HIDDEN~1"}},
       {{"a+b=c.txt"}, {"A_B_C~1.TXT"}},
       {{"[x];y,z.txt"}, {"_X__Y_~1.TXT"}},
-      {{"caf\xC3\xA9.txt"}, {"CAF\x82.TXT"}},            // é is byte 130 of code page 437
+      // Upper case by the code page's own table: é (130) is É (144), ü Ü;
+      // â and ú have no capital in code page 437 and stay.
+      {{"caf\xC3\xA9.txt"}, {"CAF\x90.TXT"}},
+      {{"p\xC3\xA2t\xC3\xA9.txt"}, {"P\x83T\x90.TXT"}},
+      {{"\xC3\xBC"
+        "ber.txt",
+        "\xC3\xB1"
+        "and\xC3\xBA"},
+       {"\x9A"
+        "BER.TXT",
+        "\xA5"
+        "AND\xA3"}},
+      // ... and names that are one in upper case compare as one.
+      {{"CAF\xC3\x89.txt", "caf\xC3\xA9.txt"}, {"CAF\x90.TXT", "CAF\x90~1.TXT"}},
       {{"\xE6\x97\xA5\xE6\x9C\xAC.txt"}, {"__~1.TXT"}},  // characters code page 437 lacks
       {{"\xFF\xFE.txt"}, {"__~1.TXT"}},                  // bytes that are not UTF-8
       {{"bell\x07.txt"}, {"BELL_~1.TXT"}},               // control characters never pass
@@ -74,6 +88,7 @@ TEST(VolumeLabels, FromATextOrADirectorysName) {
   const Case cases[] = {
       {"my disk.v2", true, "MY DISK_V2"},
       {"a*b?c[1]", true, "A_B_C_1_"},
+      {"caf\xC3\xA9", true, "CAF\x90"},
       {"Very long label text", true, "VERY LONG L"},
       {"Backups 94", false, "Backups 94"},
       {"Bell\x07", false, "Bell_"},
@@ -159,6 +174,39 @@ TEST_F(HostDirectory, ShowsWhatADisketteCouldHoldInByteOrder) {
   EXPECT_EQ(space.total_clusters, 2847);
   EXPECT_EQ(space.bytes_per_sector, 512);
   EXPECT_EQ(space.sectors_per_cluster, 1);
+}
+
+TEST_F(HostDirectory, NamesInTheCodePagesUpperCaseAreFoundInEitherCase) {
+  Write("caf\xC3\xA9.txt", 4);
+  HostDirDrive drive(root_, nullptr);
+  std::vector<DirEntry> entries;
+  ASSERT_TRUE(drive.ListDirectory("", entries));
+  EXPECT_EQ(Describe(entries), "MY DISK_V2 08 0\nCAF\x90.TXT 20 4\n");
+  std::string contents;
+  EXPECT_TRUE(drive.ReadFile("CAF\x90.TXT", contents));
+  EXPECT_TRUE(drive.ReadFile("caf\x82.txt", contents));
+  EXPECT_EQ(contents, "xxxx");
+}
+
+// The files view of a whole run shows the names as the diskette gives them.
+TEST_F(HostDirectory, TheFilesViewShowsNamesInTheCodePagesUpperCase) {
+  Write("caf\xC3\xA9.txt", 4);
+  Write(
+      "\xC3\xB1"
+      "and\xC3\xBA.doc",
+      4);
+  // Stock 1, drive A:, the last content kind: View Files.
+  const auto run = testing::RunHeadlessZeb("<Enter><Enter><End><Enter><dump>", {"--drive-a=" + root_});
+  EXPECT_EQ(run.status, 3) << run.err;
+  const auto shots = testing::ParseScreenDump(run.dump);
+  ASSERT_GE(shots.size(), 1u);
+  std::string shown;
+  for (int row = 1; row <= 24; ++row) shown += shots[0].Text(row, 35, 42) + "\n";
+  EXPECT_NE(shown.find("CAF\xC3\x89    .TXT"), std::string::npos) << shown;  // CAFÉ
+  EXPECT_NE(shown.find("\xC3\x91"
+                       "AND\xC3\xBA   .DOC"),
+            std::string::npos)
+      << shown;  // ÑANDú
 }
 
 // What the catalogue records of a folder: modification times as DOS would

@@ -31,6 +31,7 @@ void TerminalConsole::Refresh() {
   // A cursor that covers at least the lower half of the cell is the block.
   frame.block_cursor = CursorFirstLine() <= CursorLastLine() / 2;
   frame.blink_on = (now - start_) / kBlinkHalfPeriod % 2 == 0;
+  frame.monochrome = (EquipmentByte() & kEquipmentMonochrome) == kEquipmentMonochrome;
   const std::string bytes = renderer_.Frame(frame);
   if (!bytes.empty()) session_.Write(bytes);
   last_refresh_ = now;

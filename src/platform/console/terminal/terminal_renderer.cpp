@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "platform/console/mono_look.h"
 #include "platform/text/cp437.h"
 
 namespace zeb {
@@ -29,7 +30,11 @@ TerminalTraits TerminalTraitsFromEnvironment(const char* colorterm, const char* 
   return traits;
 }
 
-TerminalRenderer::TerminalRenderer(TerminalTraits traits) : traits_(traits) {}
+TerminalRenderer::TerminalRenderer(TerminalTraits traits)
+    : traits_(traits),
+      dark_(TerminalColour({0x00, 0x00, 0x00}, traits.colours)),
+      lit_(TerminalColour({0xAA, 0xAA, 0xAA}, traits.colours)),
+      bright_(TerminalColour({0xFF, 0xFF, 0xFF}, traits.colours)) {}
 
 void TerminalRenderer::Resize(int rows, int cols) {
   rows_ = rows;
@@ -47,16 +52,27 @@ TerminalRenderer::Drawn TerminalRenderer::Resolve(const ScreenFrame& frame, cons
                                                   int index) {
   const ScreenCell cell = (*frame.cells)[index];
   const auto attribute = static_cast<uint8_t>(cell >> 8);
-  const int bg = colours[(attribute >> 4) & 7];
-  int fg = colours[attribute & 15];
-  const auto byte = static_cast<uint8_t>(cell & 0xFF);
+  Drawn drawn{static_cast<uint8_t>(cell & 0xFF), colours[attribute & 15], colours[(attribute >> 4) & 7]};
+  bool blink = (attribute & 0x80) != 0;
+  if (frame.monochrome) {
+    const MonoLook look = MonoLookOf(attribute);
+    if (!look.shown) return {' ', dark_, dark_};
+    drawn.fg = look.reverse ? dark_ : look.bright ? bright_ : lit_;
+    drawn.bg = look.reverse ? lit_ : dark_;
+    drawn.underline = look.underline;
+    blink = look.blink;
+  }
   // A blank or a glyph in its own background colour looks the same in both
   // phases: it needs no blink timer.
-  if ((attribute & 0x80) && fg != bg && byte != 0 && byte != ' ' && byte != 255) {
+  const bool blank = drawn.byte == 0 || drawn.byte == ' ' || drawn.byte == 255;
+  if (blink && drawn.fg != drawn.bg && (!blank || drawn.underline)) {
     blink_shown_ = true;
-    if (!frame.blink_on) fg = bg;
+    if (!frame.blink_on) {
+      drawn.fg = drawn.bg;
+      drawn.underline = false;
+    }
   }
-  return {byte, fg, bg};
+  return drawn;
 }
 
 void TerminalRenderer::MoveTo(std::string& out, int row, int col) {
@@ -66,15 +82,25 @@ void TerminalRenderer::MoveTo(std::string& out, int row, int col) {
   at_col_ = col;
 }
 
-void TerminalRenderer::SetColours(std::string& out, int fg, int bg) {
-  if (fg == fg_ && bg == bg_) return;
-  out += "\x1b[";
-  if (fg != fg_) AppendColourParameters(out, fg, traits_.colours, true);
-  if (fg != fg_ && bg != bg_) out += ';';
-  if (bg != bg_) AppendColourParameters(out, bg, traits_.colours, false);
-  out += 'm';
-  fg_ = fg;
-  bg_ = bg;
+void TerminalRenderer::SetLook(std::string& out, const Drawn& drawn) {
+  if (drawn.fg == fg_ && drawn.bg == bg_ && drawn.underline == underline_) return;
+  std::string parameters;
+  const auto next = [&parameters] {
+    if (!parameters.empty()) parameters += ';';
+  };
+  if (drawn.fg != fg_) AppendColourParameters(parameters, drawn.fg, traits_.colours, true);
+  if (drawn.bg != bg_) {
+    next();
+    AppendColourParameters(parameters, drawn.bg, traits_.colours, false);
+  }
+  if (drawn.underline != underline_) {
+    next();
+    parameters += drawn.underline ? "4" : "24";
+  }
+  out += "\x1b[" + parameters + 'm';
+  fg_ = drawn.fg;
+  bg_ = drawn.bg;
+  underline_ = drawn.underline;
 }
 
 void TerminalRenderer::DrawCursor(std::string& out, const ScreenFrame& frame) {
@@ -112,12 +138,14 @@ std::string TerminalRenderer::Frame(const ScreenFrame& frame) {
     cursor_visible_ = false;
     at_row_ = at_col_ = 0;
     fg_ = bg_ = -1;
+    underline_ = false;
     return out;
   }
   if (!valid_) {
     // What the terminal shows, and where its cursor is, is not known.
     out += "\x1b[0m\x1b[2J";
     fg_ = bg_ = -1;
+    underline_ = false;
     at_row_ = at_col_ = 0;
     cursor_visible_ = true;
     cursor_style_ = -1;
@@ -135,7 +163,7 @@ std::string TerminalRenderer::Frame(const ScreenFrame& frame) {
       cursor_visible_ = false;
     }
     MoveTo(out, top + i / kScreenCols + 1, left + i % kScreenCols + 1);
-    SetColours(out, drawn.fg, drawn.bg);
+    SetLook(out, drawn);
     AppendCp437AsUtf8(out, drawn.byte);
     // Past a glyph outside ASCII the terminal's idea of its width decides
     // where the cursor stands: move again before the next cell.

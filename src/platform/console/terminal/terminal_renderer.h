@@ -39,6 +39,9 @@ struct ScreenFrame {
   bool cursor_shown = false;
   bool block_cursor = false;  ///< insert shape; else the underline
   bool blink_on = true;       ///< the phase of blinking cells
+  /// A monochrome adapter: cells look as MonoLookOf says, lit in grey or
+  /// white on black; the palette plays no part.
+  bool monochrome = false;
 };
 
 /// Turns frames into terminal output. It remembers what the terminal shows
@@ -46,7 +49,7 @@ struct ScreenFrame {
 /// line feeds. Colours are resolved through the program's palette when the
 /// cell is drawn, so that a changed palette register re-draws every cell of
 /// that colour. Blinking cells are drawn by the program: in the off phase
-/// the foreground is drawn in the background colour.
+/// the foreground (and an underline) is drawn in the background colour.
 ///
 /// Invariant: sent_ holds what the terminal shows in the 80 x 25 area when
 /// valid_; otherwise the next frame clears the terminal and draws all.
@@ -78,11 +81,12 @@ class TerminalRenderer {
     uint8_t byte = 0;
     int fg = -1;
     int bg = -1;
+    bool underline = false;
     bool operator==(const Drawn&) const = default;
   };
   Drawn Resolve(const ScreenFrame& frame, const int (&colours)[16], int index);
   void MoveTo(std::string& out, int row, int col);
-  void SetColours(std::string& out, int fg, int bg);
+  void SetLook(std::string& out, const Drawn& drawn);
   void DrawCursor(std::string& out, const ScreenFrame& frame);
 
   TerminalTraits traits_;
@@ -92,7 +96,9 @@ class TerminalRenderer {
   bool message_shown_ = false;
   bool blink_shown_ = false;
   std::vector<Drawn> sent_ = std::vector<Drawn>(kScreenCells);
+  int dark_, lit_, bright_;      ///< a monochrome display's black, grey and white
   int fg_ = -1, bg_ = -1;        ///< the colours the terminal writes in (-1 unknown)
+  bool underline_ = false;       ///< whether the terminal writes underlined
   int at_row_ = 0, at_col_ = 0;  ///< the terminal's cursor (0 unknown), 1-based
   bool cursor_visible_ = true;   ///< as last sent
   int cursor_style_ = -1;        ///< as last sent (-1 unknown)

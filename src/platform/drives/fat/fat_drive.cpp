@@ -1,7 +1,8 @@
 #include "platform/drives/fat/fat_drive.h"
 
 #include <algorithm>
-#include <cctype>
+
+#include "platform/text/cp437.h"
 
 #include "platform/text/cp437.h"
 
@@ -237,7 +238,7 @@ bool FatDrive::Mount(Volume& v) {
 namespace {
 
 std::string UpperName(std::string name) {
-  for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (char& c : name) c = static_cast<char>(Cp437Upper(static_cast<uint8_t>(c)));
   return name;
 }
 
