@@ -46,7 +46,7 @@ double BaselineOf(PrinterProfile profile) {
   return profile == PrinterProfile::kFx ? fx : lq;
 }
 
-// A filled circle as four Bézier curves.
+// A filled circle as four Bezier curves.
 void Circle(std::string& out, double cx, double cy, double r) {
   const double k = 0.5523 * r;
   Nums(out, {cx + r, cy});
