@@ -36,7 +36,7 @@ void Print(const std::string& target, const std::string& bytes, const zeb::Rende
   std::ostringstream said;
   std::streambuf* err = std::cerr.rdbuf(said.rdbuf());
   std::string error;
-  auto printer = zeb::OpenPrinterTarget(target, error, layout);
+  auto printer = zeb::OpenPrinterTarget(target, error, true, layout);
   for (const char c : bytes) printer->Send(static_cast<uint8_t>(c));
   printer->Finish();
   std::cerr.rdbuf(err);

@@ -16,6 +16,7 @@
 
 #include "app/batch.h"
 #include "app/command_line.h"
+#include "app/messages.h"
 #include "control/stage_sequence.h"
 #include "platform/console/cell_console.h"
 #include "platform/console/headless/headless_keyboard.h"
@@ -34,8 +35,10 @@ using namespace zeb;
 
 constexpr int kUsageError = 2;
 
+void Say(const std::string& message) { std::cerr << "zeb: " << Escaped(message) << "\n"; }
+
 int Fail(const std::string& message) {
-  std::cerr << "zeb: " << message << "\n";
+  Say(message);
   return kUsageError;
 }
 
@@ -101,11 +104,12 @@ bool ReadKeyScript(const CommandLine& line, std::vector<ScriptStep>& steps, std:
 }
 
 // One run, headless or in the terminal: only the console and the keyboard
-// differ. Every usage error is found before the terminal is taken over.
+// differ. Every usage error is found before the terminal is looked for, and
+// the terminal before it is taken over.
 int Run(const CommandLine& line) {
   std::vector<ScriptStep> steps;
   std::string error;
-  if (line.headless ? !ReadKeyScript(line, steps, error) : !TerminalAvailable(error)) return Fail(error);
+  if (line.headless && !ReadKeyScript(line, steps, error)) return Fail(error);
 
   std::unique_ptr<Drive> drive_a, drive_b;
   if (!OpenDriveOption(line.drive_a, "/dev/fd0", line.label_a, drive_a, error) ||
@@ -113,8 +117,9 @@ int Run(const CommandLine& line) {
     return Fail(error);
   const std::string logo = line.logo ? (IsFile(*line.logo) ? *line.logo : "") : FindLogoFile();
 
-  std::unique_ptr<PrinterPort> printer = OpenPrinterTarget(line.printer, error, line.layout);
+  std::unique_ptr<PrinterPort> printer = OpenPrinterTarget(line.printer, error, line.force, line.layout);
   if (!printer) return Fail(error);
+  if (!line.headless && !TerminalAvailable(error)) return Fail(error);
 
   const uint64_t seed = line.seed.value_or(
       static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
@@ -144,6 +149,8 @@ int Run(const CommandLine& line) {
         std::make_unique<HeadlessKeyboard>(std::move(steps), [&] { dump.Write(*headless_console); });
   } else if (!OpenTerminalBackends(equipment, &trace, terminal, error)) {
     return Fail(error);
+  } else {
+    terminal.keyboard->SetVirtualClock(!real_clock);
   }
   CellConsole& console = line.headless ? *headless_console : *terminal.console;
   Keyboard& keyboard = line.headless ? static_cast<Keyboard&>(*headless_keyboard) : *terminal.keyboard;
@@ -160,8 +167,9 @@ int Run(const CommandLine& line) {
   // words included, goes below, on the shell's screen.
   if (terminal.session) terminal.session->Close();
   printer->Finish();
-  if (!end.message.empty()) std::cerr << "zeb: " << end.message << "\n";
-  for (const std::string& problem : dos.Problems()) std::cerr << "zeb: drive " << problem << "\n";
+  if (!end.message.empty()) Say(end.message);
+  for (const std::string& said : PrinterReport(*printer)) Say(said);
+  for (const std::string& problem : dos.Problems()) Say("drive " + problem);
   return end.status;
 }
 
@@ -181,7 +189,7 @@ int RunBatchCommand(int argc, const char* const* argv) {
   options.logo = FindLogoFile();
   options.date = Today();
   if (!ParseBatchCommandLine(argc, argv, options, error)) return Fail(error);
-  std::unique_ptr<PrinterPort> printer = OpenPrinterTarget(options.printer, error, options.layout);
+  std::unique_ptr<PrinterPort> printer = OpenPrinterTarget(options.printer, error, options.force, options.layout);
   if (!printer) return Fail(error);
   return RunBatch(options, *printer, std::cerr, isatty(2));
 }

@@ -15,6 +15,7 @@
 
 #include "app/catalog.h"
 #include "app/command_line.h"
+#include "app/messages.h"
 #include "control/logo_file.h"
 #include "control/stage_sequence.h"
 #include "control/startup.h"
@@ -142,9 +143,10 @@ int ColourNumber(const std::string& text) {
   return ParseNumber(text, 0, 7, value) ? value : -1;
 }
 
-/// What a disk sent to the printer, kept until its turn comes: bytes, and
-/// the printer model set, in their order. The wake-up and set-up that open
-/// the stream come first; they go out only before the first disk labelled.
+/// What a disk sent to the printer, kept until its turn comes: bytes, the
+/// printer model set and the ends of labels, in their order. The wake-up
+/// and set-up that open the stream come first; they go out only before the
+/// first disk labelled.
 class RecordingPrinter : public PrinterPort {
  public:
   uint8_t Send(uint8_t byte) override {
@@ -152,11 +154,21 @@ class RecordingPrinter : public PrinterPort {
     return kPrinterReady;
   }
   void SetPrinterModel(int model) override { sent_.push_back(kModel | static_cast<uint16_t>(model & 0xFF)); }
+  void LabelDone(bool) override { sent_.push_back(kLabelEnd); }
   void EndPreamble() { preamble_end_ = sent_.size(); }
-  /// Passes it all on to printer; false with the reason at the first byte
-  /// the printer refuses, as the print run would have met it.
+  /// Passes it all on to printer, and counts the labels in its tally;
+  /// false with the reason at the first byte the printer refuses, as the
+  /// print run would have met it, and how many labels went whole before.
   bool Replay(PrinterPort& printer, bool preamble, std::string& reason) const {
+    int whole = 0;
+    int labels = 0;
+    for (const uint16_t item : sent_) labels += item == kLabelEnd;
     for (size_t i = 0; i < sent_.size(); ++i) {
+      if (sent_[i] == kLabelEnd) {
+        printer.LabelDone(true);
+        ++whole;
+        continue;
+      }
       if (sent_[i] & kModel) {
         printer.SetPrinterModel(sent_[i] & 0xFF);
         continue;
@@ -164,9 +176,12 @@ class RecordingPrinter : public PrinterPort {
       if (!preamble && i < preamble_end_) continue;
       const uint8_t status = printer.Send(static_cast<uint8_t>(sent_[i]));
       if (status & (kPrinterOutOfPaper | kPrinterIoError | kPrinterTimeout)) {
-        reason = status & kPrinterOutOfPaper ? "the printer is out of paper"
-                 : status & kPrinterIoError  ? "the printer reports an I/O error"
-                                             : "the printer does not answer";
+        LabelTally& tally = printer.labels;
+        ++tally.failed_bytes;
+        if (!tally.first_failure) tally.first_failure = status;
+        if (whole < labels) printer.LabelDone(false);
+        reason = "printer failed: " + PrinterFailure(printer);
+        if (whole > 0) reason += " (" + std::to_string(whole) + " of " + Labels(labels) + " written whole)";
         return false;
       }
     }
@@ -175,6 +190,7 @@ class RecordingPrinter : public PrinterPort {
 
  private:
   static constexpr uint16_t kModel = 0x100;
+  static constexpr uint16_t kLabelEnd = 0x200;
   std::vector<uint16_t> sent_;
   size_t preamble_end_ = 0;
 };
@@ -183,6 +199,7 @@ class RecordingPrinter : public PrinterPort {
 struct DiskOutcome {
   DiskRecord record;
   bool fatal = false;  ///< a problem of the batch's settings: no disk can be labelled
+  bool blank = false;  ///< no file and no directory: skipped, not failed
   int scanned_files = 0;
   RecordingPrinter printed;
 };
@@ -263,8 +280,13 @@ void LabelDisk(BatchMachine& machine, Drive& disk_drive, const BatchOptions& opt
   try {
     DiskScanStage(s);
   } catch (const BatchKeyboard::NobodyThere&) {
-    record.reason = disk_drive.Problem().empty() ? "the disk is blank or cannot be read"
-                                                 : "damaged: " + disk_drive.Problem();
+    // The blank-disk message waits for a key: an empty root is a blank
+    // disk, one that cannot be listed a disk that cannot be read.
+    std::vector<DirEntry> root;
+    outcome.blank = disk_drive.Problem().empty() && disk_drive.ListDirectory("", root);
+    record.reason = outcome.blank                  ? "blank"
+                    : disk_drive.Problem().empty() ? "the disk cannot be read"
+                                                   : "damaged: " + disk_drive.Problem();
     return;
   } catch (const ProgramEnd&) {
     record.reason = "the scan was stopped";
@@ -311,7 +333,13 @@ DiskOutcome BatchDisk(const std::string& disk, const BatchOptions& options,
   Drive& disk_drive = *drive;
   BatchMachine machine(std::move(drive), outcome.printed, options);
   LabelDisk(machine, disk_drive, options, titles, outcome);
-  if (!outcome.fatal) CatalogDisk(disk_drive, outcome.record);
+  // Every file is read for the catalogue's checksums: only when one is asked for.
+  if (outcome.fatal) return outcome;
+  if (options.catalog.empty()) {
+    outcome.record.damage = disk_drive.Problem();
+  } else {
+    CatalogDisk(disk_drive, outcome.record);
+  }
   return outcome;
 }
 
@@ -403,6 +431,7 @@ every file with its date, long name, SHA-256 and CRC32.
   --catalog=FILE      NAME.csv and NAME-disks.csv, or one JSON document for
                       NAME.json (default: the JSON document on standard output)
   --jobs=N            read N disks at a time (default: the number of processors)
+  --force             let the catalogue replace files that exist
 
 Exit status: 0 every disk read, 1 a disk could not be read, 2 a usage error.
 )";
@@ -427,10 +456,17 @@ with the same labels the interactive job prints.
   --jobs=N            read and compose N disks at a time (default: the
                       number of processors); the output stays in order
   --printer=TARGET    where the labels go (as for zeb; default file:zeb-labels.prn)
+  --force             let the catalogue and a pdf: or png: target replace
+                      files that exist
 )" + LayoutHelpText() + R"(  --logo=PATH         the logo file
   --date=YYYY-MM-DD   the date printed on the labels
 
-Exit status: 0 every disk labelled, 1 a disk failed, 2 a usage error.
+One line a disk on standard error: labelled (with the damage the scan found
+on a disk that still gave its labels), skipped: blank, or failed and why; a
+disk whose labels did not all reach the printer failed.
+
+Exit status: 0 every disk labelled, 1 a disk failed or was blank, 2 a usage
+error.
 )";
 }
 
@@ -477,7 +513,7 @@ bool ParseBatchCommandLine(int argc, const char* const* argv, BatchOptions& opti
       {"date", [&](const std::string& value) { return ParseDate(value, options.date); }},
       {"jobs", number(options.jobs, 1, kMaxJobs)},
   };
-  std::map<std::string, bool*> flags = {{"master", &options.master}};
+  std::map<std::string, bool*> flags = {{"master", &options.master}, {"force", &options.force}};
   AddLayoutOptions(options.layout, with_value, flags);
   if (!ParseOptions(argc, argv, with_value, flags, "zeb batch --help", options.disks, error)) return false;
   if (options.disks.empty()) {
@@ -493,7 +529,8 @@ bool ParseCatalogCommandLine(int argc, const char* const* argv, BatchOptions& op
       {"catalogue", [&](const std::string& value) { return !(options.catalog = value).empty(); }},
       {"jobs", [&](const std::string& value) { return ParseNumber(value, 1, kMaxJobs, options.jobs); }},
   };
-  if (!ParseOptions(argc, argv, with_value, {}, "zeb catalog --help", options.disks, error)) return false;
+  const std::map<std::string, bool*> flags = {{"force", &options.force}};
+  if (!ParseOptions(argc, argv, with_value, flags, "zeb catalog --help", options.disks, error)) return false;
   if (options.disks.empty()) {
     error = "no disk given (see zeb catalog --help)";
     return false;
@@ -501,7 +538,19 @@ bool ParseCatalogCommandLine(int argc, const char* const* argv, BatchOptions& op
   return true;
 }
 
+std::string Files(int count) { return std::to_string(count) + (count == 1 ? " file" : " files"); }
+
+// A catalogue named on the command line replaces no file without --force.
+bool CatalogMayBeWritten(const BatchOptions& options, std::ostream& err) {
+  if (options.catalog.empty() || options.force) return true;
+  const std::string existing = ExistingCatalogFile(options.catalog);
+  if (existing.empty()) return true;
+  err << "zeb: " << Escaped("the catalogue file " + existing + " exists already (--force replaces it)") << "\n";
+  return false;
+}
+
 int RunCatalog(const BatchOptions& options, std::ostream& out, std::ostream& err, bool progress) {
+  if (!CatalogMayBeWritten(options, err)) return 2;
   std::vector<DiskRecord> catalog;
   int read = 0;
   const int total = static_cast<int>(options.disks.size());
@@ -512,12 +561,12 @@ int RunCatalog(const BatchOptions& options, std::ostream& out, std::ostream& err
         DiskRecord& record = outcome.record;
         if (progress)
           err << "\r\x1B[K"
-              << "disk " << k + 1 << " of " << total << ": " << record.disk << std::flush;
+              << "disk " << k + 1 << " of " << total << ": " << Escaped(record.disk) << std::flush;
         if (record.ok) {
           ++read;
         } else {
           if (progress) err << "\r\x1B[K";
-          err << record.disk << ": failed: " << record.reason << "\n";
+          err << Escaped(record.disk + ": failed: " + record.reason) << "\n";
         }
         catalog.push_back(std::move(record));
         return true;
@@ -528,22 +577,25 @@ int RunCatalog(const BatchOptions& options, std::ostream& out, std::ostream& err
   if (options.catalog.empty()) {
     out << CatalogJson(catalog) << std::flush;
   } else if (!WriteCatalog(options.catalog, catalog, error)) {
-    err << "zeb: " << error << "\n";
+    err << "zeb: " << Escaped(error) << "\n";
     return 1;
   }
   return read < total ? 1 : 0;
 }
 
 int RunBatch(const BatchOptions& options, PrinterPort& printer, std::ostream& err, bool progress) {
+  const auto say = [&](const std::string& line) { err << Escaped(line) << "\n"; };
   std::map<std::string, TitleRow> titles;
   std::string error;
   if (!options.titles.empty() && !ReadTitles(options.titles, titles, error)) {
-    err << "zeb: " << error << "\n";
+    say("zeb: " + error);
     return 2;
   }
+  if (!CatalogMayBeWritten(options, err)) return 2;
   std::vector<DiskRecord> catalog;
   int labelled = 0;
   int failed = 0;
+  int skipped = 0;
   bool fatal = false;
   const int total = static_cast<int>(options.disks.size());
   InOrder(
@@ -553,22 +605,26 @@ int RunBatch(const BatchOptions& options, PrinterPort& printer, std::ostream& er
         DiskRecord& record = outcome.record;
         if (outcome.fatal) {
           if (progress) err << "\r\x1B[K";
-          err << "zeb: " << record.reason << "\n";
+          say("zeb: " + record.reason);
           fatal = true;
           return false;
         }
         if (progress)
           err << "\r\x1B[K"
-              << "disk " << k + 1 << " of " << total << ": " << record.disk << ", " << outcome.scanned_files
-              << " files found" << std::flush;
+              << "disk " << k + 1 << " of " << total << ": " << Escaped(record.disk) << ", "
+              << Files(outcome.scanned_files) << " found" << std::flush;
         if (record.ok && !outcome.printed.Replay(printer, labelled == 0, record.reason)) record.ok = false;
         if (progress) err << "\r\x1B[K";
         if (record.ok) {
           ++labelled;
-          err << record.disk << ": labelled, " << outcome.scanned_files << " files\n";
+          say(record.disk + ": labelled, " + Files(outcome.scanned_files) +
+              (record.damage.empty() ? "" : " (damaged: " + record.damage + ")"));
+        } else if (outcome.blank) {
+          ++skipped;
+          say(record.disk + ": skipped: blank");
         } else {
           ++failed;
-          err << record.disk << ": failed: " << record.reason << "\n";
+          say(record.disk + ": failed: " + record.reason);
         }
         catalog.push_back(std::move(record));
         return true;
@@ -579,13 +635,26 @@ int RunBatch(const BatchOptions& options, PrinterPort& printer, std::ostream& er
     printer.Send(0x1B);
     printer.Send(0x40);
   }
+  const std::string problem_before = printer.Problem();
   printer.Finish();
-  err << labelled << " disk" << (labelled == 1 ? "" : "s") << " labelled, " << failed << " failed\n";
-  if (!options.catalog.empty() && !WriteCatalog(options.catalog, catalog, error)) {
-    err << "zeb: " << error << "\n";
-    return 1;
+  // A command that ended badly says so only now: the labels it took may
+  // be lost, so no disk counts as labelled.
+  if (printer.Problem() != problem_before && labelled > 0) {
+    say("zeb: printer failed after the last disk: " + printer.Problem());
+    failed += labelled;
+    labelled = 0;
   }
-  return failed > 0 ? 1 : 0;
+  for (const std::string& line : PrinterRemarks(printer)) say("zeb: " + line);
+  err << labelled << " disk" << (labelled == 1 ? "" : "s") << " labelled, "
+      << (skipped > 0 ? std::to_string(skipped) + " skipped, " : "") << failed << " failed\n";
+  if (!options.catalog.empty()) {
+    if (!WriteCatalog(options.catalog, catalog, error)) {
+      say("zeb: " + error);
+      return 1;
+    }
+    say("zeb: catalogue written to " + options.catalog);
+  }
+  return failed + skipped > 0 ? 1 : 0;
 }
 
 }  // namespace zeb

@@ -27,7 +27,8 @@ struct BatchOptions {
   int jobs = 0;                               ///< disks read and composed at a time; 0: one per processor
   std::string printer = "file:zeb-labels.prn";
   RenderedLayout layout;  ///< how the pdf: and png: targets lay labels out
-  std::string logo;  ///< the logo file's host path
+  bool force = false;     ///< outputs may replace files that exist
+  std::string logo;       ///< the logo file's host path
   DosDate date;
   std::vector<std::string> disks;
 };
@@ -47,13 +48,17 @@ std::string CatalogHelpText();
 
 /// Writes the catalogue of every disk, to the file options.catalog names or
 /// as JSON to out; reports on err. Returns the exit status: 0 when every
-/// disk could be read, else 1.
+/// disk could be read, else 1 (2 when the catalogue would replace a file
+/// without --force).
 int RunCatalog(const BatchOptions& options, std::ostream& out, std::ostream& err, bool progress);
 
 /// Labels every disk, several at a time (options.jobs), the printer stream
-/// and the catalogue in the order of the disks all the same; reports on err. Returns the exit status: 0 when
-/// every disk was labelled, 1 when any failed (2 for a usage problem found late, such as a printer target
-/// that cannot be opened).
+/// and the catalogue in the order of the disks all the same; reports on
+/// err, one line a disk and the counts at the end. A disk whose labels did
+/// not all reach the printer failed; a blank one is skipped. Returns the
+/// exit status: 0 when every disk was labelled, 1 when any failed or was
+/// skipped (2 for a usage problem found late, such as a catalogue that
+/// would replace a file without --force).
 int RunBatch(const BatchOptions& options, PrinterPort& printer, std::ostream& err, bool progress);
 
 }  // namespace zeb

@@ -141,20 +141,36 @@ std::string CsvField(const std::string& text) {
   return out + "\"";
 }
 
+// A JSON string of UTF-8 text; a byte that is no part of well-formed UTF-8
+// (a host file name in another encoding) becomes U+FFFD, so that the
+// catalogue stays valid whatever the disk's path holds.
 std::string JsonString(const std::string& text) {
   std::string out = "\"";
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
+  for (size_t i = 0; i < text.size();) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte >= 0x80) {
+      size_t end = i;
+      char32_t code = 0;
+      if (DecodeUtf8(text, end, code)) {
+        out.append(text, i, end - i);
+        i = end;
+      } else {
+        AppendUtf8(out, U'\uFFFD');
+        ++i;
+      }
+      continue;
+    }
+    if (byte == '"' || byte == '\\') {
       out += '\\';
-      out += c;
-    } else if (byte < 0x20) {
+      out += static_cast<char>(byte);
+    } else if (byte < 0x20 || byte == 0x7F) {
       char escaped[8];
       std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
       out += escaped;
     } else {
-      out += c;
+      out += static_cast<char>(byte);
     }
+    ++i;
   }
   return out + "\"";
 }
@@ -332,6 +348,15 @@ std::string DisksCsvPath(const std::string& path) {
   if (dot == std::string::npos || (slash != std::string::npos && dot < slash) || dot == slash + 1)
     return path + "-disks";
   return path.substr(0, dot) + "-disks" + path.substr(dot);
+}
+
+std::string ExistingCatalogFile(const std::string& path) {
+  const bool json = EndsWith(path, ".json") || EndsWith(path, ".JSON");
+  for (const std::string& file : {path, json ? path : DisksCsvPath(path)}) {
+    struct stat info {};
+    if (lstat(file.c_str(), &info) == 0) return file;
+  }
+  return {};
 }
 
 bool WriteCatalog(const std::string& path, const std::vector<DiskRecord>& disks, std::string& error) {

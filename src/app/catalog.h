@@ -61,6 +61,10 @@ std::string CatalogJson(const std::vector<DiskRecord>& disks);
 /// the end, so that an interrupted run leaves no half catalogue.
 bool WriteCatalog(const std::string& path, const std::vector<DiskRecord>& disks, std::string& error);
 
+/// The first of the files the catalogue at path would be written to that
+/// exists already; empty when none does.
+std::string ExistingCatalogFile(const std::string& path);
+
 /// Where the disks of a CSV catalogue go: NAME.csv -> NAME-disks.csv
 /// (NAME -> NAME-disks without an extension).
 std::string DisksCsvPath(const std::string& path);

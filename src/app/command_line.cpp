@@ -109,9 +109,9 @@ Print labels for 3.5-inch diskettes on Epson FX or LQ dot-matrix printers.
   --printer=TARGET    where printer bytes go: file:PATH, device:PATH,
                       pipe:COMMAND, pdf:PATH or png:PATH (the labels drawn
                       at true size, one PNG a label: PATH-1, PATH-2 ... or
-                      a %d in PATH; a PDF never replaces a file that exists,
-                      it takes the name PATH-2, PATH-3 ... instead),
-                      fail:timeout|paper|io (default file:zeb-labels.prn)
+                      a %d in PATH), fail:timeout|paper|io
+                      (default file:zeb-labels.prn)
+  --force             let a pdf: or png: target replace files that exist
 )" + LayoutHelpText() +
          R"(  --sound=MODE        auto, none, or wav:PATH (the sound written to a WAV
                       file) (default auto; headless: none)
@@ -138,6 +138,9 @@ content kind (0-9), for instance: zeb /q7bz2
 zeb batch [OPTION...] DISK... labels many diskettes with no screen and no
 keys (see zeb batch --help); zeb catalog [OPTION...] DISK... writes their
 catalogue without printing (see zeb catalog --help).
+
+When the program ends it says on standard error how many labels went to
+the printer target, and why any did not.
 
 Exit status: 0 normal end, 1 logo file missing or altered, 2 usage error,
 3 a headless key script ran out.
@@ -201,8 +204,11 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& line, std:
       {"trace", text(line.trace)},
       {"clock", choice(line.clock, {"real", "virtual"})},
   };
-  std::map<std::string, bool*> flags = {
-      {"mono", &line.mono}, {"headless", &line.headless}, {"help", &line.help}, {"version", &line.version}};
+  std::map<std::string, bool*> flags = {{"mono", &line.mono},
+                                        {"headless", &line.headless},
+                                        {"force", &line.force},
+                                        {"help", &line.help},
+                                        {"version", &line.version}};
   AddLayoutOptions(line.layout, with_value, flags);
 
   std::vector<std::string> tail;

@@ -23,6 +23,7 @@ struct CommandLine {
   std::optional<std::string> sound;    ///< auto, none or wav:PATH
   std::optional<std::string> logo;
   bool mono = false;
+  bool force = false;  ///< outputs may replace files that exist
   std::optional<DosDate> date;
   std::optional<uint64_t> seed;
   bool headless = false;

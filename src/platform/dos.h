@@ -35,6 +35,10 @@ inline constexpr int kDriveC = 2;
 /// that tests can offer any disks; the program's own implementation serves
 /// drives A: and B: from Drive backends and the current directory C: where
 /// the logo file lives.
+/// The most of a text file the program reads: far more than the notes
+/// file's 11 fields and the logo file's 22 can use.
+inline constexpr size_t kMaxTextFileBytes = 64 * 1024;
+
 class Dos {
  public:
   virtual ~Dos() = default;
@@ -64,6 +68,9 @@ class Dos {
   virtual bool VolumeLabel(int drive, std::string& label) = 0;
 
   /// Opens a file of the current directory for reading; -1 when it cannot.
+  /// Only its first kMaxTextFileBytes bytes are read: the text files the
+  /// program reads (the notes file, the logo file) are a few fields of at
+  /// most 255 characters, and a larger file ends there.
   virtual int OpenFile(const std::string& name) = 0;
   /// The next byte of an open file; false at its end or on an error.
   virtual bool ReadByte(int handle, uint8_t& byte) = 0;

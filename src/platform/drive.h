@@ -1,6 +1,7 @@
 #pragma once
 // A diskette in a drive, read only.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -75,10 +76,16 @@ class Drive {
   /// The whole contents of a file. False when it cannot be read.
   virtual bool ReadFile(const std::string& path, std::string& contents) = 0;
   /// The contents of a file a piece at a time, each handed to take as it
-  /// is read, so that a large file need not be held whole. False when it
-  /// cannot be read (the pieces given so far stay given). By default
-  /// ReadFile's contents in one piece.
-  virtual bool ReadFilePieces(const std::string& path, const std::function<void(std::string_view)>& take);
+  /// is read, so that a large file need not be held whole; at most
+  /// max_bytes of it, nothing beyond them being read. False when it cannot
+  /// be read (the pieces given so far stay given). By default ReadFile's
+  /// contents in one piece.
+  virtual bool ReadFilePieces(const std::string& path, const std::function<void(std::string_view)>& take,
+                              size_t max_bytes);
+  /// The whole file a piece at a time.
+  bool ReadFilePieces(const std::string& path, const std::function<void(std::string_view)>& take) {
+    return ReadFilePieces(path, take, SIZE_MAX);
+  }
   /// Free and total space. False when the disk cannot be read.
   virtual bool FreeSpace(DiskFreeSpace& space) = 0;
   /// The first problem found on the disk (a damaged image), or empty.

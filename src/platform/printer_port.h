@@ -2,6 +2,7 @@
 // The first parallel printer port.
 
 #include <cstdint>
+#include <string>
 
 namespace zeb {
 
@@ -15,6 +16,18 @@ inline constexpr uint8_t kPrinterOutOfPaper = 0x20;
 inline constexpr uint8_t kPrinterNotBusy = 0x80;
 inline constexpr uint8_t kPrinterReady = kPrinterNotBusy | kPrinterSelected;
 
+/// What became of the labels sent to a printer since the program started,
+/// restarts included: counted by the print run, label by label.
+struct LabelTally {
+  int whole = 0;              ///< labels every byte of which the printer took
+  int broken = 0;             ///< labels with at least one byte that failed
+  int failed_bytes = 0;       ///< every failed byte, labels or not
+  uint8_t first_failure = 0;  ///< the status of the first failed byte; 0 none
+};
+
+/// The failure a status shows in words ("out of paper"); empty when none.
+std::string PrinterStatusText(uint8_t status);
+
 /// One byte at a time to the printer, each answered by a status. Abstract
 /// so that the bytes can go to a file, a device, a command or a renderer.
 class PrinterPort {
@@ -24,9 +37,26 @@ class PrinterPort {
   virtual uint8_t Send(uint8_t byte) = 0;
   /// The program ends: finish whatever the target still holds.
   virtual void Finish() {}
+  /// True when a byte may have to wait for the target (a device, a
+  /// command): the program shows its screen before it writes.
+  virtual bool MayWait() const { return false; }
+  /// The target as a message names it: a file's path, a command.
+  virtual std::string Name() const { return "the printer"; }
+  /// The first failure of the target in words, when it can tell more than
+  /// the status does; a failure found at Finish (a command that ended
+  /// badly) only after it.
+  virtual std::string Problem() const { return {}; }
+  /// What the target said besides (a command's standard error), complete
+  /// after Finish; shown once the terminal is given back.
+  virtual std::string Remarks() const { return {}; }
   /// The printer model the program drives (1 FX, 2 LQ), for targets that
   /// interpret the bytes; called whenever the program sets it.
   virtual void SetPrinterModel(int /*model*/) {}
+  /// The print run has finished a label: whole when every byte of it went
+  /// through. Counted in labels.
+  virtual void LabelDone(bool whole) { ++(whole ? labels.whole : labels.broken); }
+
+  LabelTally labels;
 };
 
 }  // namespace zeb

@@ -126,8 +126,12 @@ void PrinterReadyStage(ProgramState& s) {
 
 bool PrintRun(ProgramState& s) {
   PrinterWrite(s, s.PrinterCmd[CmdDoubleStrike], false);
+  LabelTally& tally = s.pf.printer.labels;
   while (s.LabelCount > s.LabelsPrinted) {
+    const int failed_before = tally.failed_bytes;
     const bool go_on = s.LabelStock == 1 ? PrintFlatLabel(s) : PrintWraparoundLabel(s);
+    // The screen says nothing of a printer failure; the tally keeps it.
+    s.pf.printer.LabelDone(tally.failed_bytes == failed_before);
     if (!go_on) return false;
     ++s.LabelsPrinted;
     MarkTitle(s, "  *");

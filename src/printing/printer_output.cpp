@@ -9,7 +9,8 @@ namespace zeb {
 
 namespace {
 
-// False when the byte failed; its error then went to ErrorTrap.
+// False when the byte failed; its error then went to ErrorTrap, and the
+// printer's tally keeps it for the words at the end of the run.
 bool SendByte(ProgramState& s, uint8_t byte) {
   const uint8_t status = s.pf.printer.Send(byte);
   if (status & kPrinterOutOfPaper) {
@@ -21,6 +22,9 @@ bool SendByte(ProgramState& s, uint8_t byte) {
   } else {
     return true;
   }
+  LabelTally& tally = s.pf.printer.labels;
+  ++tally.failed_bytes;
+  if (!tally.first_failure) tally.first_failure = status;
   return false;
 }
 
@@ -41,6 +45,9 @@ std::string RuleOf(const std::string& rule_character) {
 }
 
 void PrinterWrite(ProgramState& s, std::string_view bytes, bool end_line) {
+  // A printer that keeps the program waiting must not keep the screen
+  // from showing what was drawn before.
+  if (s.pf.printer.MayWait()) s.pf.console.Refresh();
   const auto send_all = [&] {
     for (const char byte : bytes)
       if (!SendByte(s, static_cast<uint8_t>(byte))) return;

@@ -73,14 +73,12 @@ GrowingFile::~GrowingFile() {
   if (fd_ >= 0) close(fd_);
 }
 
-bool GrowingFile::Append(const std::string& path, const std::string& bytes, std::string& error,
-                         bool& exists) {
-  exists = false;
+bool GrowingFile::Append(const std::string& bytes, std::string& error) {
   if (fd_ < 0) {
-    fd_ = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    fd_ = open(path_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (replace_ ? O_TRUNC : O_EXCL), 0666);
     if (fd_ < 0) {
-      exists = errno == EEXIST;
-      error = "cannot write " + path + ": " + std::strerror(errno);
+      error = errno == EEXIST ? path_ + " exists already (--force replaces it)"
+                              : "cannot write " + path_ + ": " + std::strerror(errno);
       return false;
     }
   }
@@ -88,7 +86,7 @@ bool GrowingFile::Append(const std::string& path, const std::string& bytes, std:
     const ssize_t n = pwrite(fd_, bytes.data() + done, bytes.size() - done, size_ + static_cast<off_t>(done));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      error = "cannot write " + path + ": " + std::strerror(n < 0 ? errno : ENOSPC);
+      error = "cannot write " + path_ + ": " + std::strerror(n < 0 ? errno : ENOSPC);
       if (ftruncate(fd_, size_) != 0) error += " (and it could not be cut back)";
       return false;
     }
@@ -102,13 +100,6 @@ std::string NumberedPath(const std::string& pattern, int n) {
   const size_t at = pattern.find("%d");
   if (at != std::string::npos) return pattern.substr(0, at) + std::to_string(n) + pattern.substr(at + 2);
   return WithSuffix(pattern, n);
-}
-
-std::string UnusedPath(const std::string& path) {
-  if (!PathExists(path)) return path;
-  std::string candidate = path;
-  for (int n = 2; n < 1000000 && PathExists(candidate); ++n) candidate = WithSuffix(path, n);
-  return candidate;
 }
 
 }  // namespace zeb

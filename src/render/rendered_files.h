@@ -1,6 +1,6 @@
 #pragma once
-// The files of the drawn labels: written whole or not at all, never over a
-// file the user already has.
+// The files of the drawn labels: written whole or not at all, or grown at
+// their end a whole piece at a time.
 
 #include <sys/types.h>
 
@@ -18,28 +18,24 @@ bool WriteFileWhole(const std::string& path, const std::string& bytes, std::stri
 /// "labels-3.png").
 std::string NumberedPath(const std::string& pattern, int n);
 
-/// path itself when no file has that name, else the first free name made by
-/// putting "-2", "-3" ... before its extension.
-std::string UnusedPath(const std::string& path);
-
 bool PathExists(const std::string& path);
 
 /// A file that grows at its end, as a PDF of incremental updates does. It is
-/// made on the first Append and never over a file that exists; a write that
-/// fails is cut off again, so the file keeps what it had.
+/// made on the first Append, over a file of that name only when `replace`
+/// is set; a write that fails is cut off again, so the file keeps what it had.
 class GrowingFile {
  public:
-  GrowingFile() = default;
+  GrowingFile(std::string path, bool replace) : path_(std::move(path)), replace_(replace) {}
   GrowingFile(const GrowingFile&) = delete;
   GrowingFile& operator=(const GrowingFile&) = delete;
   ~GrowingFile();
 
-  /// False with a message when the bytes could not all be added; `exists`
-  /// tells that the file could not be made because the name is taken.
-  bool Append(const std::string& path, const std::string& bytes, std::string& error, bool& exists);
-  bool Open() const { return fd_ >= 0; }
+  /// False with a message when the bytes could not all be added.
+  bool Append(const std::string& bytes, std::string& error);
 
  private:
+  std::string path_;
+  bool replace_;
   int fd_ = -1;
   off_t size_ = 0;
 };

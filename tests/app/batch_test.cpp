@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -184,9 +185,9 @@ TEST(Batch, FiftyImagesWithTwoDamagedOnes) {
 // A printer that fails is the disk's failure, not a label printed: the
 // stream stops at the byte it refused.
 TEST(Batch, APrinterThatFailsFailsEachDisk) {
-  const std::pair<const char*, const char*> printers[] = {{"fail:paper", "the printer is out of paper"},
-                                                          {"fail:io", "the printer reports an I/O error"},
-                                                          {"fail:timeout", "the printer does not answer"}};
+  const std::pair<const char*, const char*> printers[] = {{"fail:paper", "printer failed: out of paper"},
+                                                          {"fail:io", "printer failed: I/O error"},
+                                                          {"fail:timeout", "printer failed: time-out"}};
   for (const auto& [printer, reason] : printers) {
     const auto run = RunZeb({"batch", "--logo=" + kLogo, "--stock=4", "--kind=1",
                              std::string("--printer=") + printer, kSample, kSample});
@@ -236,7 +237,7 @@ TEST(Batch, LabelsOnSheets) {
     const char* said;  // nullptr: nothing
   } cases[] = {
       {"--stock=1", "--start-at=14", "--copies=3", "2", nullptr},
-      {"--stock=4", "--start-at=1", "--copies=16", "2", "zeb: labels 3 in tall are drawn at 66.7 % to fit"}};
+      {"--stock=4", "--start-at=1", "--copies=16", "2", "said: labels 3 in tall are drawn at 66.7 % to fit"}};
   for (const Case& c : cases) {
     const std::string pdf = folder / (std::string(c.stock).substr(2) + ".pdf");
     const auto run = RunZeb({"batch", "--logo=" + kLogo, "--date=1994-03-07", "--printer=pdf:" + pdf,
@@ -272,6 +273,163 @@ TEST(Batch, UsageErrors) {
   const auto no_stock = RunZeb({"batch", "--logo=" + kLogo, kSample});
   EXPECT_EQ(no_stock.status, 2);
   EXPECT_NE(no_stock.err.find("stock"), std::string::npos) << no_stock.err;
+}
+
+// Every way labels can fail to reach the printer fails the disk, with the
+// reason on its line, in the counts and in the exit status.
+TEST(Batch, ADiskWhoseLabelsDidNotReachThePrinterFailed) {
+  TempFolder folder;
+  struct Case {
+    std::string target;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"fail:io", "printer failed: I/O error"},
+      {"fail:paper", "printer failed: out of paper"},
+      {"fail:timeout", "printer failed: time-out"},
+      {"file:/dev/full", "printer failed: cannot write /dev/full: No space left on device"},
+      {"file:" + folder / "missing/labels.prn",
+       "printer failed: cannot open " + folder / "missing/labels.prn: No such file or directory"},
+      {"pipe:sleep 0.1; exit 3", "printer failed after the last disk: the command ended with status 3"},
+      {"pdf:" + folder / "missing/labels.pdf",
+       "printer failed: cannot write " + folder / "missing/labels.pdf"},
+      {"device:/nonexistent/lp0", "printer failed: /nonexistent/lp0 never appeared"},
+  };
+  for (const Case& c : cases) {
+    const auto run =
+        RunZeb({"batch", "--logo=" + kLogo, "--stock=4", "--kind=5", "--printer=" + c.target, kSample});
+    EXPECT_EQ(run.status, 1) << c.target << "\n" << run.err;
+    const std::string line =
+        c.target.starts_with("pipe:") ? "zeb: " + c.reason : kSample + ": failed: " + c.reason;
+    EXPECT_NE(run.err.find(line), std::string::npos) << c.target << "\n" << run.err;
+    EXPECT_NE(run.err.find("0 disks labelled, 1 failed"), std::string::npos) << c.target << "\n" << run.err;
+  }
+}
+
+// A printer file whose disk fills up after the first of three labels: the
+// disk failed, and its line says how many labels were written whole.
+TEST(Batch, APrinterFileThatFillsUpSaysHowManyLabelsWereWhole) {
+  TempFolder folder;
+  const std::string one = BatchPrinted({"--stock=4", "--kind=5", "--copies=1", kSample});
+  const std::string three = BatchPrinted({"--stock=4", "--kind=5", "--copies=3", kSample});
+  const size_t label = (three.size() - one.size()) / 2;
+  // Room for the set-up, one label and half of the next, in blocks of 1024
+  // bytes; the file-size signal ignored, so that the write fails instead.
+  const size_t blocks = (one.size() + label / 2 + 1023) / 1024;
+  ASSERT_GE(blocks * 1024, one.size());
+  ASSERT_LT(blocks * 1024, one.size() + label);
+  const std::string printed = folder / "labels.prn";
+  bool ok = false;
+  const std::string out =
+      testing::Shell("bash -c " + testing::Quoted("trap '' XFSZ; ulimit -f " + std::to_string(blocks) +
+                                                  "; exec " + ZEB_BINARY + " batch --logo=" + kLogo +
+                                                  " --date=1994-03-07 --stock=4 --kind=5 --copies=3" +
+                                                  " --printer=file:" + printed + " " + kSample + " 2>&1"),
+                     &ok);
+  EXPECT_FALSE(ok);
+  EXPECT_NE(out.find(kSample + ": failed: printer failed: cannot write " + printed +
+                     ": File too large (1 of 3 "
+                     "labels written whole)"),
+            std::string::npos)
+      << out;
+}
+
+// The damage the scan found is told on the line of a disk that still gave
+// its labels; a disk with one file says "1 file"; a blank one is skipped,
+// which still makes the exit status 1.
+TEST(Batch, TheDiskLineTellsDamageBlanksAndCountsRight) {
+  if (!testing::HaveImageTools()) GTEST_SKIP() << "mkfs.fat and the mtools are needed";
+  TempFolder folder;
+  const std::string blank = folder / "blank.img";
+  const std::string one = folder / "one.img";
+  const std::string looping = folder / "looping.img";
+  std::ofstream(folder / "A.TXT") << "a\n";
+  std::ofstream(folder / "THIS350.TXT") << std::string(3000, 'n') << "\n";
+  bool ok = false;
+  testing::Shell("mkfs.fat -C " + testing::Quoted(blank) + " 1440 >/dev/null && mkfs.fat -C " +
+                     testing::Quoted(one) + " 1440 >/dev/null && mcopy -i " + testing::Quoted(one) + " " +
+                     testing::Quoted(folder / "A.TXT") + " :: && cp " + testing::Quoted(one) + " " +
+                     testing::Quoted(looping) + " && mcopy -i " + testing::Quoted(looping) + " " +
+                     testing::Quoted(folder / "THIS350.TXT") + " ::",
+                 &ok);
+  ASSERT_TRUE(ok);
+  // THIS350.TXT's chain (clusters 3-8) made to lead back to its start.
+  std::vector<uint8_t> bytes = testing::FileBytes(looping);
+  const auto set_fat12 = [&](uint32_t n, uint32_t value) {
+    for (const size_t fat : {512u, 512u + 9 * 512u}) {
+      uint8_t* at = &bytes[fat + n * 3 / 2];
+      if (n & 1) {
+        at[0] = static_cast<uint8_t>((at[0] & 0x0F) | (value << 4));
+        at[1] = static_cast<uint8_t>(value >> 4);
+      } else {
+        at[0] = static_cast<uint8_t>(value);
+        at[1] = static_cast<uint8_t>((at[1] & 0xF0) | (value >> 8));
+      }
+    }
+  };
+  set_fat12(4, 3);
+  testing::WriteFileBytes(looping, bytes);
+
+  const auto run = RunZeb({"batch", "--logo=" + kLogo, "--stock=4", "--kind=1",
+                           "--printer=file:" + folder / "l.prn", one, blank, looping});
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_NE(run.err.find(one + ": labelled, 1 file\n"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find(blank + ": skipped: blank\n"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find(looping + ": labelled, 2 files (damaged: "), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("2 disks labelled, 1 skipped, 0 failed"), std::string::npos) << run.err;
+}
+
+// An existing catalogue is kept unless --force; the message names the file.
+TEST(Batch, TheCatalogueReplacesAFileOnlyWithForce) {
+  TempFolder folder;
+  const std::string catalog = folder / "catalog.csv";
+  std::ofstream(catalog) << "mine\n";
+  const std::vector<std::string> args = {"batch",
+                                         "--logo=" + kLogo,
+                                         "--stock=4",
+                                         "--kind=5",
+                                         "--printer=file:" + folder / "l.prn",
+                                         "--catalog=" + catalog,
+                                         kSample};
+  const auto kept = RunZeb(args);
+  EXPECT_EQ(kept.status, 2) << kept.err;
+  EXPECT_NE(kept.err.find(catalog + " exists already (--force replaces it)"), std::string::npos) << kept.err;
+  EXPECT_EQ(testing::ReadFile(catalog), "mine\n");
+  EXPECT_EQ(testing::ReadFile(folder / "l.prn"), "");
+
+  std::vector<std::string> forced = args;
+  forced.insert(forced.begin() + 1, "--force");
+  const auto replaced = RunZeb(forced);
+  EXPECT_EQ(replaced.status, 0) << replaced.err;
+  EXPECT_NE(replaced.err.find("catalogue written to " + catalog), std::string::npos) << replaced.err;
+  EXPECT_EQ(testing::ReadFile(catalog).rfind("disk,volume_label,", 0), 0u);
+
+  // zeb catalog keeps to the same rule, for the disks file beside it too.
+  const std::string json = folder / "catalog.json";
+  std::ofstream(json) << "mine\n";
+  const auto catalogued = RunZeb({"catalog", "--catalog=" + json, kSample});
+  EXPECT_EQ(catalogued.status, 2) << catalogued.err;
+  EXPECT_EQ(testing::ReadFile(json), "mine\n");
+  const auto disks_file = RunZeb({"catalog", "--catalog=" + catalog, kSample});
+  EXPECT_EQ(disks_file.status, 2) << disks_file.err;
+  EXPECT_EQ(RunZeb({"catalog", "--force", "--catalog=" + json, kSample}).status, 0);
+}
+
+// Control bytes of a disk path never reach the terminal raw, and a path
+// that is no UTF-8 still gives a valid JSON catalogue.
+TEST(Batch, StrangeDiskPathsAreEscapedAndTheJsonStaysUtf8) {
+  TempFolder folder;
+  const std::string disk = folder / "box\x1b]2;owned\x07\xff";
+  std::filesystem::copy(kSample, disk, std::filesystem::copy_options::recursive);
+  const auto run = RunZeb({"batch", "--logo=" + kLogo, "--stock=4", "--kind=5",
+                           "--printer=file:" + folder / "l.prn", "--catalog=" + folder / "c.json", disk});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err.find('\x1b'), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find('\x07'), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("box\\x1b]2;owned\\x07\\xff: labelled"), std::string::npos) << run.err;
+  const std::string json = testing::ReadFile(folder / "c.json");
+  EXPECT_NE(json.find("box\\u001b]2;owned\\u0007\xEF\xBF\xBD\""), std::string::npos) << json;
+  EXPECT_EQ(json.find('\xff'), std::string::npos);
 }
 
 }  // namespace

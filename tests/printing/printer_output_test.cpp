@@ -4,6 +4,7 @@
 #include <set>
 
 #include "control/startup.h"
+#include "platform/console/cell_console.h"
 #include "printing/label_fixture.h"
 #include "state/error_trap.h"
 #include "support/test_machine.h"
@@ -213,6 +214,45 @@ TEST(PrinterOutput, NoLineReachesEightyBytesWhateverTheFigures) {
   size_t start = 0;
   for (size_t end; (end = m.printer.bytes.find("\r\n", start)) != std::string::npos; start = end + 2)
     EXPECT_LT(end + 2 - start, 80u) << m.printer.bytes.substr(start, end - start);
+}
+
+// A console that keeps the character of the top left cell as it was shown
+// at its last refresh.
+class ShowingConsole : public CellConsole {
+ public:
+  ShowingConsole() : CellConsole(kEquipmentColour, nullptr) {}
+  void Refresh() override { shown = static_cast<char>(Cells()[0] & 0xFF); }
+  char shown = 0;
+};
+
+// A printer that may keep the program waiting, and notes what the screen
+// showed when each byte came.
+class SlowPrinter : public PrinterPort {
+ public:
+  explicit SlowPrinter(const ShowingConsole& console) : console_(console) {}
+  uint8_t Send(uint8_t) override {
+    seen += console_.shown;
+    return kPrinterReady;
+  }
+  bool MayWait() const override { return true; }
+  std::string seen;
+
+ private:
+  const ShowingConsole& console_;
+};
+
+// What the program drew is on the screen before a write that may wait.
+TEST(PrinterWrite, TheScreenIsShownBeforeAWriteThatMayWait) {
+  TestMachine m{""};
+  ShowingConsole console;
+  SlowPrinter printer(console);
+  Platform platform{console, m.keyboard, m.speaker, printer, m.dos};
+  ProgramState s(platform);
+  console.Cells()[0] = 0x0700 | 'X';
+  PrinterWrite(s, "AB", false);
+  console.Cells()[0] = 0x0700 | 'Y';
+  PrinterWrite(s, "C", true);
+  EXPECT_EQ(printer.seen, "XXYYY");
 }
 
 }  // namespace

@@ -133,6 +133,17 @@ long TmuxZeb::Sleeps() const {
   return -1;
 }
 
+double TmuxZeb::CpuSeconds() const {
+  // utime and stime, fields 14 and 15, after the parenthesised name.
+  const std::string stat = ReadFile("/proc/" + std::to_string(ZebPid()) + "/stat");
+  std::stringstream fields(stat.substr(stat.rfind(')') + 2));
+  std::string field;
+  double ticks = 0;
+  for (int n = 3; n <= 15 && fields >> field; ++n)
+    if (n >= 14) ticks += std::stod(field);
+  return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
 bool TmuxZeb::AsleepInPoll() const {
   return ReadFile("/proc/" + std::to_string(ZebPid()) + "/wchan").find("poll") != std::string::npos;
 }

@@ -49,6 +49,8 @@ class TmuxZeb {
   std::string SttyAfter() const;
   /// zeb's process id, or 0 when it does not run.
   int ZebPid() const;
+  /// The CPU time zeb has used so far, in seconds.
+  double CpuSeconds() const;
   /// The bytes the printer file holds so far.
   std::string Printed() const;
 

@@ -81,14 +81,25 @@ bool LogoDrive::ListDirectory(const std::string& path, std::vector<DirEntry>& en
 }
 
 bool LogoDrive::ReadFile(const std::string& path, std::string& contents) {
+  std::string data;
+  if (!ReadFilePieces(path, [&](std::string_view piece) { data.append(piece); })) return false;
+  contents = std::move(data);
+  return true;
+}
+
+bool LogoDrive::ReadFilePieces(const std::string& path, const std::function<void(std::string_view)>& take,
+                               size_t max_bytes) {
   if (path != "MYLOGO.TXT" || path_.empty()) return false;
   std::ifstream in(path_, std::ios::binary);
   if (!in) return false;
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) return false;
-  contents = text.str();
-  return true;
+  char buffer[4096];
+  for (size_t left = max_bytes; left > 0 && in;) {
+    in.read(buffer, static_cast<std::streamsize>(std::min(sizeof buffer, left)));
+    const auto got = static_cast<size_t>(in.gcount());
+    take(std::string_view(buffer, got));
+    left -= got;
+  }
+  return !in.bad();
 }
 
 bool LogoDrive::FreeSpace(DiskFreeSpace& space) {
@@ -214,7 +225,8 @@ int DosServices::OpenFile(const std::string& name) {
       continue;
     if (Upper(entry.name) != Upper(name)) continue;
     OpenedFile file;
-    if (!drive->ReadFile(JoinPath(current_dir_[current_], entry.name), file.contents)) return -1;
+    const auto keep = [&](std::string_view piece) { file.contents.append(piece); };
+    if (!drive->ReadFilePieces(JoinPath(current_dir_[current_], entry.name), keep, kMaxTextFileBytes)) return -1;
     file.open = true;
     files_.push_back(std::move(file));
     return static_cast<int>(files_.size()) - 1;

@@ -29,6 +29,9 @@ class LogoDrive : public Drive {
   explicit LogoDrive(std::string path) : path_(std::move(path)) {}
   bool ListDirectory(const std::string& path, std::vector<DirEntry>& entries) override;
   bool ReadFile(const std::string& path, std::string& contents) override;
+  using Drive::ReadFilePieces;
+  bool ReadFilePieces(const std::string& path, const std::function<void(std::string_view)>& take,
+                      size_t max_bytes) override;
   bool FreeSpace(DiskFreeSpace& space) override;
 
  private:

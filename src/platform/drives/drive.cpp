@@ -4,10 +4,11 @@
 
 namespace zeb {
 
-bool Drive::ReadFilePieces(const std::string& path, const std::function<void(std::string_view)>& take) {
+bool Drive::ReadFilePieces(const std::string& path, const std::function<void(std::string_view)>& take,
+                           size_t max_bytes) {
   std::string contents;
   if (!ReadFile(path, contents)) return false;
-  take(contents);
+  take(std::string_view(contents).substr(0, max_bytes));
   return true;
 }
 

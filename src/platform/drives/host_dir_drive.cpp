@@ -377,8 +377,8 @@ bool HostDirDrive::ReadFile(const std::string& path, std::string& contents) {
   return true;
 }
 
-bool HostDirDrive::ReadFilePieces(const std::string& path,
-                                  const std::function<void(std::string_view)>& take) {
+bool HostDirDrive::ReadFilePieces(const std::string& path, const std::function<void(std::string_view)>& take,
+                                  size_t max_bytes) {
   std::string host_path;
   if (!FindHostFile(path, host_path)) return false;
   // Non-blocking, and checked again once open: the entry may have been
@@ -388,14 +388,15 @@ bool HostDirDrive::ReadFilePieces(const std::string& path,
   struct stat info {};
   bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
   char buffer[65536];
-  while (ok) {
-    const ssize_t got = read(fd, buffer, sizeof buffer);
+  for (size_t left = max_bytes; ok && left > 0;) {
+    const ssize_t got = read(fd, buffer, std::min(sizeof buffer, left));
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) {
       ok = got == 0;
       break;
     }
     take(std::string_view(buffer, static_cast<size_t>(got)));
+    left -= static_cast<size_t>(got);
   }
   close(fd);
   return ok;

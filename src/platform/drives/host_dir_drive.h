@@ -42,7 +42,9 @@ class HostDirDrive : public Drive {
   HostDirDrive(std::string root, const std::string* label);
   bool ListDirectory(const std::string& path, std::vector<DirEntry>& entries) override;
   bool ReadFile(const std::string& path, std::string& contents) override;
-  bool ReadFilePieces(const std::string& path, const std::function<void(std::string_view)>& take) override;
+  using Drive::ReadFilePieces;
+  bool ReadFilePieces(const std::string& path, const std::function<void(std::string_view)>& take,
+                      size_t max_bytes) override;
   bool FreeSpace(DiskFreeSpace& space) override;
   std::string ImageFormat() const override { return "folder"; }
   std::string ImageName() const override { return root_; }

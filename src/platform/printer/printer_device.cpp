@@ -6,10 +6,13 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <optional>
 #include <thread>
 
@@ -51,24 +54,56 @@ void WaitWritable(int fd, Clock::time_point deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(std::min(step_ms, 5)));
 }
 
+/// A device or command that timed out: its bytes fail at once with the
+/// time-out status, and one byte a second is tried again, without waiting,
+/// until one goes through.
+class Stall {
+ public:
+  bool On() const { return on_; }
+  void Begin() {
+    on_ = true;
+    next_look_ = Clock::now() + kPrinterLookAgain;
+  }
+  void End() { on_ = false; }
+  /// True when this byte is the one to try; the others fail at once.
+  bool LookNow() {
+    const auto now = Clock::now();
+    if (now < next_look_) return false;
+    next_look_ = now + kPrinterLookAgain;
+    return true;
+  }
+
+ private:
+  bool on_ = false;
+  Clock::time_point next_look_{};
+};
+
+bool Fails(uint8_t status) { return status & (kPrinterTimeout | kPrinterIoError | kPrinterOutOfPaper); }
+
 /// A printer device (/dev/usb/lp0, /dev/lp0, or anything that takes bytes),
 /// opened write-only and non-blocking on the first byte, and again whenever
-/// it went away, so that no write waits longer than its time-out.
+/// it went away, so that no write waits longer than its time-out. A path
+/// that is not there yet is a printer switched off: its device file appears
+/// when it is switched on.
 class DevicePrinter : public PrinterPort {
  public:
   explicit DevicePrinter(std::string path) : path_(std::move(path)) { IgnoreBrokenPipes(); }
   ~DevicePrinter() override { Finish(); }
 
   uint8_t Send(uint8_t byte) override {
+    if (stall_.On()) {
+      if (!stall_.LookNow()) return kPrinterTimeout;
+      const std::optional<uint8_t> status = TryByte(byte);
+      if (!status) return kPrinterTimeout;
+      stall_.End();
+      return Took(*status);
+    }
     const auto start = Clock::now();
     const auto deadline = start + kPrinterWait;
-    const auto busy_deadline = start + (stalled_ ? kPrinterWait : kPrinterBusyWait);
+    const auto busy_deadline = start + kPrinterBusyWait;
     for (;;) {
       const std::optional<uint8_t> status = TryByte(byte);
-      if (status) {
-        stalled_ = false;
-        return *status;
-      }
+      if (status) return Took(*status);
       const auto now = Clock::now();
       if (now >= deadline && !(now < busy_deadline && OnlineAndBusy())) break;
       if (fd_ >= 0) {
@@ -77,13 +112,22 @@ class DevicePrinter : public PrinterPort {
         std::this_thread::sleep_for(std::min<Clock::duration>(kRetryStep, deadline - now));
       }
     }
-    stalled_ = true;
+    stall_.Begin();
+    Note(last_error_ == EAGAIN ? path_ + " took no byte for a second" : Described(last_error_));
     return kPrinterTimeout;
   }
 
   void Finish() override {
     if (fd_ >= 0) close(fd_);
     fd_ = -1;
+  }
+
+  bool MayWait() const override { return true; }
+  std::string Name() const override { return path_; }
+
+  std::string Problem() const override {
+    if (!opened_ && last_error_ == ENOENT) return path_ + " never appeared (is the printer switched on?)";
+    return problem_;
   }
 
  private:
@@ -93,16 +137,24 @@ class DevicePrinter : public PrinterPort {
     // Appending, so that a path that names an ordinary file by mistake
     // loses nothing of it.
     if (fd_ < 0) fd_ = open(path_.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd_ < 0) return std::nullopt;
+    if (fd_ < 0) {
+      last_error_ = errno;
+      return std::nullopt;
+    }
+    opened_ = true;
     ssize_t written;
     do {
       written = write(fd_, &byte, 1);
     } while (written < 0 && errno == EINTR);
     if (written == 1) return kPrinterReady;
     const int error = written == 0 ? EAGAIN : errno;
+    last_error_ = error;
     if (const std::optional<uint8_t> port = PortStatus()) {
-      if (*port & kPrinterOutOfPaper) return *port;
-      if ((*port & kPrinterIoError) && (*port & kPrinterSelected)) return *port;
+      // The device's own word on it: told as its status, not as the errno.
+      if ((*port & kPrinterOutOfPaper) || ((*port & kPrinterIoError) && (*port & kPrinterSelected))) {
+        last_error_ = 0;
+        return *port;
+      }
     }
     switch (error) {
       case EAGAIN:
@@ -126,6 +178,26 @@ class DevicePrinter : public PrinterPort {
     }
   }
 
+  uint8_t Took(uint8_t status) {
+    if (Fails(status))
+      Note(last_error_ && last_error_ != EAGAIN ? Described(last_error_) : path_ + ": " + PrinterStatusText(status));
+    return status;
+  }
+
+  std::string Described(int error) const {
+    if (error == ENXIO && IsFifo()) return "nothing reads from " + path_;
+    return path_ + ": " + std::strerror(error);
+  }
+
+  bool IsFifo() const {
+    struct stat info {};
+    return stat(path_.c_str(), &info) == 0 && S_ISFIFO(info.st_mode);
+  }
+
+  void Note(const std::string& problem) {
+    if (problem_.empty()) problem_ = problem;
+  }
+
   // The device's own status where the kernel offers one (ENOTTY elsewhere).
   std::optional<uint8_t> PortStatus() {
     int port_status = 0;
@@ -140,12 +212,16 @@ class DevicePrinter : public PrinterPort {
 
   std::string path_;
   int fd_ = -1;
-  bool stalled_ = false;
+  bool opened_ = false;
+  int last_error_ = 0;
+  Stall stall_;
+  std::string problem_;
 };
 
 /// A command started with /bin/sh -c on the first byte, reading the bytes
-/// on its standard input; its standard output is discarded so that it
-/// cannot write over the screen. It ends when the program ends.
+/// on its standard input. Its standard output is discarded and its standard
+/// error kept in a file, so that neither can write over the screen; what it
+/// said is shown when the program has ended.
 class PipePrinter : public PrinterPort {
  public:
   explicit PipePrinter(std::string command) : command_(std::move(command)) { IgnoreBrokenPipes(); }
@@ -154,18 +230,27 @@ class PipePrinter : public PrinterPort {
   uint8_t Send(uint8_t byte) override {
     if (!started_) Start();
     if (fd_ < 0) return kIoErrorStatus;
-    const auto deadline = Clock::now() + kPrinterWait;
+    if (stall_.On() && !stall_.LookNow()) return kPrinterTimeout;
+    const auto deadline = Clock::now() + (stall_.On() ? Clock::duration::zero() : kPrinterWait);
     for (;;) {
       const ssize_t written = write(fd_, &byte, 1);
-      if (written == 1) return kPrinterReady;
+      if (written == 1) {
+        stall_.End();
+        return kPrinterReady;
+      }
       if (written < 0 && errno == EINTR) continue;
       if (written < 0 && errno != EAGAIN) {
         // The command is gone: every later byte fails the same way.
         close(fd_);
         fd_ = -1;
+        Note("the command stopped reading");
         return kIoErrorStatus;
       }
-      if (Clock::now() >= deadline) return kPrinterTimeout;
+      if (Clock::now() >= deadline) {
+        if (!stall_.On()) Note("the command took no byte for a second");
+        stall_.Begin();
+        return kPrinterTimeout;
+      }
       WaitWritable(fd_, deadline);
     }
   }
@@ -176,22 +261,60 @@ class PipePrinter : public PrinterPort {
     fd_ = -1;
     if (pid_ > 0) {
       int status = 0;
-      while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+      pid_t ended;
+      while ((ended = waitpid(pid_, &status, 0)) < 0 && errno == EINTR) {
+      }
+      // Its end is the first word on it: a command that ended badly may
+      // also have stopped reading before.
+      if (ended == pid_ && WIFEXITED(status) && WEXITSTATUS(status) != 0) {
+        problem_ = "the command ended with status " + std::to_string(WEXITSTATUS(status));
+      } else if (ended == pid_ && WIFSIGNALED(status)) {
+        problem_ = "the command was ended by signal " + std::to_string(WTERMSIG(status));
       }
     }
     pid_ = -1;
+    ReadErrors();
   }
 
+  bool MayWait() const override { return true; }
+  std::string Name() const override { return "the command '" + command_ + "'"; }
+  std::string Problem() const override { return problem_; }
+  std::string Remarks() const override { return remarks_; }
+
  private:
+  void Note(const std::string& problem) {
+    if (problem_.empty()) problem_ = problem;
+  }
+
+  // What the command wrote on its standard error, at most a screenful.
+  void ReadErrors() {
+    if (!errors_) return;
+    std::rewind(errors_);
+    char buffer[4096];
+    const size_t got = std::fread(buffer, 1, sizeof buffer, errors_);
+    remarks_.assign(buffer, got);
+    std::fclose(errors_);
+    errors_ = nullptr;
+  }
+
   void Start() {
     started_ = true;
     int ends[2];
-    if (pipe2(ends, O_CLOEXEC) != 0) return;
+    if (pipe2(ends, O_CLOEXEC) != 0) {
+      Note(std::string("cannot start the command: ") + std::strerror(errno));
+      return;
+    }
     fcntl(ends[1], F_SETPIPE_SZ, kPipeBytes);  // a smaller pipe still works
+    errors_ = std::tmpfile();
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, ends[0], STDIN_FILENO);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    if (errors_) {
+      posix_spawn_file_actions_adddup2(&actions, fileno(errors_), STDERR_FILENO);
+    } else {
+      posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    }
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     sigset_t defaults;
@@ -212,6 +335,7 @@ class PipePrinter : public PrinterPort {
     if (failed) {
       pid_ = -1;
       close(ends[1]);
+      Note(std::string("cannot start the command: ") + std::strerror(failed));
       return;
     }
     fd_ = ends[1];
@@ -222,11 +346,21 @@ class PipePrinter : public PrinterPort {
   bool started_ = false;
   pid_t pid_ = -1;
   int fd_ = -1;
+  Stall stall_;
+  std::FILE* errors_ = nullptr;
+  std::string problem_;
+  std::string remarks_;
 };
 
 }  // namespace
 
-std::unique_ptr<PrinterPort> OpenDevicePrinter(const std::string& path, std::string&) {
+std::unique_ptr<PrinterPort> OpenDevicePrinter(const std::string& path, std::string& error) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) == 0 && !S_ISCHR(info.st_mode) && !S_ISFIFO(info.st_mode) &&
+      !S_ISREG(info.st_mode)) {
+    error = "the printer device " + path + " is neither a character device, a FIFO nor a file";
+    return nullptr;
+  }
   return std::make_unique<DevicePrinter>(path);
 }
 

@@ -27,8 +27,11 @@ constexpr uint8_t BiosStatusFromPortStatus(int port_status) {
 /// before the port answers with the time-out status.
 inline constexpr std::chrono::milliseconds kPrinterWait{1000};
 /// How long one byte may wait while the device reports itself selected and
-/// without error, only busy printing what it has; a device that stalls
-/// again after a time-out gets kPrinterWait only, until a byte goes through.
+/// without error, only busy printing what it has.
 inline constexpr std::chrono::milliseconds kPrinterBusyWait{10000};
+/// After a time-out every byte gets the time-out status at once, and the
+/// device or command is tried again this often, without waiting, until it
+/// takes a byte: a printer that is off costs one time-out, not one a byte.
+inline constexpr std::chrono::milliseconds kPrinterLookAgain{1000};
 
 }  // namespace zeb

@@ -1,23 +1,31 @@
 #include "platform/printer/printer_targets.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace zeb {
 
 FilePrinter::~FilePrinter() { Finish(); }
 
+uint8_t FilePrinter::Failed(const std::string& what) {
+  if (problem_.empty()) problem_ = "cannot " + what + " " + path_ + ": " + std::strerror(errno);
+  return kPrinterIoError | kPrinterSelected;
+}
+
 uint8_t FilePrinter::Send(uint8_t byte) {
   if (!file_) file_ = std::fopen(path_.c_str(), "ab");
-  if (!file_) return kPrinterIoError | kPrinterSelected;
+  if (!file_) return Failed("open");
   if (std::fputc(byte, file_) == EOF) {
+    const uint8_t status = Failed("write");
     std::fclose(file_);
     file_ = nullptr;
-    return kPrinterIoError | kPrinterSelected;
+    return status;
   }
   // Whole lines and pages reach the file as they are printed.
-  if ((byte == 0x0A || byte == 0x0C) && std::fflush(file_) != 0) {
-    return kPrinterIoError | kPrinterSelected;
-  }
+  if ((byte == 0x0A || byte == 0x0C) && std::fflush(file_) != 0) return Failed("write");
   return kPrinterReady;
 }
 
@@ -26,26 +34,58 @@ void FilePrinter::Finish() {
   file_ = nullptr;
 }
 
+std::string PrinterStatusText(uint8_t status) {
+  if (status & kPrinterOutOfPaper) return "out of paper";
+  if (status & kPrinterIoError) return "I/O error";
+  if (status & kPrinterTimeout) return "time-out";
+  return {};
+}
+
+namespace {
+
+// A path written with a slash at its end, or one that names a folder, is no
+// file to print into.
+bool NamesFolder(const std::string& path) {
+  struct stat info {};
+  return path.back() == '/' || (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode));
+}
+
+bool IsFifo(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 && S_ISFIFO(info.st_mode);
+}
+
+}  // namespace
+
 std::unique_ptr<PrinterPort> OpenPrinterTarget(const std::string& target, std::string& error,
-                                               const RenderedLayout& layout) {
+                                               bool replace_files, const RenderedLayout& layout) {
   const size_t colon = target.find(':');
   const std::string kind = target.substr(0, colon);
   const std::string rest = colon == std::string::npos ? "" : target.substr(colon + 1);
-  if (colon != std::string::npos && (kind == "pdf" || kind == "png") && !rest.empty())
-    return OpenRenderedPrinter(kind, rest, layout, error);
+  const bool to_file = kind == "file" || kind == "pdf" || kind == "png";
+  if (colon != std::string::npos && to_file && !rest.empty() && NamesFolder(rest)) {
+    error = "the printer target " + target + " names a folder, not a file";
+    return nullptr;
+  }
+  const bool drawn = colon != std::string::npos && (kind == "pdf" || kind == "png") && !rest.empty();
+  if (drawn) return OpenRenderedPrinter(kind, rest, replace_files, layout, error);
   if (layout.Given()) {
     error = "--sheet, --start-at, --offset and --outline are for the pdf: and png: printer targets";
     return nullptr;
   }
   if (colon != std::string::npos && kind == "file" && !rest.empty()) {
+    // A FIFO is read by another program, which may not be there: it waits
+    // no longer than a device does.
+    if (IsFifo(rest)) return OpenDevicePrinter(rest, error);
     return std::make_unique<FilePrinter>(rest);
   }
   if (colon != std::string::npos && kind == "device" && !rest.empty()) return OpenDevicePrinter(rest, error);
   if (colon != std::string::npos && kind == "pipe" && !rest.empty()) return OpenPipePrinter(rest, error);
   if (kind == "fail") {
-    if (rest == "timeout") return std::make_unique<FailingPrinter>(kPrinterTimeout);
-    if (rest == "paper") return std::make_unique<FailingPrinter>(kPrinterOutOfPaper | kPrinterSelected);
-    if (rest == "io") return std::make_unique<FailingPrinter>(kPrinterIoError | kPrinterSelected);
+    if (rest == "timeout") return std::make_unique<FailingPrinter>(kPrinterTimeout, target);
+    if (rest == "paper")
+      return std::make_unique<FailingPrinter>(kPrinterOutOfPaper | kPrinterSelected, target);
+    if (rest == "io") return std::make_unique<FailingPrinter>(kPrinterIoError | kPrinterSelected, target);
   }
   error = "bad printer target '" + target +
           "' (file:PATH, device:PATH, pipe:COMMAND, pdf:PATH, png:PATH or fail:timeout|paper|io)";

@@ -20,18 +20,23 @@ struct RenderedLayout {
 
 /// Opens a printer target: file:PATH, device:PATH, pipe:COMMAND, pdf:PATH,
 /// png:PATH, fail:timeout|paper|io. Null with a one-line message for an
-/// unknown or unusable target, a layout for a target that draws nothing, or
-/// a bad layout.
+/// unknown or unusable target: a path that names a folder, a device path
+/// that is not a device, a FIFO or a file, a drawing that would replace a
+/// file that exists unless replace_files is set (--force); a layout for a
+/// target that draws nothing, or a bad layout.
 std::unique_ptr<PrinterPort> OpenPrinterTarget(const std::string& target, std::string& error,
-                                               const RenderedLayout& layout = {});
+                                               bool replace_files = false, const RenderedLayout& layout = {});
 
 /// A printer device such as /dev/usb/lp0 or /dev/lp0.
 std::unique_ptr<PrinterPort> OpenDevicePrinter(const std::string& path, std::string& error);
 /// A command that reads the bytes on its standard input, started on the first byte.
 std::unique_ptr<PrinterPort> OpenPipePrinter(const std::string& command, std::string& error);
-/// The labels drawn as they would come out of the printer: kind "pdf" or "png".
+/// The labels drawn as they would come out of the printer: kind "pdf" or
+/// "png", laid out as `layout` says. A file that exists is replaced only
+/// when replace_files is set.
 std::unique_ptr<PrinterPort> OpenRenderedPrinter(const std::string& kind, const std::string& path,
-                                                 const RenderedLayout& layout, std::string& error);
+                                                 bool replace_files, const RenderedLayout& layout,
+                                                 std::string& error);
 
 /// Raw bytes appended to a file. A file that cannot be opened or written
 /// answers the I/O-error status for that byte.
@@ -41,20 +46,27 @@ class FilePrinter : public PrinterPort {
   ~FilePrinter() override;
   uint8_t Send(uint8_t byte) override;
   void Finish() override;
+  std::string Name() const override { return path_; }
+  std::string Problem() const override { return problem_; }
 
  private:
+  uint8_t Failed(const std::string& what);
+
   std::string path_;
   std::FILE* file_ = nullptr;
+  std::string problem_;
 };
 
 /// A printer that fails every byte with the same status.
 class FailingPrinter : public PrinterPort {
  public:
-  explicit FailingPrinter(uint8_t status) : status_(status) {}
+  FailingPrinter(uint8_t status, std::string name) : status_(status), name_(std::move(name)) {}
   uint8_t Send(uint8_t) override { return status_; }
+  std::string Name() const override { return name_; }
 
  private:
   uint8_t status_;
+  std::string name_;
 };
 
 }  // namespace zeb

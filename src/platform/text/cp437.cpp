@@ -119,6 +119,9 @@ bool DecodeUtf8(std::string_view text, size_t& pos, char32_t& cp) {
     if (pos + i >= text.size() || (byte(pos + i) & 0xC0) != 0x80) return false;
     cp = (cp << 6) | (byte(pos + i) & 0x3F);
   }
+  // Overlong forms, surrogates and code points beyond Unicode are no UTF-8.
+  static constexpr char32_t kLowest[] = {0, 0x80, 0x800, 0x10000};
+  if (cp < kLowest[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
   pos += extra + 1;
   return true;
 }

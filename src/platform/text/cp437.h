@@ -32,7 +32,7 @@ void AppendCp437AsUtf8(std::string& out, uint8_t byte);
 std::string Utf8ToCp437(std::string_view text, char replacement, bool* lossy = nullptr);
 
 /// Decodes one UTF-8 sequence at pos and moves pos past it; false when the
-/// bytes there are not valid UTF-8.
+/// bytes there are not valid UTF-8 (cut short, overlong, a surrogate).
 bool DecodeUtf8(std::string_view text, size_t& pos, char32_t& code_point);
 
 }  // namespace zeb

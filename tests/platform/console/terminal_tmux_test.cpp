@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -13,6 +14,7 @@
 #include <thread>
 
 #include "platform/console/terminal/key_decoder.h"
+#include "platform/console/terminal/terminal_session.h"
 #include "platform/console/terminal/terminfo_keys.h"
 #include "platform/keyboard.h"
 #include "support/run_zeb.h"
@@ -33,6 +35,8 @@ std::vector<Snapshot> HeadlessScreens(const std::string& keys) {
   const ZebRun run = RunHeadlessZeb(keys);
   return ParseScreenDump(run.dump);
 }
+
+void Sleep(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
 
 // The closing sequence's pauses take no time with the virtual clock; the
 // screens are the same.
@@ -111,24 +115,53 @@ TEST_F(TerminalInTmux, TheTerminalIsGivenBackAsItWasHoweverZebEnds) {
   }
 }
 
-TEST_F(TerminalInTmux, CtrlZGivesTheTerminalBackAndResumingRedraws) {
-  const std::vector<Snapshot> start = HeadlessScreens("<dump>");
-  ASSERT_FALSE(start.empty());
+// The shell in tmux has no job control, so zeb's process group is orphaned
+// and the kernel would never stop it: Ctrl-Z must leave the terminal with
+// zeb, which goes on answering keys.
+TEST_F(TerminalInTmux, CtrlZWhereNoStopCanHappenDoesNothing) {
+  const std::vector<Snapshot> screens = HeadlessScreens("<dump><Down><dump>");
+  ASSERT_EQ(screens.size(), 3u);
   TmuxZeb zeb(kQuickClock);
-  ASSERT_TRUE(zeb.WaitForScreen(start[0].rows)) << Show(zeb.Screen());
+  ASSERT_TRUE(zeb.WaitForScreen(screens[0].rows)) << Show(zeb.Screen());
   const std::string raw = zeb.SttyNow();
   zeb.SendKeys("C-z");
-  for (int i = 0; i < 100 && zeb.AlternateScreen(); ++i) usleep(50000);
-  EXPECT_FALSE(zeb.AlternateScreen());
-  EXPECT_EQ(zeb.SttyNow(), zeb.SttyBefore());
-  // The shell around zeb has no job control: continue the whole group.
-  zeb.Signal(SIGCONT, true);
-  EXPECT_TRUE(zeb.WaitForScreen(start[0].rows)) << Show(zeb.Screen());
+  Sleep(0.3);
   EXPECT_TRUE(zeb.AlternateScreen());
   EXPECT_EQ(zeb.SttyNow(), raw);
+  zeb.SendKeys("Down");
+  EXPECT_TRUE(zeb.WaitForScreen(screens[1].rows)) << Show(zeb.Screen());
   Quit(zeb);
   EXPECT_EQ(zeb.WaitForExit(), 0);
   EXPECT_EQ(zeb.SttyAfter(), zeb.SttyBefore());
+}
+
+// Whether Ctrl-Z can stop a process, asked in children placed as a shell
+// with job control places a job, and as a window's command is placed.
+TEST(Terminal, CtrlZCanStopAJobButNotASessionLeader) {
+  const auto child_says = [](bool (*place)()) {
+    const pid_t pid = fork();
+    if (pid == 0) _exit(!place() ? 2 : StopCanHappen() ? 1 : 0);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  EXPECT_EQ(child_says([] { return setpgid(0, 0) == 0; }), 1)
+      << "a job of its own, its parent in the session";
+  EXPECT_EQ(child_says([] { return setsid() >= 0; }), 0) << "a session leader";
+}
+
+// The closing screen's flicker waits for a key between its steps; on the
+// virtual clock its pauses take no time, and the wait must still sleep.
+TEST_F(TerminalInTmux, TheClosingWaitOnAVirtualClockDoesNotSpin) {
+  TmuxZeb zeb(kQuickClock);
+  ASSERT_TRUE(zeb.WaitForText("Label")) << Show(zeb.Screen());
+  zeb.SendKeys("F10");
+  ASSERT_TRUE(zeb.WaitForText("PRESS any key to go to DOS")) << Show(zeb.Screen());
+  const double before = zeb.CpuSeconds();
+  Sleep(1);
+  EXPECT_LT(zeb.CpuSeconds() - before, 0.1);
+  zeb.SendKeys("Enter");
+  EXPECT_EQ(zeb.WaitForExit(), 0);
 }
 
 TEST_F(TerminalInTmux, ATerminalTooSmallSaysSoAndTheScreenComesBackWhenLarger) {
@@ -194,8 +227,6 @@ TEST_F(TerminalInTmux, AMonochromeAdapterLooksLikeOne) {
     EXPECT_EQ(zeb.WaitForExit(), 0);
   }
 }
-
-void Sleep(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
 
 // A command's standard output, its last line end removed.
 std::string CommandOutput(const std::string& command) {

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
+#include "platform/drives/host_dir_drive.h"
+#include "support/disk_images.h"
 #include "support/test_machine.h"
 
 namespace zeb {
@@ -180,6 +185,48 @@ TEST(DosServices, FilesAreReadByteByByte) {
   dos.CloseFile(handle);
   EXPECT_FALSE(dos.ReadByte(handle, byte));
   EXPECT_EQ(dos.OpenFile("MISSING.TXT"), -1);
+}
+
+// Bytes an open file gives before it ends.
+size_t ReadableBytes(DosServices& dos, const std::string& name, std::string* start = nullptr) {
+  const int handle = dos.OpenFile(name);
+  if (handle < 0) return 0;
+  size_t count = 0;
+  for (uint8_t byte = 0; dos.ReadByte(handle, byte); ++count)
+    if (start && count < 16) *start += static_cast<char>(byte);
+  dos.CloseFile(handle);
+  return count;
+}
+
+// A notes file or logo file of gigabytes is read only as far as the bound,
+// from a folder, an image and the logo file's own drive alike.
+TEST(DosServices, TextFilesAreReadOnlyAsFarAsTheBound) {
+  testing::TempFolder folder;
+  const std::string notes = folder / "THIS350.TXT";
+  std::ofstream(notes) << "First note\r\n";
+  std::filesystem::resize_file(notes, (4ull << 30) - 1);  // sparse: 4 GiB of nothing on the disk
+  {
+    DosServices dos(std::make_unique<HostDirDrive>(folder.Path(), nullptr), nullptr,
+                    std::make_unique<LogoDrive>(notes), {}, "");
+    dos.SelectDrive(kDriveA);
+    std::string start;
+    EXPECT_EQ(ReadableBytes(dos, "THIS350.TXT", &start), kMaxTextFileBytes);
+    EXPECT_EQ(start.substr(0, 12), "First note\r\n");
+    dos.SelectDrive(kDriveC);
+    EXPECT_EQ(ReadableBytes(dos, "MYLOGO.TXT"), kMaxTextFileBytes);
+  }
+  if (!testing::HaveImageTools()) GTEST_SKIP() << "mkfs.fat and the mtools are needed";
+  const std::string image = folder / "disk.img";
+  std::filesystem::resize_file(notes, 3 * kMaxTextFileBytes);
+  bool ok = false;
+  testing::Shell("mkfs.fat -C " + testing::Quoted(image) + " 1440 >/dev/null && mcopy -i " +
+                     testing::Quoted(image) + " " + testing::Quoted(notes) + " ::",
+                 &ok);
+  ASSERT_TRUE(ok);
+  std::string error;
+  DosServices dos(OpenDrive(image, nullptr, error), nullptr, nullptr, {}, "");
+  dos.SelectDrive(kDriveA);
+  EXPECT_EQ(ReadableBytes(dos, "THIS350.TXT"), kMaxTextFileBytes) << error;
 }
 
 }  // namespace

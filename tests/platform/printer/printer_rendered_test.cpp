@@ -75,7 +75,7 @@ TEST(RenderedPrinter, SheetsFillPageByPage) {
   RenderedLayout layout;
   layout.sheet = "avery-6490";
   layout.start_at = 14;
-  auto pdf = OpenPrinterTarget("pdf:" + folder + "/sheets.pdf", error, layout);
+  auto pdf = OpenPrinterTarget("pdf:" + folder + "/sheets.pdf", error, false, layout);
   ASSERT_TRUE(pdf) << error;
   LabelJob flat;
   flat.stock = 1;
@@ -90,7 +90,7 @@ TEST(RenderedPrinter, SheetsFillPageByPage) {
 
   // A sheet's PNG is written once it is full, the last one at the end.
   layout.start_at = 1;
-  auto png = OpenPrinterTarget("png:" + folder + "/sheet.png", error, layout);
+  auto png = OpenPrinterTarget("png:" + folder + "/sheet.png", error, false, layout);
   ASSERT_TRUE(png) << error;
   const ComposedRun sixteen = ComposeRun(flat, 16);
   Send(*png, sixteen, 0, sixteen.label_ends[14]);
@@ -101,32 +101,51 @@ TEST(RenderedPrinter, SheetsFillPageByPage) {
   EXPECT_EQ(FolderNames(folder), (std::vector<std::string>{"sheet-1.png", "sheet-2.png", "sheets.pdf"}));
 
   layout.sheet = "nowhere";
-  EXPECT_FALSE(OpenPrinterTarget("pdf:" + folder + "/x.pdf", error, layout));
+  EXPECT_FALSE(OpenPrinterTarget("pdf:" + folder + "/x.pdf", error, false, layout));
   EXPECT_NE(error.find("no sheet 'nowhere'"), std::string::npos) << error;
 }
 
-TEST(RenderedPrinter, PdfNeverOverwritesAFileTheUserHas) {
-  const std::string folder = FreshFolder("target-pdf-keep");
+// A file that exists is never replaced without --force: the target is
+// refused at start when its first file exists, and a later PNG whose name
+// is taken fails its label, with the file named.
+TEST(RenderedPrinter, FilesThatExistAreReplacedOnlyWithForce) {
+  const std::string folder = FreshFolder("target-keep");
   WriteBytes(folder + "/labels.pdf", "mine");
-  WriteBytes(folder + "/labels-2.pdf", "mine too");
-  auto printer = Open("pdf:" + folder + "/labels.pdf");
-  Send(*printer, ComposeRun(LabelJob{}, 1));
-  printer->Finish();
+  WriteBytes(folder + "/l-1.png", "mine");
+  for (const std::string& target : {"pdf:" + folder + "/labels.pdf", "png:" + folder + "/l.png"}) {
+    std::string error;
+    EXPECT_FALSE(OpenPrinterTarget(target, error)) << target;
+    EXPECT_NE(error.find(target.substr(4, target.find('.') - 4)), std::string::npos) << error;
+    EXPECT_NE(error.find("--force"), std::string::npos) << error;
+  }
   EXPECT_EQ(ReadBytes(folder + "/labels.pdf"), "mine");
-  EXPECT_EQ(ReadBytes(folder + "/labels-2.pdf"), "mine too");
-  EXPECT_EQ(PdfInfo(folder + "/labels-3.pdf", "Pages"), "1");
+
+  std::string error;
+  auto forced = OpenPrinterTarget("pdf:" + folder + "/labels.pdf", error, true);
+  ASSERT_TRUE(forced) << error;
+  Send(*forced, ComposeRun(LabelJob{}, 1));
+  forced->Finish();
+  EXPECT_EQ(PdfInfo(folder + "/labels.pdf", "Pages"), "1");
+  EXPECT_EQ(forced->Name(), folder + "/labels.pdf");
+
+  WriteBytes(folder + "/p-2.png", "mine");
+  auto png = Open("png:" + folder + "/p.png");
+  const auto statuses = Send(*png, ComposeRun(LabelJob{}, 2));
+  EXPECT_EQ(statuses, (std::vector<uint8_t>{kPrinterReady, kPrinterIoError | kPrinterSelected}));
+  EXPECT_EQ(ReadBytes(folder + "/p-2.png"), "mine");
+  EXPECT_NE(png->Problem().find(folder + "/p-2.png exists already"), std::string::npos) << png->Problem();
 }
 
-TEST(RenderedPrinter, PngWritesOneFileALabelAndPassesOverNamesTaken) {
+TEST(RenderedPrinter, PngWritesOneFileALabelNamedByNumberOrPattern) {
   const std::string folder = FreshFolder("target-png");
-  WriteBytes(folder + "/l-2.png", "mine");
   auto numbered = Open("png:" + folder + "/l.png");
   Send(*numbered, ComposeRun(LabelJob{}, 2));
   auto patterned = Open("png:" + folder + "/p%d.png");
-  Send(*patterned, ComposeRun(LabelJob{}, 2));
-  EXPECT_EQ(FolderNames(folder), (std::vector<std::string>{"l-1.png", "l-2.png", "l-3.png", "p1.png", "p2.png"}));
-  EXPECT_EQ(ReadBytes(folder + "/l-2.png"), "mine");
-  EXPECT_EQ(ReadBytes(folder + "/l-3.png").substr(1, 3), "PNG");
+  Send(*patterned, ComposeRun(LabelJob{}, 3));
+  EXPECT_EQ(FolderNames(folder),
+            (std::vector<std::string>{"l-1.png", "l-2.png", "p1.png", "p2.png", "p3.png"}));
+  EXPECT_EQ(ReadBytes(folder + "/l-2.png").substr(1, 3), "PNG");
+  EXPECT_EQ(patterned->Name(), folder + "/p1.png to " + folder + "/p3.png");
 }
 
 // A file that cannot be written: the form feed answers the I/O error, every
@@ -164,15 +183,11 @@ TEST(RenderedPrinter, TheProgramsPrinterModelDecidesTheUnits) {
   EXPECT_NEAR(gap[1], 600.0 / 180 * 72, 0.5);
 }
 
-TEST(RenderedFiles, NumberedAndUnusedNames) {
+TEST(RenderedFiles, NumberedNames) {
   EXPECT_EQ(NumberedPath("labels.png", 3), "labels-3.png");
   EXPECT_EQ(NumberedPath("out/label%d.png", 12), "out/label12.png");
   EXPECT_EQ(NumberedPath("dir.v2/labels", 1), "dir.v2/labels-1");
   EXPECT_EQ(NumberedPath(".hidden", 1), ".hidden-1");
-  const std::string folder = FreshFolder("unused-names");
-  EXPECT_EQ(UnusedPath(folder + "/a.pdf"), folder + "/a.pdf");
-  WriteBytes(folder + "/a.pdf", "x");
-  EXPECT_EQ(UnusedPath(folder + "/a.pdf"), folder + "/a-2.pdf");
 }
 
 }  // namespace

@@ -95,14 +95,52 @@ TEST(PrinterTargets, ADeviceTakesBytesAndAFullOneIsOutOfPaper) {
   EXPECT_TRUE(full->Send('A') & kPrinterOutOfPaper);
 }
 
-TEST(PrinterTargets, AnAbsentDeviceTimesOutAfterAboutASecond) {
-  auto port = Open("device:/nonexistent/lp0");
-  const auto start = Clock::now();
-  const uint8_t status = port->Send('A');
-  const auto waited = Clock::now() - start;
-  EXPECT_EQ(status & 0x29, kPrinterTimeout);
-  EXPECT_GE(waited, std::chrono::milliseconds(800));
-  EXPECT_LT(waited, std::chrono::seconds(5));
+// A label's worth of bytes to a printer that does not answer: the first
+// byte waits for the time-out, the others fail at once, so that the whole
+// label costs about a second, not a second a byte.
+TEST(PrinterTargets, APrinterThatDoesNotAnswerCostsOneTimeOutNotOneAByte) {
+  const std::string fifo = TempPath("unread-fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& target :
+       std::vector<std::string>{"device:/nonexistent/lp0", "device:" + fifo, "file:" + fifo}) {
+    auto port = Open(target);
+    const auto start = Clock::now();
+    const std::vector<uint8_t> statuses = SendAll(*port, std::string(1500, 'x'));
+    const auto waited = Clock::now() - start;
+    for (const uint8_t status : statuses) ASSERT_EQ(status & 0x29, kPrinterTimeout) << target;
+    EXPECT_GE(waited, std::chrono::milliseconds(800)) << target;
+    EXPECT_LT(waited, std::chrono::milliseconds(2500)) << target;
+  }
+  std::filesystem::remove(fifo);
+}
+
+TEST(PrinterTargets, TheProblemNamesWhatWentWrong) {
+  auto absent = Open("device:/nonexistent/lp0");
+  absent->Send('A');
+  EXPECT_EQ(absent->Problem(), "/nonexistent/lp0 never appeared (is the printer switched on?)");
+  const std::string fifo = TempPath("fifo-problem");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  auto unread = Open("file:" + fifo);
+  unread->Send('A');
+  EXPECT_EQ(unread->Problem(), "nothing reads from " + fifo);
+  std::filesystem::remove(fifo);
+  auto nowhere = Open("file:/nonexistent/folder/labels.prn");
+  nowhere->Send('A');
+  EXPECT_EQ(nowhere->Problem(), "cannot open /nonexistent/folder/labels.prn: No such file or directory");
+}
+
+// A path that names a folder, or a device path that is neither a device, a
+// FIFO nor a file, is refused before anything is printed.
+TEST(PrinterTargets, AFolderIsNoPrinter) {
+  const std::string folder = TempPath("folder");
+  std::filesystem::create_directory(folder);
+  for (const std::string& target : std::vector<std::string>{
+           "file:" + folder, "pdf:" + folder, "png:" + folder, "pdf:/tmp/", "device:" + folder}) {
+    std::string error;
+    EXPECT_FALSE(OpenPrinterTarget(target, error)) << target;
+    EXPECT_NE(error.find(target.substr(target.find(':') + 1)), std::string::npos) << error;
+  }
+  std::filesystem::remove(folder);
 }
 
 TEST(PrinterTargets, ADeviceThatIsAFifoReachesItsReaderAndSurvivesItsGoing) {
@@ -114,6 +152,9 @@ TEST(PrinterTargets, ADeviceThatIsAFifoReachesItsReaderAndSurvivesItsGoing) {
 
   const int reader = open(path.c_str(), O_RDONLY | O_NONBLOCK);
   ASSERT_GE(reader, 0);
+  // Until the next look the bytes fail at once; then the reader gets them.
+  EXPECT_EQ(port->Send('A') & 0x29, kPrinterTimeout);
+  std::this_thread::sleep_for(kPrinterLookAgain);
   for (const uint8_t status : SendAll(*port, "label\r\n")) EXPECT_EQ(status, kPrinterReady);
   char got[16] = {};
   EXPECT_EQ(read(reader, got, sizeof got), 7);

@@ -15,8 +15,8 @@ namespace zeb {
 
 namespace {
 
-// While the program is busy (it reads keys without waiting), the screen is
-// still drawn this often.
+// While the program is busy (it reads keys without waiting, or serves the
+// function keys between two steps), the screen is still drawn this often.
 constexpr auto kBusyFrameAge = std::chrono::milliseconds(40);
 
 }  // namespace
@@ -105,7 +105,13 @@ void TerminalKeyboard::WaitForInput() {
   }
 }
 
-void TerminalKeyboard::WaitForInputWhileBusy() { Pump(); }
+void TerminalKeyboard::WaitForInputWhileBusy() {
+  if (virtual_clock_) {
+    WaitForInput();
+  } else {
+    Pump();
+  }
+}
 
 void TerminalKeyboard::SetTrap(int n, bool trapped) {
   if (n < 1 || n > 10) return;
@@ -113,6 +119,9 @@ void TerminalKeyboard::SetTrap(int n, bool trapped) {
 }
 
 int TerminalKeyboard::TakeTrappedKey() {
+  // Asked between any two steps of the program: the screen stays live
+  // while it runs without reading a key.
+  console_.RefreshIfOlder(kBusyFrameAge);
   Pump();
   for (int n = 1; n <= 10; ++n) {
     if (pressed_[n]) {

@@ -30,8 +30,12 @@ class TerminalKeyboard : public Keyboard {
   bool KeyWaiting() override;
   void DiscardKeys() override;
   void WaitForInput() override;
-  /// Keys come by themselves: the busy program (the closing flicker) goes on.
+  /// Keys come by themselves: the busy program (the closing flicker) goes
+  /// on, its own pauses taking the time. On a virtual clock they take none:
+  /// then this waits like WaitForInput, so that the program does not spin.
   void WaitForInputWhileBusy() override;
+  /// The program's pauses take no real time (--clock=virtual).
+  void SetVirtualClock(bool virtual_clock) { virtual_clock_ = virtual_clock; }
   void SetTrap(int n, bool trapped) override;
   int TakeTrappedKey() override;
 
@@ -52,6 +56,7 @@ class TerminalKeyboard : public Keyboard {
   std::vector<KeyCode> decoded_;
   std::array<bool, 11> trapped_{};
   std::array<bool, 11> pressed_{};
+  bool virtual_clock_ = false;
 };
 
 }  // namespace zeb

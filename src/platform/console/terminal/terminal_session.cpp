@@ -90,8 +90,74 @@ void OnEndSignal(int signal_number) {
 
 void Install(int signal_number, void (*handler)(int), int flags, struct sigaction* previous);
 
+// The parent and process group of a process, from /proc/PID/stat: "pid
+// (name) state ppid pgrp session ...", the name possibly holding blanks and
+// parentheses. Only open, read and close: safe in a signal handler.
+bool ParentAndGroup(pid_t pid, pid_t& parent, pid_t& group, pid_t& session) {
+  char path[32] = "/proc/";
+  char digits[16];
+  int n = 0;
+  for (pid_t rest = pid; rest > 0 && n < 15; rest /= 10) digits[n++] = static_cast<char>('0' + rest % 10);
+  size_t at = 6;
+  while (n > 0) path[at++] = digits[--n];
+  std::memcpy(path + at, "/stat", 6);
+  const int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char text[512];
+  const ssize_t got = read(fd, text, sizeof text - 1);
+  close(fd);
+  if (got <= 0) return false;
+  text[got] = '\0';
+  const char* p = nullptr;
+  for (ssize_t i = got - 1; i >= 0 && !p; --i)
+    if (text[i] == ')') p = text + i + 1;
+  if (!p) return false;
+  long fields[3] = {0, 0, 0};
+  // " S ppid pgrp session"
+  while (*p == ' ') ++p;
+  while (*p && *p != ' ') ++p;
+  for (long& field : fields) {
+    while (*p == ' ') ++p;
+    if (*p < '0' || *p > '9') return false;
+    while (*p >= '0' && *p <= '9') field = field * 10 + (*p++ - '0');
+  }
+  parent = static_cast<pid_t>(fields[0]);
+  group = static_cast<pid_t>(fields[1]);
+  session = static_cast<pid_t>(fields[2]);
+  return true;
+}
+
+}  // namespace
+
+bool StopCanHappen() {
+  // The kernel stops a process on Ctrl-Z only when some member of its
+  // process group has a parent in another group of the same session (a
+  // shell with job control); a session leader's group never has one.
+  const pid_t group = getpgrp();
+  const pid_t session = getsid(0);
+  if (getpid() == session) return false;
+  pid_t parent = getppid();
+  for (int depth = 0; depth < 16 && parent > 1; ++depth) {
+    pid_t parent_parent = 0, parent_group = 0, parent_session = 0;
+    if (!ParentAndGroup(parent, parent_parent, parent_group, parent_session))
+      return true;  // cannot tell: try
+    if (parent_session != session) return false;
+    if (parent_group != group) return true;
+    parent = parent_parent;
+  }
+  return false;
+}
+
+namespace {
+
 void OnStop(int signal_number) {
   const int saved_errno = errno;
+  // Where no stop can happen, Ctrl-Z does nothing: giving the terminal back
+  // would leave the program running on a cooked terminal.
+  if (!StopCanHappen()) {
+    errno = saved_errno;
+    return;
+  }
   if (g_active) GiveBack();
   RaiseAgain(signal_number);  // stops here; SIGCONT takes the terminal again
   Install(SIGTSTP, OnStop, SA_RESTART, nullptr);

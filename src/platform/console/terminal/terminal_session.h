@@ -10,7 +10,8 @@ namespace zeb {
 /// Takes the terminal on standard input and output over and gives it back
 /// as it was: at the end (or when this object goes), on Ctrl-C, SIGTERM,
 /// SIGHUP and SIGQUIT (then the signal ends the program as it would have),
-/// on Ctrl-Z (given back while stopped, taken again on SIGCONT) and after a
+/// on Ctrl-Z (given back while stopped, taken again on SIGCONT; nothing
+/// happens where no stop can: StopCanHappen) and after a
 /// crash signal (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT: given back with
 /// write() and tcsetattr() alone, then the signal is raised again).
 /// Pending input is discarded when the terminal is given back, so that no
@@ -21,6 +22,13 @@ namespace zeb {
 ///
 /// Only one session exists at a time: the signal handlers reach it through
 /// state of its own file.
+/// True when Ctrl-Z can stop this process: its process group has a member
+/// whose parent is in another group of the same session (a shell with job
+/// control). False for a session leader (xterm -e zeb, ssh -t host zeb,
+/// tmux new-session zeb) and an orphaned group, where the kernel never
+/// stops it. Safe in a signal handler.
+bool StopCanHappen();
+
 class TerminalSession {
  public:
   /// Takes the terminal over, sending enter; leave is sent when it is given

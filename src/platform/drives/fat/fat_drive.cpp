@@ -458,6 +458,14 @@ bool FatDrive::ReadVolumeDetails(VolumeDetails& details) {
 }
 
 bool FatDrive::ReadFile(const std::string& path, std::string& contents) {
+  std::string data;
+  if (!ReadFilePieces(path, [&](std::string_view piece) { data.append(piece); })) return false;
+  contents = std::move(data);
+  return true;
+}
+
+bool FatDrive::ReadFilePieces(const std::string& path, const std::function<void(std::string_view)>& take,
+                              size_t max_bytes) {
   const size_t cut = path.rfind('\\');
   const std::string name = cut == std::string::npos ? path : path.substr(cut + 1);
   const Directory* dir = FindDirectory(cut == std::string::npos ? "" : path.substr(0, cut));
@@ -466,19 +474,18 @@ bool FatDrive::ReadFile(const std::string& path, std::string& contents) {
   if (!found || (found->entry.attributes & kAttrDirectory) || found->damaged) return false;
   const Volume& v = *volume_;
   // The chain was followed and found whole when the disk was read.
-  std::string data;
   std::vector<uint8_t> bytes;
   uint32_t cluster = found->start_cluster;
-  while (data.size() < found->entry.size) {
+  for (size_t left = std::min<size_t>(found->entry.size, max_bytes); left > 0;) {
     if (!ReadCluster(v, cluster, bytes)) {
       Note(dir->path + "\\" + name + ": cannot read the file");
       return false;
     }
-    const size_t take = std::min<size_t>(bytes.size(), found->entry.size - data.size());
-    data.append(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(take));
+    const size_t length = std::min(bytes.size(), left);
+    take(std::string_view(reinterpret_cast<const char*>(bytes.data()), length));
+    left -= length;
     cluster = FatEntry(v.fat, v.geometry.fat12, cluster);
   }
-  contents = std::move(data);
   return true;
 }
 

@@ -51,6 +51,9 @@ class FatDrive : public Drive {
         image_format_(std::move(image_format)) {}
   bool ListDirectory(const std::string& path, std::vector<DirEntry>& entries) override;
   bool ReadFile(const std::string& path, std::string& contents) override;
+  using Drive::ReadFilePieces;
+  bool ReadFilePieces(const std::string& path, const std::function<void(std::string_view)>& take,
+                      size_t max_bytes) override;
   bool FreeSpace(DiskFreeSpace& space) override;
   std::string Problem() const override { return problem_; }
   std::string ImageFormat() const override { return image_format_; }

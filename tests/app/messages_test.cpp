@@ -1,0 +1,96 @@
+#include "app/messages.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "support/run_zeb.h"
+
+namespace zeb {
+namespace {
+
+using testing::RunHeadlessZeb;
+using testing::RunZeb;
+
+const std::string kSample = std::string(ZEB_SOURCE_DIR) + "/examples/sample-diskette";
+
+TEST(Messages, ControlBytesAndBrokenUtf8AreShownEscaped) {
+  struct Case {
+    std::string text;
+    std::string shown;
+  };
+  for (const Case& c : {Case{"plain text, \xC3\xA9t\xC3\xA9", "plain text, \xC3\xA9t\xC3\xA9"},
+                        Case{"\x1B]2;owned\x07", "\\x1b]2;owned\\x07"},
+                        Case{"two\nlines\r", "two\\x0alines\\x0d"}, Case{"del\x7F", "del\\x7f"},
+                        Case{"c1 \xC2\x9B"
+                             "31m",
+                             "c1 \\xc2\\x9b31m"},
+                        Case{"latin-1 \xE9t\xE9", "latin-1 \\xe9t\\xe9"},
+                        Case{"overlong \xC0\xAF, cut \xE2\x82", "overlong \\xc0\\xaf, cut \\xe2\\x82"}}) {
+    EXPECT_EQ(Escaped(c.text), c.shown);
+  }
+}
+
+// Whatever an argument or a key script holds, the message is one line with
+// no control byte in it, and a usage error comes before the terminal is
+// looked for (standard input is not one here).
+TEST(Messages, UsageErrorsNameTheBadArgumentEscapedAndBeforeTheTerminal) {
+  const std::string folder = ::testing::TempDir() + "zeb-messages-" + std::to_string(getpid());
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder + "/keys.txt") << "<F\x1B]2;x\x07>";
+  struct Case {
+    std::vector<std::string> args;
+    std::string named;
+  };
+  for (const Case& c : {Case{{"--printer=foo:bar"}, "foo:bar"}, Case{{"--printer=pdf:/tmp/"}, "/tmp/"},
+                        Case{{"--frob=\x1B]2;owned\x07"}, "\\x1b]2;owned\\x07"},
+                        Case{{"--headless", "--keys=" + folder + "/keys.txt"}, "\\x1b]2;x\\x07"}}) {
+    const auto run = RunZeb(c.args);
+    EXPECT_EQ(run.status, 2) << run.err;
+    EXPECT_NE(run.err.find(c.named), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("terminal"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find('\x1B'), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+  }
+  std::filesystem::remove_all(folder);
+}
+
+// Two labels of a job typed as a person would, then the end.
+const std::string kTwoLabels =
+    "<Down><Down><Down><Enter><Enter><Down><Down><Down><Down><Enter>"
+    "<Enter><Enter><Enter><Enter><Enter><Enter><Enter><Enter><Enter><Enter><Enter>"
+    "<Enter><Enter><Enter>2<Enter>y<Enter>nn<Enter>";
+
+// When the program ends it tells how many labels went where, and why any
+// did not; the exit status stays that of a normal end.
+TEST(Messages, TheEndOfTheProgramTellsWhereTheLabelsWent) {
+  const std::string command = "cat >/dev/null; echo oops >&2; exit 3";
+  struct Case {
+    std::string target;
+    std::vector<std::string> said;
+  };
+  const Case cases[] = {
+      {"fail:io", {"zeb: 0 labels printed to fail:io, 2 did not reach it: I/O error\n"}},
+      {"device:/nonexistent/lp0",
+       {"zeb: 0 labels printed to /nonexistent/lp0, 2 did not reach it: /nonexistent/lp0 never appeared"}},
+      {"pipe:" + command,
+       {"zeb: 2 labels sent to the command '" + command +
+            "', which then failed: the command ended with status 3\n",
+        "zeb: the command '" + command + "' said: oops\n"}},
+  };
+  for (const Case& c : cases) {
+    const auto run = RunHeadlessZeb(kTwoLabels, {"--drive-a=" + kSample, "--printer=" + c.target});
+    EXPECT_EQ(run.status, 0) << c.target << "\n" << run.err;
+    for (const std::string& said : c.said) EXPECT_NE(run.err.find(said), std::string::npos) << run.err;
+  }
+  const auto printed = RunHeadlessZeb(kTwoLabels, {"--drive-a=" + kSample});
+  EXPECT_EQ(printed.status, 0);
+  EXPECT_NE(printed.err.find("zeb: 2 labels printed to "), std::string::npos) << printed.err;
+  EXPECT_NE(printed.err.find("printed.prn\n"), std::string::npos) << printed.err;
+  EXPECT_FALSE(printed.printed.empty());
+}
+
+}  // namespace
+}  // namespace zeb
