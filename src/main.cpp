@@ -23,6 +23,7 @@
 #include "platform/console/headless/screen_dump.h"
 #include "platform/console/terminal/terminal_backends.h"
 #include "platform/drive.h"
+#include "platform/drives/disk_sources.h"
 #include "platform/drives/dos_services.h"
 #include "platform/printer/printer_targets.h"
 #include "platform/sound/system_speaker.h"
@@ -71,18 +72,36 @@ DosDate Today() {
   return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
 }
 
-bool OpenDriveOption(const std::optional<std::string>& path, const char* fallback,
+// What a drive option names: one diskette, or a pile of them for the disk
+// changer (the option given more than once, an archive of images, a folder
+// of images).
+bool OpenDriveOption(const std::vector<std::string>& paths, const char* fallback,
                      const std::optional<std::string>& label, std::unique_ptr<Drive>& drive,
-                     std::string& error) {
-  std::string where = path.value_or("");
-  if (!path && fallback) {
+                     std::optional<DiskPile>& pile, std::string& error) {
+  if (paths.empty()) {
     struct stat info {};
-    if (stat(fallback, &info) == 0) where = fallback;
+    // A default floppy drive that cannot be used is an empty drive.
+    if (fallback && stat(fallback, &info) == 0) drive = OpenDrive(fallback, nullptr, error);
+    error.clear();
+    return true;
   }
-  if (where.empty()) return true;
-  drive = OpenDrive(where, label ? &*label : nullptr, error);
-  if (!path) error.clear();  // a default floppy drive that cannot be used is an empty drive
-  if (!drive && error.empty() && path) error = "no such diskette: " + where;
+  std::vector<std::string> given;
+  for (const std::string& path : paths) {
+    struct stat info {};
+    if (path.empty()) continue;  // an empty drive
+    if (stat(path.c_str(), &info) != 0) {
+      error = "no such diskette: " + path;
+      return false;
+    }
+    given.push_back(path);
+  }
+  const std::vector<DiskSource> disks = ExpandDiskArguments(given);
+  if (disks.size() != 1) {
+    if (!disks.empty()) pile.emplace(disks, label);
+    return true;
+  }
+  drive = OpenDisk(disks.front(), label ? &*label : nullptr, error);
+  if (!drive && error.empty()) error = "no such diskette: " + disks.front().Name();
   return error.empty();
 }
 
@@ -112,8 +131,9 @@ int Run(const CommandLine& line) {
   if (line.headless && !ReadKeyScript(line, steps, error)) return Fail(error);
 
   std::unique_ptr<Drive> drive_a, drive_b;
-  if (!OpenDriveOption(line.drive_a, "/dev/fd0", line.label_a, drive_a, error) ||
-      !OpenDriveOption(line.drive_b, nullptr, line.label_b, drive_b, error))
+  std::optional<DiskPile> pile_a, pile_b;
+  if (!OpenDriveOption(line.drive_a, "/dev/fd0", line.label_a, drive_a, pile_a, error) ||
+      !OpenDriveOption(line.drive_b, nullptr, line.label_b, drive_b, pile_b, error))
     return Fail(error);
   const std::string logo = line.logo ? (IsFile(*line.logo) ? *line.logo : "") : FindLogoFile();
 
@@ -158,6 +178,8 @@ int Run(const CommandLine& line) {
   SystemSpeaker speaker(&trace, sink.get(), real_clock, seed);
   DosServices dos(std::move(drive_a), std::move(drive_b), std::make_unique<LogoDrive>(logo),
                   line.date.value_or(Today()), line.tail);
+  if (pile_a) dos.GivePile(kDriveA, std::move(*pile_a));
+  if (pile_b) dos.GivePile(kDriveB, std::move(*pile_b));
   Platform platform{console, keyboard, speaker, *printer, dos};
 
   const ProgramEnd end = RunProgram(platform);
@@ -170,6 +192,7 @@ int Run(const CommandLine& line) {
   if (!end.message.empty()) Say(end.message);
   for (const std::string& said : PrinterReport(*printer)) Say(said);
   for (const std::string& problem : dos.Problems()) Say("drive " + problem);
+  for (const std::string& disk : dos.PileReport()) Say("drive " + disk);
   return end.status;
 }
 

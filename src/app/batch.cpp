@@ -20,6 +20,7 @@
 #include "control/stage_sequence.h"
 #include "control/startup.h"
 #include "platform/console/cell_console.h"
+#include "platform/drives/disk_sources.h"
 #include "platform/drives/dos_services.h"
 #include "platform/sound/system_speaker.h"
 #include "platform/text/cp437.h"
@@ -114,11 +115,15 @@ bool ReadTitles(const std::string& path, std::map<std::string, TitleRow>& rows, 
   return true;
 }
 
-const TitleRow* FindTitle(const std::map<std::string, TitleRow>& rows, const std::string& disk) {
-  if (auto found = rows.find(disk); found != rows.end()) return &found->second;
-  const size_t slash = disk.find_last_of('/');
-  if (slash != std::string::npos) {
-    if (auto found = rows.find(disk.substr(slash + 1)); found != rows.end()) return &found->second;
+// The row of a disk: by the disk as given, by its file name, or for a file
+// of an archive by that file's name.
+const TitleRow* FindTitle(const std::map<std::string, TitleRow>& rows, const DiskSource& disk) {
+  std::vector<std::string> names = {disk.Name()};
+  const size_t slash = disk.Name().find_last_of('/');
+  if (slash != std::string::npos) names.push_back(disk.Name().substr(slash + 1));
+  if (disk.in_archive) names.push_back(disk.member_name);
+  for (const std::string& name : names) {
+    if (auto found = rows.find(name); found != rows.end()) return &found->second;
   }
   return nullptr;
 }
@@ -264,10 +269,9 @@ void TypeCountAndMaster(BatchKeyboard& keyboard, const BatchOptions& options) {
 
 // Scans and composes one disk on its machine; the printer stream goes to
 // the outcome's recording.
-void LabelDisk(BatchMachine& machine, Drive& disk_drive, const BatchOptions& options,
+void LabelDisk(BatchMachine& machine, Drive& disk_drive, const DiskSource& disk, const BatchOptions& options,
                const std::map<std::string, TitleRow>& titles, DiskOutcome& outcome) {
   DiskRecord& record = outcome.record;
-  const std::string& disk = record.disk;
   ProgramState s(machine.platform);
   if (!SetUp(s, options, record.reason)) {
     outcome.fatal = true;
@@ -320,19 +324,19 @@ void LabelDisk(BatchMachine& machine, Drive& disk_drive, const BatchOptions& opt
 
 // One disk of a batch: labelled into its own recording of the printer
 // stream, then read for the catalogue.
-DiskOutcome BatchDisk(const std::string& disk, const BatchOptions& options,
+DiskOutcome BatchDisk(const DiskSource& disk, const BatchOptions& options,
                       const std::map<std::string, TitleRow>& titles) {
   DiskOutcome outcome;
-  outcome.record.disk = disk;
+  outcome.record.disk = disk.Name();
   std::string error;
-  std::unique_ptr<Drive> drive = OpenDrive(disk, nullptr, error);
+  std::unique_ptr<Drive> drive = OpenDisk(disk, nullptr, error);
   if (!drive) {
     outcome.record.reason = error.empty() ? "no such disk" : error;
     return outcome;
   }
   Drive& disk_drive = *drive;
   BatchMachine machine(std::move(drive), outcome.printed, options);
-  LabelDisk(machine, disk_drive, options, titles, outcome);
+  LabelDisk(machine, disk_drive, disk, options, titles, outcome);
   // Every file is read for the catalogue's checksums: only when one is asked for.
   if (outcome.fatal) return outcome;
   if (options.catalog.empty()) {
@@ -344,12 +348,12 @@ DiskOutcome BatchDisk(const std::string& disk, const BatchOptions& options,
 }
 
 // Reads one disk for zeb catalog.
-DiskOutcome CatalogOnly(const std::string& disk) {
+DiskOutcome CatalogOnly(const DiskSource& disk) {
   DiskOutcome outcome;
   DiskRecord& record = outcome.record;
-  record.disk = disk;
+  record.disk = disk.Name();
   std::string error;
-  std::unique_ptr<Drive> drive = OpenDrive(disk, nullptr, error);
+  std::unique_ptr<Drive> drive = OpenDisk(disk, nullptr, error);
   if (!drive) {
     record.reason = error.empty() ? "no such disk" : error;
     return outcome;
@@ -424,8 +428,8 @@ void InOrder(int count, int jobs, const std::function<DiskOutcome(int)>& work,
 
 std::string CatalogHelpText() {
   return R"(Usage: zeb catalog [OPTION...] DISK...
-Write the catalogue of diskettes (image files, devices or directories)
-without printing: each disk's image, format, volume and free space, and
+Write the catalogue of diskettes (image files, devices or directories; an
+archive or a folder of images is each of its disks) without printing: each disk's image, format, volume and free space, and
 every file with its date, long name, SHA-256 and CRC32.
 
   --catalog=FILE      NAME.csv and NAME-disks.csv, or one JSON document for
@@ -439,8 +443,9 @@ Exit status: 0 every disk read, 1 a disk could not be read, 2 a usage error.
 
 std::string BatchHelpText() {
   return R"(Usage: zeb batch [OPTION...] DISK...
-Label many diskettes (image files, devices or directories) in one command,
-with the same labels the interactive job prints.
+Label many diskettes (image files, devices or directories; an archive or a
+folder of images is each of its disks) in one command, with the same labels
+the interactive job prints.
 
   --options=/PLACES   the option string: printer and rules, sound and stock,
                       drive, file list, content kind (as for zeb itself)
@@ -553,10 +558,12 @@ int RunCatalog(const BatchOptions& options, std::ostream& out, std::ostream& err
   if (!CatalogMayBeWritten(options, err)) return 2;
   std::vector<DiskRecord> catalog;
   int read = 0;
-  const int total = static_cast<int>(options.disks.size());
+  // An archive of images, or a folder of them, is each of its disks.
+  const std::vector<DiskSource> disks = ExpandDiskArguments(options.disks);
+  const int total = static_cast<int>(disks.size());
   InOrder(
       total, options.jobs ? options.jobs : DefaultJobs(),
-      [&](int k) { return CatalogOnly(options.disks[k]); },
+      [&](int k) { return CatalogOnly(disks[k]); },
       [&](int k, DiskOutcome& outcome) {
         DiskRecord& record = outcome.record;
         if (progress)
@@ -597,10 +604,12 @@ int RunBatch(const BatchOptions& options, PrinterPort& printer, std::ostream& er
   int failed = 0;
   int skipped = 0;
   bool fatal = false;
-  const int total = static_cast<int>(options.disks.size());
+  // An archive of images, or a folder of them, is each of its disks.
+  const std::vector<DiskSource> disks = ExpandDiskArguments(options.disks);
+  const int total = static_cast<int>(disks.size());
   InOrder(
       total, options.jobs ? options.jobs : DefaultJobs(),
-      [&](int k) { return BatchDisk(options.disks[k], options, titles); },
+      [&](int k) { return BatchDisk(disks[k], options, titles); },
       [&](int k, DiskOutcome& outcome) {
         DiskRecord& record = outcome.record;
         if (outcome.fatal) {

@@ -101,9 +101,15 @@ std::string HelpText() {
   return R"(Usage: zeb [OPTION...] [--] [/OPTIONS]
 Print labels for 3.5-inch diskettes on Epson FX or LQ dot-matrix printers.
 
-  --drive-a=PATH      what is in drive A: (a directory, a FAT image file or a
-                      block device); default /dev/fd0 when it exists
-  --drive-b=PATH      what is in drive B:; default empty
+  --drive-a=PATH      what is in drive A: (a directory, a diskette image file:
+                      raw FAT, ImageDisk, TeleDisk, CopyQM or DSK, also in
+                      gzip, xz, bzip2 or zip, or a block device); default
+                      /dev/fd0 when it exists. Given several times, or naming
+                      an archive of images or a folder that holds only
+                      images, it is a pile: the next diskette goes in each
+                      time the program comes back to the drive menu, and
+                      after the last the drive is empty
+  --drive-b=PATH      what is in drive B: (the same way); default empty
   --label-a=TEXT      volume label of a directory in drive A: (empty: none)
   --label-b=TEXT      volume label of a directory in drive B:
   --printer=TARGET    where printer bytes go: file:PATH, device:PATH,
@@ -166,9 +172,15 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& line, std:
       return false;
     });
   };
+  const auto more = [](std::vector<std::string>& field) {
+    return Setter([&field](const std::string& value) {
+      field.push_back(value);
+      return true;
+    });
+  };
   std::map<std::string, Setter> with_value = {
-      {"drive-a", text(line.drive_a)},
-      {"drive-b", text(line.drive_b)},
+      {"drive-a", more(line.drive_a)},
+      {"drive-b", more(line.drive_b)},
       {"label-a", text(line.label_a)},
       {"label-b", text(line.label_b)},
       {"printer",

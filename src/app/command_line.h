@@ -14,8 +14,10 @@
 namespace zeb {
 
 struct CommandLine {
-  std::optional<std::string> drive_a;  ///< unset: /dev/fd0 when it exists
-  std::optional<std::string> drive_b;
+  /// Each --drive-a in order (more than one diskette: the disk changer's
+  /// pile); none: /dev/fd0 when it exists.
+  std::vector<std::string> drive_a;
+  std::vector<std::string> drive_b;
   std::optional<std::string> label_a;  ///< unset: the directory's own name
   std::optional<std::string> label_b;
   std::string printer = "file:zeb-labels.prn";

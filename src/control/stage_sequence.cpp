@@ -78,6 +78,8 @@ void DiskScanStage(ProgramState& s) {
 
 Stage DriveMenuStage(ProgramState& s) {
   Console& con = s.pf.console;
+  // Back at the drive menu the person puts the next diskette in, if they have a pile.
+  s.pf.dos.ChangeDiskettes();
   for (int i = 1; i <= 11; ++i) s.NoteLine[i].clear();
   Locate(con, 1, 1);
   con.ShowCursor(false);
@@ -184,8 +186,11 @@ Stage RunStage(ProgramState& s, Stage stage) {
         return Stage::kCount;
       }
       return Stage::kPrinting;
-    case Stage::kPrinting:
-      return PrintRun(s) ? Stage::kEndOfRun : Stage::kDriveMenu;
+    case Stage::kPrinting: {
+      const bool finished = PrintRun(s);
+      if (s.LabelsPrinted > 0) s.pf.dos.DiskLabelled(s.DriveLetter == "B" ? 2 : 1);
+      return finished ? Stage::kEndOfRun : Stage::kDriveMenu;
+    }
     case Stage::kEndOfRun:
       if (EndOfRunStage(s) == EndOfRun::kMoreLabels) return Stage::kCount;
       if (s.StageResult == 2) s.HelpContext = 1;

@@ -76,6 +76,14 @@ class Dos {
   virtual bool ReadByte(int handle, uint8_t& byte) = 0;
   virtual void CloseFile(int handle) = 0;
 
+  /// Not DOS, but the person at the machine: takes out every diskette that
+  /// was read since it went in and puts in the next one they have ready
+  /// for that drive, if they have one. The program calls it each time it
+  /// comes back to the drive menu.
+  virtual void ChangeDiskettes() {}
+  /// Tells the person that the diskette in a drive (1 = A, 2 = B) got its labels.
+  virtual void DiskLabelled(int /*drive*/) {}
+
   /// 2Ah: today's date.
   virtual DosDate Today() = 0;
   /// The command tail as DOS hands it to the program.

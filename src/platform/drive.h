@@ -91,7 +91,10 @@ class Drive {
   /// The first problem found on the disk (a damaged image), or empty.
   virtual std::string Problem() const { return {}; }
 
-  /// The image's form: "raw", "device", "folder", ...; empty when unknown.
+  /// What the diskette is kept in, by a short name: "raw", "imd", "td0",
+  /// "cqm", "dsk", "edsk", "folder" or "device", with "+gz", "+xz", "+bz2"
+  /// or "+zip" for an image that came compressed or archived. Empty when
+  /// the drive does not know.
   virtual std::string ImageFormat() const { return {}; }
   /// The image file as given (a member of an archive as "ARCHIVE:MEMBER").
   virtual std::string ImageName() const { return {}; }

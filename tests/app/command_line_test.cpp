@@ -39,8 +39,8 @@ TEST(CommandLine, EveryValueOptionTakesItsValueEitherWay) {
   };
   const auto text = [](const std::optional<std::string>& field) { return field.value_or("<unset>"); };
   const Case cases[] = {
-      {"drive-a", "/tmp/disk a", [&](const CommandLine& l) { return text(l.drive_a); }},
-      {"drive-b", "b.img", [&](const CommandLine& l) { return text(l.drive_b); }},
+      {"drive-a", "/tmp/disk a", [](const CommandLine& l) { return l.drive_a.at(0); }},
+      {"drive-b", "b.img", [](const CommandLine& l) { return l.drive_b.at(0); }},
       {"label-a", "", [&](const CommandLine& l) { return text(l.label_a); }},
       {"label-b", "MY DISK", [&](const CommandLine& l) { return text(l.label_b); }},
       {"printer", "pipe:lp -o raw", [](const CommandLine& l) { return l.printer; }},

@@ -174,6 +174,7 @@ bool DosServices::FindFirst(const std::string& pattern, uint8_t attribute_mask, 
   }
   record.matches.clear();
   record.next = 0;
+  read_[index] = true;
   Drive* drive = drives_[index].get();
   std::vector<DirEntry> entries;
   if (!drive || !drive->ListDirectory(current_dir_[index], entries)) return false;
@@ -227,6 +228,8 @@ int DosServices::OpenFile(const std::string& name) {
     OpenedFile file;
     const auto keep = [&](std::string_view piece) { file.contents.append(piece); };
     if (!drive->ReadFilePieces(JoinPath(current_dir_[current_], entry.name), keep, kMaxTextFileBytes)) return -1;
+    // Text written on the host is likely UTF-8; a diskette's is code page 437.
+    if (drive->ImageFormat() == "folder") file.contents = HostTextToCp437(file.contents);
     file.open = true;
     files_.push_back(std::move(file));
     return static_cast<int>(files_.size()) - 1;
@@ -247,10 +250,42 @@ void DosServices::CloseFile(int handle) {
   files_[handle] = OpenedFile{};
 }
 
+void DosServices::GivePile(int drive, DiskPile pile) {
+  if (drive != kDriveA && drive != kDriveB) return;
+  piles_[drive] = std::move(pile);
+  drives_[drive] = piles_[drive]->Next(nullptr);
+  current_dir_[drive].clear();
+  read_[drive] = false;
+}
+
+void DosServices::ChangeDiskettes() {
+  for (int i : {kDriveA, kDriveB}) {
+    if (!piles_[i] || !read_[i]) continue;
+    drives_[i] = piles_[i]->Next(drives_[i].get());
+    current_dir_[i].clear();
+    read_[i] = false;
+  }
+}
+
+void DosServices::DiskLabelled(int drive) {
+  const int index = drive - 1;
+  if ((index == kDriveA || index == kDriveB) && piles_[index]) piles_[index]->Labelled();
+}
+
+std::vector<std::string> DosServices::PileReport() const {
+  std::vector<std::string> lines;
+  for (int i : {kDriveA, kDriveB}) {
+    if (!piles_[i]) continue;
+    for (const std::string& line : piles_[i]->Report(drives_[i].get()))
+      lines.push_back(std::string(1, static_cast<char>('A' + i)) + ": " + line);
+  }
+  return lines;
+}
+
 std::vector<std::string> DosServices::Problems() const {
   std::vector<std::string> problems;
   for (int i = 0; i < kDrives; ++i) {
-    if (drives_[i] && !drives_[i]->Problem().empty()) {
+    if (drives_[i] && !piles_[i] && !drives_[i]->Problem().empty()) {
       problems.push_back(std::string(1, static_cast<char>('A' + i)) + ": " + drives_[i]->Problem());
     }
   }

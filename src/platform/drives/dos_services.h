@@ -4,10 +4,12 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/dos.h"
+#include "platform/drives/disk_pile.h"
 
 namespace zeb {
 
@@ -33,6 +35,7 @@ class LogoDrive : public Drive {
   bool ReadFilePieces(const std::string& path, const std::function<void(std::string_view)>& take,
                       size_t max_bytes) override;
   bool FreeSpace(DiskFreeSpace& space) override;
+  std::string ImageFormat() const override { return "folder"; }
 
  private:
   std::string path_;
@@ -56,11 +59,20 @@ class DosServices : public Dos {
   int OpenFile(const std::string& name) override;
   bool ReadByte(int handle, uint8_t& byte) override;
   void CloseFile(int handle) override;
+  void ChangeDiskettes() override;
+  void DiskLabelled(int drive) override;
   DosDate Today() override { return today_; }
   std::string CommandTail() override { return tail_; }
 
-  /// The first problem each drive found, as "A: what was wrong"; empty lines left out.
+  /// The first problem each drive without a pile found, as "A: what was
+  /// wrong"; empty lines left out.
   std::vector<std::string> Problems() const;
+
+  /// Gives a drive (kDriveA, kDriveB) a pile of diskettes to change: the
+  /// first goes in at once, in place of what the drive held.
+  void GivePile(int drive, DiskPile pile);
+  /// What became of each diskette of each pile: "A: NAME: labelled".
+  std::vector<std::string> PileReport() const;
 
  private:
   static constexpr int kDrives = 3;
@@ -69,6 +81,8 @@ class DosServices : public Dos {
 
   std::array<std::unique_ptr<Drive>, kDrives> drives_;
   std::array<std::string, kDrives> current_dir_;
+  std::array<std::optional<DiskPile>, kDrives> piles_;
+  std::array<bool, kDrives> read_{};  ///< searched since the diskette went in
   int current_ = kDriveC;
   DosDate today_;
   std::string tail_;

@@ -147,4 +147,26 @@ std::string Utf8ToCp437(std::string_view text, char replacement, bool* lossy) {
   return out;
 }
 
+std::string HostTextToCp437(std::string_view text) {
+  bool above_127 = false;
+  for (size_t pos = 0; pos < text.size();) {
+    char32_t code_point = 0;
+    if (!DecodeUtf8(text, pos, code_point)) return std::string(text);
+    above_127 |= code_point > 127;
+  }
+  if (!above_127) return std::string(text);
+  std::string out;
+  for (size_t pos = 0; pos < text.size();) {
+    char32_t code_point = 0;
+    DecodeUtf8(text, pos, code_point);
+    if (code_point < 128) {
+      out += static_cast<char>(code_point);
+      continue;
+    }
+    const std::optional<uint8_t> byte = UnicodeToCp437(code_point);
+    out += byte && *byte >= 128 ? static_cast<char>(*byte) : '?';
+  }
+  return out;
+}
+
 }  // namespace zeb

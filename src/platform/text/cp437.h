@@ -31,6 +31,13 @@ void AppendCp437AsUtf8(std::string& out, uint8_t byte);
 /// as a command) become `replacement`; lossy (if given) tells whether any did.
 std::string Utf8ToCp437(std::string_view text, char replacement, bool* lossy = nullptr);
 
+/// A text file written on the host (notes, logo) as the program reads it:
+/// a file that is valid UTF-8 and holds characters above 127 is turned into
+/// code page 437, each character it lacks (or that would be a control
+/// byte there) becoming "?" and plain ASCII, line ends included, staying as
+/// it is; any other file is taken to be code page 437 already.
+std::string HostTextToCp437(std::string_view text);
+
 /// Decodes one UTF-8 sequence at pos and moves pos past it; false when the
 /// bytes there are not valid UTF-8 (cut short, overlong, a surrogate).
 bool DecodeUtf8(std::string_view text, size_t& pos, char32_t& code_point);

@@ -1,0 +1,169 @@
+#include "platform/drives/archive_reader.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+#include <sys/stat.h>
+
+#include <memory>
+
+namespace zeb {
+
+namespace {
+
+constexpr size_t kBlockBytes = 65536;
+/// More regular files than any archive of diskettes holds: a bound on the
+/// work a crafted archive of empty entries can ask for.
+constexpr size_t kMaxMembers = 100000;
+
+struct ArchiveDeleter {
+  void operator()(archive* a) const { archive_read_free(a); }
+};
+using ArchivePtr = std::unique_ptr<archive, ArchiveDeleter>;
+
+std::string Name(const ArchiveSource& source) { return source.path.empty() ? "the archive" : source.path; }
+
+std::string Why(archive* a) {
+  const char* text = archive_error_string(a);
+  return text ? text : "unreadable";
+}
+
+// Gzip, xz, bzip2 and zip; anything else is read as itself ("raw").
+ArchivePtr Open(const ArchiveSource& source, std::string& error) {
+  ArchivePtr a(archive_read_new());
+  if (!a) {
+    error = "out of memory";
+    return nullptr;
+  }
+  archive_read_support_filter_gzip(a.get());
+  archive_read_support_filter_xz(a.get());
+  archive_read_support_filter_bzip2(a.get());
+  archive_read_support_format_zip(a.get());
+  archive_read_support_format_raw(a.get());
+  const int status = source.path.empty()
+                         ? archive_read_open_memory(a.get(), source.data, source.size)
+                         : archive_read_open_filename(a.get(), source.path.c_str(), kBlockBytes);
+  if (status != ARCHIVE_OK) {
+    error = "cannot read " + Name(source) + ": " + Why(a.get());
+    return nullptr;
+  }
+  return a;
+}
+
+// The next regular file; false at the end (error empty) or on damage.
+bool NextFile(archive* a, const ArchiveSource& source, archive_entry*& entry, std::string& error) {
+  for (;;) {
+    const int status = archive_read_next_header(a, &entry);
+    if (status == ARCHIVE_EOF) return false;
+    if (status < ARCHIVE_WARN) {
+      error = "damaged archive " + Name(source) + ": " + Why(a);
+      return false;
+    }
+    // The one stream of a compressed file has no type of its own.
+    const auto type = archive_entry_filetype(entry);
+    if (type == AE_IFREG || type == 0) return true;
+  }
+}
+
+// Reads the current member: all of it up to limit bytes; more is an error
+// when refuse_more, else the rest is left unread.
+bool ReadData(archive* a, const ArchiveSource& source, size_t limit, bool refuse_more,
+              std::vector<uint8_t>& out, std::string& error) {
+  out.clear();
+  std::vector<uint8_t> block(kBlockBytes);
+  for (;;) {
+    const la_ssize_t got = archive_read_data(a, block.data(), block.size());
+    if (got < 0) {
+      error = "damaged archive " + Name(source) + ": " + Why(a);
+      return false;
+    }
+    if (got == 0) return true;
+    const size_t room = limit - out.size();
+    if (static_cast<size_t>(got) > room) {
+      out.insert(out.end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(room));
+      if (!refuse_more) return true;
+      error = Name(source) + " holds more than " + std::to_string(kMaxImageBytes >> 20) +
+              " MiB once decompressed: too big for a diskette image";
+      return false;
+    }
+    out.insert(out.end(), block.begin(), block.begin() + got);
+    if (!refuse_more && out.size() == limit) return true;
+  }
+}
+
+}  // namespace
+
+bool ProbeArchive(const ArchiveSource& source, ArchiveKind& kind, std::string& error) {
+  kind = {};
+  // Empty bytes are too few even for the raw reader, and plain.
+  struct stat info {};
+  if (source.path.empty() ? source.size == 0 : ::stat(source.path.c_str(), &info) == 0 && info.st_size == 0)
+    return true;
+  ArchivePtr a = Open(source, error);
+  if (!a) return false;
+  archive_entry* entry = nullptr;
+  const int status = archive_read_next_header(a.get(), &entry);
+  if (status == ARCHIVE_EOF) return true;  // empty: plain bytes
+  if (status < ARCHIVE_WARN) {
+    // A compressed stream whose start is damaged is still compressed.
+    if (archive_filter_count(a.get()) > 1) {
+      error = "damaged archive " + Name(source) + ": " + Why(a.get());
+      return false;
+    }
+    return true;
+  }
+  switch (archive_filter_code(a.get(), 0)) {
+    case ARCHIVE_FILTER_GZIP:
+      kind.suffix = "+gz";
+      break;
+    case ARCHIVE_FILTER_XZ:
+      kind.suffix = "+xz";
+      break;
+    case ARCHIVE_FILTER_BZIP2:
+      kind.suffix = "+bz2";
+      break;
+    default:
+      break;
+  }
+  if ((archive_format(a.get()) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_ZIP) {
+    kind.archive = true;
+    kind.suffix += "+zip";
+  }
+  kind.packed = !kind.suffix.empty();
+  return true;
+}
+
+bool ListArchive(const ArchiveSource& source, size_t head_bytes, std::vector<ArchiveMember>& members,
+                 std::string& error) {
+  members.clear();
+  ArchivePtr a = Open(source, error);
+  if (!a) return false;
+  archive_entry* entry = nullptr;
+  while (NextFile(a.get(), source, entry, error)) {
+    if (members.size() == kMaxMembers) {
+      error = Name(source) + " holds more than " + std::to_string(kMaxMembers) + " files";
+      return false;
+    }
+    ArchiveMember member;
+    member.index = members.size();
+    const char* name = archive_entry_pathname(entry);
+    if (archive_format(a.get()) != ARCHIVE_FORMAT_RAW && name) member.name = name;
+    if (!ReadData(a.get(), source, head_bytes, false, member.head, error)) return false;
+    members.push_back(std::move(member));
+  }
+  return error.empty();
+}
+
+bool ReadArchiveMember(const ArchiveSource& source, size_t index, std::vector<uint8_t>& contents,
+                       std::string& error) {
+  ArchivePtr a = Open(source, error);
+  if (!a) return false;
+  archive_entry* entry = nullptr;
+  for (size_t k = 0; NextFile(a.get(), source, entry, error); ++k) {
+    if (k == index) return ReadData(a.get(), source, kMaxImageBytes, true, contents, error);
+    if (k >= kMaxMembers) break;
+  }
+  if (error.empty()) error = Name(source) + " no longer holds that file";
+  return false;
+}
+
+}  // namespace zeb

@@ -1,0 +1,305 @@
+#include "platform/drives/disk_sources.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <optional>
+
+#include "platform/drives/archive_reader.h"
+#include "platform/drives/fat/block_device.h"
+#include "platform/drives/fat/fat_drive.h"
+#include "platform/drives/fat/libdsk_device.h"
+#include "platform/drives/host_dir_drive.h"
+
+namespace zeb {
+
+namespace {
+
+/// Enough of a file to tell a diskette image by its content.
+constexpr size_t kHeadBytes = 4096;
+
+/// A file that holds no diskette ZEB can read: it reads as a damaged disk.
+class UnreadableDrive : public Drive {
+ public:
+  UnreadableDrive(std::string name, std::string problem)
+      : name_(std::move(name)), problem_(std::move(problem)) {}
+  bool ListDirectory(const std::string&, std::vector<DirEntry>&) override { return false; }
+  bool ReadFile(const std::string&, std::string&) override { return false; }
+  bool FreeSpace(DiskFreeSpace&) override { return false; }
+  std::string Problem() const override { return problem_; }
+  std::string ImageName() const override { return name_; }
+
+ private:
+  std::string name_, problem_;
+};
+
+std::string FormatsTried() {
+  return "not a diskette image (tried gzip, xz, bzip2, zip, a raw FAT image, " + LibdskFormatsTried() + ")";
+}
+
+bool IsFatImage(const std::vector<uint8_t>& head) {
+  FatGeometry geometry;
+  std::string problem;
+  return head.size() >= kDeviceSectorBytes && ParseBootSector(head.data(), geometry, problem);
+}
+
+// A boot sector, if a damaged one: the jump to the boot code, or the
+// signature at its end. The FAT reader then tells what is wrong with it.
+bool LooksLikeBootSector(const std::vector<uint8_t>& head) {
+  if (!head.empty() && (head[0] == 0xEB || head[0] == 0xE9)) return true;
+  return head.size() >= kDeviceSectorBytes && head[510] == 0x55 && head[511] == 0xAA;
+}
+
+bool StartsWith(const std::vector<uint8_t>& head, const char* prefix, size_t length) {
+  return head.size() >= length && std::memcmp(head.data(), prefix, length) == 0;
+}
+
+// The first bytes of the archival formats.
+bool HasArchivalSignature(const std::vector<uint8_t>& head) {
+  return StartsWith(head, "IMD ", 4) || StartsWith(head, "TD\0", 3) || StartsWith(head, "td\0", 3) ||
+         StartsWith(head, "CQ\x14", 3) || StartsWith(head, "MV - CPC", 8) ||
+         StartsWith(head, "EXTENDED CPC DSK", 16);
+}
+
+std::string Lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text;
+}
+
+bool HasImageExtension(const std::string& name) {
+  const size_t dot = name.rfind('.');
+  if (dot == std::string::npos) return false;
+  const std::string extension = Lower(name.substr(dot + 1));
+  for (const char* known : {"img", "ima", "imd", "td0", "cqm", "dsk", "vfd", "flp"})
+    if (extension == known) return true;
+  return false;
+}
+
+bool IsImage(const std::vector<uint8_t>& head, const std::string& name) {
+  return IsFatImage(head) || HasArchivalSignature(head) || HasImageExtension(name);
+}
+
+std::string BaseName(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool ReadHead(const std::string& path, size_t limit, std::vector<uint8_t>& out, std::string& error) {
+  out.assign(limit, 0);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  size_t have = 0;
+  if (fd >= 0) {
+    while (have < limit) {
+      const ssize_t got = ::read(fd, out.data() + have, limit - have);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) {
+        if (got < 0) have = SIZE_MAX;
+        break;
+      }
+      have += static_cast<size_t>(got);
+    }
+    ::close(fd);
+  }
+  if (fd < 0 || have == SIZE_MAX) {
+    error = "cannot read " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  out.resize(have);
+  return true;
+}
+
+// The files of an archive that are diskette images; none when it is no
+// archive or holds none.
+std::vector<ArchiveMember> ImageMembers(const ArchiveSource& source) {
+  ArchiveKind kind;
+  std::vector<ArchiveMember> members;
+  std::string error;
+  if (!ProbeArchive(source, kind, error) || !kind.archive || !ListArchive(source, kHeadBytes, members, error))
+    return {};
+  std::erase_if(members, [](const ArchiveMember& m) { return !IsImage(m.head, BaseName(m.name)); });
+  return members;
+}
+
+std::vector<DiskSource> ArchiveImages(const std::string& path) {
+  std::vector<DiskSource> images;
+  for (const ArchiveMember& member : ImageMembers({path}))
+    images.emplace_back(path, member.index, member.name);
+  return images;
+}
+
+// A file of a folder taken for a diskette image: by its content, inside a
+// compressed or archived file too, or by its extension.
+bool IsImageFile(const std::string& path) {
+  if (HasImageExtension(BaseName(path))) return true;
+  std::vector<uint8_t> head;
+  std::string error;
+  ArchiveKind kind;
+  if (!ReadHead(path, kHeadBytes, head, error) || !ProbeArchive({path}, kind, error)) return false;
+  if (!kind.packed) return IsFatImage(head) || HasArchivalSignature(head);
+  if (kind.archive) return !ArchiveImages(path).empty();
+  std::vector<ArchiveMember> members;
+  return ListArchive({path}, kHeadBytes, members, error) && members.size() == 1 &&
+         (IsFatImage(members[0].head) || HasArchivalSignature(members[0].head));
+}
+
+// The files of a folder that holds diskette images and nothing else, in
+// byte order of their names; false for any other folder.
+bool FolderOfImages(const std::string& folder, std::vector<std::string>& files) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return false;
+  while (dirent* entry = ::readdir(dir)) {
+    if (entry->d_name[0] != '.') files.push_back(folder + "/" + entry->d_name);
+  }
+  ::closedir(dir);
+  std::sort(files.begin(), files.end());
+  for (const std::string& file : files) {
+    struct stat info {};
+    if (::stat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || !IsImageFile(file)) return false;
+  }
+  return !files.empty();
+}
+
+// Decompressed bytes, or a whole small file, as a diskette. raw makes the
+// medium of a raw FAT image.
+template <typename MakeRaw>
+std::unique_ptr<Drive> DriveFromBytes(const std::vector<uint8_t>& bytes, const std::string& name,
+                                      const std::string& suffix, MakeRaw make_raw) {
+  if (IsFatImage(bytes)) return std::make_unique<FatDrive>(make_raw(), name, "raw" + suffix);
+  DecodedImage image;
+  std::string why;
+  if (DecodeWithLibdsk(bytes, image, why)) {
+    const std::string format = image.format + suffix;
+    return std::make_unique<FatDrive>(std::make_unique<DecodedImageDevice>(std::move(image)), name, format);
+  }
+  if (!why.empty()) return std::make_unique<UnreadableDrive>(name, "the image cannot be read: " + why);
+  if (LooksLikeBootSector(bytes)) return std::make_unique<FatDrive>(make_raw(), name, "raw" + suffix);
+  return std::make_unique<UnreadableDrive>(name, FormatsTried());
+}
+
+// A compressed file, or an archive's image (the first, when member says
+// none), decompressed into memory.
+std::unique_ptr<Drive> OpenPacked(const ArchiveSource& source, const ArchiveKind& kind,
+                                  std::optional<size_t> member, const std::string& name, std::string& error) {
+  std::string disk_name = name;
+  if (kind.archive && !member) {
+    const std::vector<ArchiveMember> images = ImageMembers(source);
+    if (images.empty()) {
+      error = (source.path.empty() ? "the archive" : source.path) + " holds no diskette image";
+      return nullptr;
+    }
+    member = images.front().index;
+    if (!source.path.empty()) disk_name = source.path + ":" + images.front().name;
+  }
+  std::vector<uint8_t> bytes;
+  if (!ReadArchiveMember(source, member.value_or(0), bytes, error)) return nullptr;
+  return DriveFromBytes(bytes, disk_name, kind.suffix,
+                        [&] { return std::make_unique<MemoryBlockDevice>(bytes); });
+}
+
+std::unique_ptr<Drive> OpenImageFile(const DiskSource& source, off_t size, std::string& error) {
+  ArchiveKind kind;
+  if (!ProbeArchive({source.path}, kind, error)) return nullptr;
+  if (kind.packed)
+    return OpenPacked({source.path}, kind,
+                      source.in_archive ? std::optional<size_t>(source.member) : std::nullopt, source.Name(),
+                      error);
+  if (source.in_archive) {
+    error = source.path + " is no archive";
+    return nullptr;
+  }
+  const auto file_device = [&] { return std::make_unique<FileBlockDevice>(source.path); };
+  std::vector<uint8_t> head;
+  if (!ReadHead(source.path, kDeviceSectorBytes, head, error)) return nullptr;
+  // A raw image is read from the file as it is now at each disk, however big.
+  if (IsFatImage(head)) return std::make_unique<FatDrive>(file_device(), source.path, "raw");
+  if (static_cast<uint64_t>(size) > kMaxImageBytes) {
+    if (LooksLikeBootSector(head)) return std::make_unique<FatDrive>(file_device(), source.path, "raw");
+    return std::make_unique<UnreadableDrive>(source.path, FormatsTried());
+  }
+  std::vector<uint8_t> bytes;
+  if (!ReadHead(source.path, static_cast<size_t>(size), bytes, error)) return nullptr;
+  return DriveFromBytes(bytes, source.path, "", file_device);
+}
+
+}  // namespace
+
+std::vector<DiskSource> ExpandDiskArgument(const std::string& argument) {
+  struct stat info {};
+  if (::stat(argument.c_str(), &info) != 0) return {DiskSource(argument)};
+  std::vector<DiskSource> disks;
+  if (S_ISDIR(info.st_mode)) {
+    std::vector<std::string> files;
+    if (!FolderOfImages(argument, files)) return {DiskSource(argument)};
+    for (const std::string& file : files) {
+      std::vector<DiskSource> images = ArchiveImages(file);
+      if (images.empty()) images.emplace_back(file);
+      disks.insert(disks.end(), images.begin(), images.end());
+    }
+    return disks;
+  }
+  if (S_ISREG(info.st_mode)) disks = ArchiveImages(argument);
+  if (disks.empty()) disks.emplace_back(argument);
+  return disks;
+}
+
+std::vector<DiskSource> ExpandDiskArguments(const std::vector<std::string>& arguments) {
+  std::vector<DiskSource> disks;
+  for (const std::string& argument : arguments) {
+    const std::vector<DiskSource> expanded = ExpandDiskArgument(argument);
+    disks.insert(disks.end(), expanded.begin(), expanded.end());
+  }
+  return disks;
+}
+
+std::unique_ptr<Drive> OpenDisk(const DiskSource& source, const std::string* volume_label,
+                                std::string& error) {
+  const std::string& path = source.path;
+  struct stat info {};
+  if (path.empty() || ::stat(path.c_str(), &info) != 0) return nullptr;
+  if (S_ISDIR(info.st_mode)) {
+    if (::access(path.c_str(), R_OK | X_OK) != 0) {
+      error = "cannot read the directory " + path + ": " + std::strerror(errno);
+      return nullptr;
+    }
+    return std::make_unique<HostDirDrive>(path, volume_label);
+  }
+  if (!S_ISREG(info.st_mode) && !S_ISBLK(info.st_mode)) {
+    error = "not a directory, a disk image or a block device: " + path;
+    return nullptr;
+  }
+  // Tried once here so that a file that cannot be opened is told at once;
+  // a floppy drive without a diskette is an empty drive, not an error.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0 && !(S_ISBLK(info.st_mode) && (errno == ENOMEDIUM || errno == ENXIO))) {
+    error = "cannot open " + path + ": " + std::strerror(errno);
+    return nullptr;
+  }
+  if (fd >= 0) ::close(fd);
+  if (S_ISBLK(info.st_mode))
+    return std::make_unique<FatDrive>(std::make_unique<FileBlockDevice>(path), path, "device");
+  return OpenImageFile(source, info.st_size, error);
+}
+
+std::unique_ptr<Drive> OpenDiskBytes(const std::vector<uint8_t>& bytes, const std::string& name,
+                                     std::string& error) {
+  const ArchiveSource source{{}, bytes.data(), bytes.size()};
+  ArchiveKind kind;
+  if (!ProbeArchive(source, kind, error)) return nullptr;
+  if (!kind.packed) {
+    if (bytes.size() > kMaxImageBytes) {
+      error = "too big for a diskette image";
+      return nullptr;
+    }
+    return DriveFromBytes(bytes, name, "", [&] { return std::make_unique<MemoryBlockDevice>(bytes); });
+  }
+  return OpenPacked(source, kind, std::nullopt, name, error);
+}
+
+}  // namespace zeb
