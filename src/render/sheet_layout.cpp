@@ -90,11 +90,11 @@ SheetPlacer::SheetPlacer(SheetOptions options) : options_(std::move(options)) {}
 
 SheetPlacer::Grid SheetPlacer::GridFor(int32_t length) const {
   const LabelSheet& s = *options_.sheet;
-  Grid grid;
   if (!s.fit) {
     return {s.across,      s.down,         s.first_left,   s.first_top,
             s.label_width, s.label_height, s.pitch_across, s.pitch_down};
   }
+  Grid grid;
   // Plain paper: labels of this size, as many as fit within the margin,
   // the block in the middle of the paper with at most `gap` between labels.
   const double room_x = s.paper_width - 2 * s.margin, room_y = s.paper_height - 2 * s.margin;
