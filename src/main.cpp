@@ -22,6 +22,9 @@
 #include "platform/console/headless/headless_keyboard.h"
 #include "platform/console/headless/screen_dump.h"
 #include "platform/console/terminal/terminal_backends.h"
+#include "platform/console/typed_window.h"
+#include "platform/console/window/window_backends.h"
+#include "platform/console/window/window_dump.h"
 #include "platform/drive.h"
 #include "platform/drives/disk_sources.h"
 #include "platform/drives/dos_services.h"
@@ -122,13 +125,18 @@ bool ReadKeyScript(const CommandLine& line, std::vector<ScriptStep>& steps, std:
   return false;
 }
 
-// One run, headless or in the terminal: only the console and the keyboard
-// differ. Every usage error is found before the terminal is looked for, and
-// the terminal before it is taken over.
+// One run, headless, in the terminal or in a window: only the console and
+// the keyboard differ. Every usage error is found before the terminal is
+// looked for, and the terminal before it is taken over or the window
+// opened. Started with no terminal (from a desktop's menu) where there is
+// a display, zeb opens its window.
 int Run(const CommandLine& line) {
   std::vector<ScriptStep> steps;
   std::string error;
-  if (line.headless && !ReadKeyScript(line, steps, error)) return Fail(error);
+  const bool no_terminal = !isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO);
+  const bool window = line.window || (!line.headless && no_terminal && DisplayAvailable());
+  const bool scripted = line.headless || (window && line.keys);
+  if (scripted && !ReadKeyScript(line, steps, error)) return Fail(error);
 
   std::unique_ptr<Drive> drive_a, drive_b;
   std::optional<DiskPile> pile_a, pile_b;
@@ -139,7 +147,7 @@ int Run(const CommandLine& line) {
 
   std::unique_ptr<PrinterPort> printer = OpenPrinterTarget(line.printer, error, line.force, line.layout);
   if (!printer) return Fail(error);
-  if (!line.headless && !TerminalAvailable(error)) return Fail(error);
+  if (!line.headless && !window && !TerminalAvailable(error)) return Fail(error);
 
   const uint64_t seed = line.seed.value_or(
       static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
@@ -153,6 +161,9 @@ int Run(const CommandLine& line) {
   ScreenDump dump;
   if (line.screen_dump && !dump.Open(*line.screen_dump))
     return Fail("cannot write the screen-dump file " + *line.screen_dump);
+  WindowDump window_dump;
+  if (line.window_dump && !window_dump.Open(*line.window_dump))
+    return Fail("cannot write the window pictures into " + *line.window_dump);
   // A sound device plays in real time: on the virtual clock it would only
   // be held open, so it is not opened at all. A WAV file is the last output.
   std::string sound = line.sound.value_or(line.headless ? "none" : "auto");
@@ -163,17 +174,32 @@ int Run(const CommandLine& line) {
   std::unique_ptr<CellConsole> headless_console;
   std::unique_ptr<HeadlessKeyboard> headless_keyboard;
   TerminalBackends terminal;
+  WindowBackends in_window;
+  const auto snapshot = [&] {
+    if (in_window.console) window_dump.Write(*in_window.console);
+  };
   if (line.headless) {
     headless_console = std::make_unique<CellConsole>(equipment, &trace);
     headless_keyboard =
         std::make_unique<HeadlessKeyboard>(std::move(steps), [&] { dump.Write(*headless_console); });
+  } else if (window) {
+    const auto dump_both = [&] {
+      dump.Write(*in_window.console);
+      snapshot();
+    };
+    if (!OpenWindowBackends(equipment, &trace, !real_clock, in_window, error)) return Fail(error);
+    if (scripted) in_window.keyboard = WindowKeyScript(*in_window.device, std::move(steps), dump_both);
   } else if (!OpenTerminalBackends(equipment, &trace, terminal, error)) {
     return Fail(error);
   } else {
     terminal.keyboard->SetVirtualClock(!real_clock);
   }
-  CellConsole& console = line.headless ? *headless_console : *terminal.console;
-  Keyboard& keyboard = line.headless ? static_cast<Keyboard&>(*headless_keyboard) : *terminal.keyboard;
+  CellConsole& console = line.headless ? *headless_console
+                         : window      ? static_cast<CellConsole&>(*in_window.console)
+                                       : *terminal.console;
+  Keyboard& keyboard = line.headless ? static_cast<Keyboard&>(*headless_keyboard)
+                       : window      ? *in_window.keyboard
+                                     : *terminal.keyboard;
 
   SystemSpeaker speaker(&trace, sink.get(), real_clock, seed);
   DosServices dos(std::move(drive_a), std::move(drive_b), std::make_unique<LogoDrive>(logo),
@@ -184,6 +210,7 @@ int Run(const CommandLine& line) {
 
   const ProgramEnd end = RunProgram(platform);
   dump.Write(console);
+  snapshot();
   trace.Exit(end.status);
   // The terminal first: whatever follows, the printer target's own last
   // words included, goes below, on the shell's screen.

@@ -129,8 +129,15 @@ Print labels for 3.5-inch diskettes on Epson FX or LQ dot-matrix printers.
   --date=YYYY-MM-DD   the date DOS reports (default today)
   --seed=N            seed of the random numbers (default from the clock)
   --headless          no terminal: an in-memory screen, keys from --keys
-  --keys=FILE         the key script of a headless run
+  --window            show the screen in a window of its own, in the PC's
+                      font and colours (the default when there is no
+                      terminal but a graphical display); Alt-Enter switches
+                      to full screen, closing the window ends zeb at once
+  --keys=FILE         the key script of a headless run; with --window,
+                      typed into the window
   --screen-dump=FILE  write screen snapshots there
+  --window-dump=DIR   with --window, write a PNG of the window beside each
+                      snapshot: DIR/screen-001.png, screen-002.png ...
   --trace=FILE        write the event trace there
   --clock=real|virtual  virtual: waits and tones take no time
                       (default real; headless: virtual)
@@ -213,11 +220,13 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& line, std:
        }},
       {"keys", text(line.keys)},
       {"screen-dump", text(line.screen_dump)},
+      {"window-dump", text(line.window_dump)},
       {"trace", text(line.trace)},
       {"clock", choice(line.clock, {"real", "virtual"})},
   };
   std::map<std::string, bool*> flags = {{"mono", &line.mono},
                                         {"headless", &line.headless},
+                                        {"window", &line.window},
                                         {"force", &line.force},
                                         {"help", &line.help},
                                         {"version", &line.version}};
@@ -225,6 +234,14 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& line, std:
 
   std::vector<std::string> tail;
   if (!ParseOptions(argc, argv, with_value, flags, "zeb --help", tail, error)) return false;
+  if (line.headless && line.window) {
+    error = "--headless and --window exclude each other (see zeb --help)";
+    return false;
+  }
+  if (line.window_dump && !line.window) {
+    error = "--window-dump needs --window (see zeb --help)";
+    return false;
+  }
   std::string joined;
   for (const std::string& part : tail) joined += (joined.empty() ? "" : " ") + part;
   const size_t first = joined.find_first_not_of(' ');

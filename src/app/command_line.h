@@ -21,21 +21,23 @@ struct CommandLine {
   std::optional<std::string> label_a;  ///< unset: the directory's own name
   std::optional<std::string> label_b;
   std::string printer = "file:zeb-labels.prn";
-  RenderedLayout layout;               ///< how the pdf: and png: targets lay labels out
-  std::optional<std::string> sound;    ///< auto, none or wav:PATH
+  RenderedLayout layout;             ///< how the pdf: and png: targets lay labels out
+  std::optional<std::string> sound;  ///< auto, none or wav:PATH
   std::optional<std::string> logo;
   bool mono = false;
   bool force = false;  ///< outputs may replace files that exist
   std::optional<DosDate> date;
   std::optional<uint64_t> seed;
   bool headless = false;
+  bool window = false;  ///< the screen in a window of its own
   std::optional<std::string> keys;
+  std::optional<std::string> window_dump;  ///< folder for a PNG of the window at each snapshot
   std::optional<std::string> screen_dump;
   std::optional<std::string> trace;
-  std::optional<std::string> clock;    ///< real or virtual
+  std::optional<std::string> clock;  ///< real or virtual
   bool help = false;
   bool version = false;
-  std::string tail;                    ///< the DOS command tail
+  std::string tail;  ///< the DOS command tail
 };
 
 /// Parses the arguments after the program name. False with a one-line

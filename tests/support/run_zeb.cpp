@@ -24,19 +24,22 @@ std::string Quote(const std::string& text) {
 
 std::string FreshFolder() {
   static int counter = 0;
-  const std::string dir = ::testing::TempDir() + "zeb-run-" + std::to_string(getpid()) + "-" +
-                          std::to_string(++counter);
+  const std::string dir =
+      ::testing::TempDir() + "zeb-run-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   return dir;
 }
 
-ZebRun Run(const std::string& dir, const std::vector<std::string>& args) {
-  std::string command = "cd " + Quote(dir) + " && " + Quote(ZEB_BINARY);
+ZebRun Run(const std::string& dir, const std::vector<std::string>& args, const std::string& env = "") {
+  // No display unless asked for: zeb would open its window where there is no terminal.
+  std::string command = "cd " + Quote(dir) + " && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " +
+                        env + " " + Quote(ZEB_BINARY);
   for (const std::string& arg : args) command += " " + Quote(arg);
   command += " >" + Quote(dir + "/stdout") + " 2>" + Quote(dir + "/stderr") + " </dev/null";
   const int raw = std::system(command.c_str());
   ZebRun run;
+  run.dir = dir;
   run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
   run.out = ReadFile(dir + "/stdout");
   run.err = ReadFile(dir + "/stderr");
@@ -45,22 +48,41 @@ ZebRun Run(const std::string& dir, const std::vector<std::string>& args) {
 
 }  // namespace
 
-ZebRun RunZeb(const std::vector<std::string>& args) { return Run(FreshFolder(), args); }
+ZebRun RunZeb(const std::vector<std::string>& args, const std::string& env) {
+  return Run(FreshFolder(), args, env);
+}
 
-ZebRun RunHeadlessZeb(const std::string& keys, const std::vector<std::string>& args) {
+namespace {
+
+ZebRun RunScripted(const std::string& keys, const std::vector<std::string>& args, bool window) {
   const std::string dir = FreshFolder();
   std::ofstream(dir + "/keys.txt", std::ios::binary) << keys;
-  std::vector<std::string> all = {"--headless",          "--keys=" + dir + "/keys.txt",
-                                  "--screen-dump=" + dir + "/dump.txt", "--trace=" + dir + "/trace.txt",
+  std::vector<std::string> all = {window ? "--window" : "--headless",
+                                  "--keys=" + dir + "/keys.txt",
+                                  "--screen-dump=" + dir + "/dump.txt",
+                                  "--trace=" + dir + "/trace.txt",
                                   "--printer=file:" + dir + "/printed.prn",
                                   "--logo=" + std::string(ZEB_SOURCE_DIR) + "/data/MYLOGO.TXT",
-                                  "--date=1994-03-07", "--seed=7"};
+                                  "--date=1994-03-07",
+                                  "--seed=7"};
+  if (window)
+    all.insert(all.end(), {"--window-dump=" + dir + "/pictures", "--clock=virtual", "--sound=none"});
   all.insert(all.end(), args.begin(), args.end());
-  ZebRun run = Run(dir, all);
+  ZebRun run = Run(dir, all, window ? "SDL_VIDEODRIVER=offscreen" : "");
   run.dump = ReadFile(dir + "/dump.txt");
   run.trace = ReadFile(dir + "/trace.txt");
   run.printed = ReadFile(dir + "/printed.prn");
   return run;
+}
+
+}  // namespace
+
+ZebRun RunHeadlessZeb(const std::string& keys, const std::vector<std::string>& args) {
+  return RunScripted(keys, args, false);
+}
+
+ZebRun RunWindowZeb(const std::string& keys, const std::vector<std::string>& args) {
+  return RunScripted(keys, args, true);
 }
 
 std::string Snapshot::Text(int row, int col, int length) const {

@@ -8,11 +8,12 @@ namespace zeb::testing {
 
 struct ZebRun {
   int status = -1;
-  std::string out;     ///< standard output
-  std::string err;     ///< standard error
-  std::string dump;    ///< the screen-dump file
-  std::string trace;   ///< the trace file
-  std::string printed; ///< the printer file
+  std::string out;      ///< standard output
+  std::string err;      ///< standard error
+  std::string dump;     ///< the screen-dump file
+  std::string trace;    ///< the trace file
+  std::string printed;  ///< the printer file
+  std::string dir;      ///< the folder it ran in
 };
 
 /// Runs zeb --headless with the key script and the arguments given, a
@@ -20,8 +21,14 @@ struct ZebRun {
 /// which is also the current directory.
 ZebRun RunHeadlessZeb(const std::string& keys, const std::vector<std::string>& args = {});
 
-/// Runs zeb with exactly these arguments.
-ZebRun RunZeb(const std::vector<std::string>& args);
+/// Runs zeb --window the same way, with SDL's offscreen video (no display
+/// needed): the key script typed into the window as its key events, and a
+/// PNG of the window beside each snapshot in dir/pictures (screen-001.png ...).
+ZebRun RunWindowZeb(const std::string& keys, const std::vector<std::string>& args = {});
+
+/// Runs zeb with exactly these arguments (and NAME=value settings, such as
+/// SDL_VIDEODRIVER=offscreen, in env).
+ZebRun RunZeb(const std::vector<std::string>& args, const std::string& env = "");
 
 /// One snapshot of a screen dump.
 struct Snapshot {

@@ -62,14 +62,20 @@ std::vector<std::string> TmuxZeb::MachineArgs(const std::string& dir) {
           "--date=1994-03-07", "--seed=7"};
 }
 
-TmuxZeb::TmuxZeb(const std::vector<std::string>& args) {
+TmuxZeb::TmuxZeb(const std::vector<std::string>& args) : TmuxZeb(args, {}, 80, 25) {}
+
+std::string TmuxZeb::Errors() const { return ReadFile(dir_ + "/stderr"); }
+
+TmuxZeb::TmuxZeb(const std::vector<std::string>& args, const std::vector<std::string>& env, int cols, int rows) {
   static int counter = 0;
   const std::string id = std::to_string(getpid()) + "-" + std::to_string(++counter);
   dir_ = ::testing::TempDir() + "zeb-tmux-" + id;
   socket_ = "zeb-test-" + id;
   std::filesystem::remove_all(dir_);
   std::filesystem::create_directories(dir_);
-  std::string command = Quote(ZEB_BINARY);
+  std::string command = env.empty() ? "" : "env";
+  for (const std::string& assignment : env) command += " " + Quote(assignment);
+  command += (env.empty() ? "" : " ") + Quote(ZEB_BINARY);
   for (const std::string& arg : MachineArgs(dir_)) command += " " + Quote(arg);
   for (const std::string& arg : args) command += " " + Quote(arg);
   std::ofstream(dir_ + "/run.sh") << "cd " << Quote(dir_) << "\n"
@@ -81,7 +87,8 @@ TmuxZeb::TmuxZeb(const std::vector<std::string>& args) {
                                   << "stty -g > stty-after\n"
                                   << "mv status.new status\n"
                                   << "exec sleep 600\n";
-  Tmux("-f /dev/null new-session -d -x 80 -y 25 -s zeb " + Quote("sh " + Quote(dir_ + "/run.sh")));
+  Tmux("-f /dev/null new-session -d -x " + std::to_string(cols) + " -y " + std::to_string(rows) + " -s zeb " +
+       Quote("sh " + Quote(dir_ + "/run.sh")));
 }
 
 TmuxZeb::~TmuxZeb() {

@@ -16,6 +16,8 @@ class TmuxZeb {
   /// Starts zeb with the arguments of a headless run's machine (logo, date,
   /// seed, printer file) plus these, in a fresh folder.
   explicit TmuxZeb(const std::vector<std::string>& args = {});
+  /// The same with NAME=value settings for zeb, in a window of this size.
+  TmuxZeb(const std::vector<std::string>& args, const std::vector<std::string>& env, int cols, int rows);
   ~TmuxZeb();
   TmuxZeb(const TmuxZeb&) = delete;
   TmuxZeb& operator=(const TmuxZeb&) = delete;
@@ -49,6 +51,8 @@ class TmuxZeb {
   std::string SttyAfter() const;
   /// zeb's process id, or 0 when it does not run.
   int ZebPid() const;
+  /// What zeb wrote on standard error.
+  std::string Errors() const;
   /// The CPU time zeb has used so far, in seconds.
   double CpuSeconds() const;
   /// The bytes the printer file holds so far.

@@ -6,12 +6,21 @@
 
 namespace zeb {
 
-HeadlessKeyboard::HeadlessKeyboard(std::vector<ScriptStep> steps, std::function<void()> dump_screen)
-    : steps_(std::move(steps)), dump_screen_(std::move(dump_screen)) {}
+HeadlessKeyboard::HeadlessKeyboard(std::vector<ScriptStep> steps, std::function<void()> dump_screen,
+                                   std::function<void(KeyCode)> typist)
+    : steps_(std::move(steps)), dump_screen_(std::move(dump_screen)), typist_(std::move(typist)) {}
 
 void HeadlessKeyboard::Arrive(KeyCode key) {
   ++next_;
   empty_reads_ = 0;
+  if (typist_) {
+    typist_(key);
+  } else {
+    Press(key);
+  }
+}
+
+void HeadlessKeyboard::Press(KeyCode key) {
   const int n = FunctionKeyNumber(key);
   if (n > 0 && trapped_[n]) {
     pressed_[n] = true;

@@ -16,9 +16,18 @@ namespace zeb {
 /// (N+1)-th read that finds the buffer empty. <dump> asks for a snapshot at
 /// the next wait. When the program waits and the script is used up, the run
 /// ends with status 3.
+///
+/// A keyboard with a typist hands each key that arrives to it instead: the
+/// typist presses it on a real keyboard (a window's) and gives back what
+/// that keyboard made of it through Press.
 class HeadlessKeyboard : public Keyboard {
  public:
-  HeadlessKeyboard(std::vector<ScriptStep> steps, std::function<void()> dump_screen);
+  HeadlessKeyboard(std::vector<ScriptStep> steps, std::function<void()> dump_screen,
+                   std::function<void(KeyCode)> typist = {});
+
+  /// A key pressed: a trapped function key is noted, any other key goes to
+  /// the buffer.
+  void Press(KeyCode key);
 
   KeyCode ReadKey() override;
   bool KeyWaiting() override { return !buffer_.empty(); }
@@ -43,6 +52,7 @@ class HeadlessKeyboard : public Keyboard {
   std::array<bool, 11> trapped_{};
   std::array<bool, 11> pressed_{};
   std::function<void()> dump_screen_;
+  std::function<void(KeyCode)> typist_;
 };
 
 }  // namespace zeb

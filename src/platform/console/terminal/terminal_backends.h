@@ -18,12 +18,18 @@ struct TerminalBackends {
   std::unique_ptr<TerminalKeyboard> keyboard;
 };
 
-/// True when standard input and output are a terminal; else a message.
+/// True when standard input and output are a terminal that can hold a full
+/// screen; else a message.
 bool TerminalAvailable(std::string& error);
 
-/// Takes the terminal over for the console and keyboard (traits from
-/// COLORTERM and TERM, keys from the table and terminfo). False with a
-/// message when there is no terminal.
+/// The traits of the terminal in the environment: COLORTERM, TERM, the
+/// locale's character set and terminfo's alternate character set.
+TerminalTraits TerminalTraitsOfEnvironment();
+
+/// Takes the terminal over for the console and keyboard (traits of the
+/// environment, keys from the table and terminfo); a terminal smaller than
+/// the screen is asked to grow first. False with a message when there is
+/// no terminal.
 bool OpenTerminalBackends(uint8_t equipment_byte, EventTrace* trace, TerminalBackends& backends,
                           std::string& error);
 

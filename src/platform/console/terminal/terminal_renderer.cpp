@@ -125,6 +125,24 @@ void TerminalRenderer::DrawCursor(std::string& out, const ScreenFrame& frame) {
   cursor_visible_ = show;
 }
 
+void TerminalRenderer::AppendGlyph(std::string& out, uint8_t byte) {
+  if (!traits_.narrow) {
+    AppendCp437AsUtf8(out, byte);
+    return;
+  }
+  const NarrowGlyphs& glyphs = *traits_.narrow;
+  if (glyphs.in_acs[byte] != acs_on_) {
+    out += acs_on_ ? glyphs.end_acs : glyphs.start_acs;
+    acs_on_ = !acs_on_;
+  }
+  out += glyphs.text[byte];
+}
+
+void TerminalRenderer::EndAcs(std::string& out) {
+  if (acs_on_) out += traits_.narrow->end_acs;
+  acs_on_ = false;
+}
+
 std::string TerminalRenderer::Frame(const ScreenFrame& frame) {
   std::string out;
   if (TooSmall()) {
@@ -164,25 +182,28 @@ std::string TerminalRenderer::Frame(const ScreenFrame& frame) {
     }
     MoveTo(out, top + i / kScreenCols + 1, left + i % kScreenCols + 1);
     SetLook(out, drawn);
-    AppendCp437AsUtf8(out, drawn.byte);
+    AppendGlyph(out, drawn.byte);
     // Past a glyph outside ASCII the terminal's idea of its width decides
     // where the cursor stands: move again before the next cell.
-    if (drawn.byte == 0 || (drawn.byte >= 32 && drawn.byte < 127)) {
+    if (traits_.narrow || drawn.byte == 0 || (drawn.byte >= 32 && drawn.byte < 127)) {
       ++at_col_;
     } else {
       at_row_ = at_col_ = 0;
     }
     sent_[i] = drawn;
   }
+  EndAcs(out);
   valid_ = true;
   DrawCursor(out, frame);
   return out;
 }
 
-std::string TerminalEnterSequence(const TerminalTraits&) {
+std::string TerminalEnterSequence(const TerminalTraits& traits) {
   // The alternate screen; auto-wrap off and xterm's meta-sends-escape on,
   // both saved first (XTSAVE) so that leaving puts back what was there.
-  return "\x1b[?1049h\x1b[?7s\x1b[?1036s\x1b[?7l\x1b[?1036h\x1b[?25l\x1b[0m\x1b[2J";
+  std::string out = "\x1b[?1049h\x1b[?7s\x1b[?1036s\x1b[?7l\x1b[?1036h\x1b[?25l\x1b[0m\x1b[2J";
+  if (traits.narrow) out += traits.narrow->enable_acs;
+  return out;
 }
 
 std::string TerminalLeaveSequence(const TerminalTraits& traits) {

@@ -3,11 +3,13 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/console.h"
 #include "platform/console/terminal/terminal_colours.h"
+#include "platform/console/terminal/terminal_glyphs.h"
 
 namespace zeb {
 
@@ -21,6 +23,8 @@ enum class CursorShapes {
 struct TerminalTraits {
   ColourDepth colours = ColourDepth::k16;
   CursorShapes cursor_shapes = CursorShapes::kNone;
+  /// The glyphs of a terminal that is not UTF-8; null: UTF-8.
+  std::shared_ptr<const NarrowGlyphs> narrow = nullptr;
 };
 
 /// What the traits of a terminal are, from COLORTERM and TERM (null: unset).
@@ -88,6 +92,8 @@ class TerminalRenderer {
   void MoveTo(std::string& out, int row, int col);
   void SetLook(std::string& out, const Drawn& drawn);
   void DrawCursor(std::string& out, const ScreenFrame& frame);
+  void AppendGlyph(std::string& out, uint8_t byte);
+  void EndAcs(std::string& out);
 
   TerminalTraits traits_;
   int rows_ = kScreenRows;
@@ -102,6 +108,7 @@ class TerminalRenderer {
   int at_row_ = 0, at_col_ = 0;  ///< the terminal's cursor (0 unknown), 1-based
   bool cursor_visible_ = true;   ///< as last sent
   int cursor_style_ = -1;        ///< as last sent (-1 unknown)
+  bool acs_on_ = false;          ///< between smacs and rmacs; never at the end of a frame
 };
 
 }  // namespace zeb

@@ -248,6 +248,13 @@ void TerminalSession::Close() {
   g_pipe[0] = g_pipe[1] = -1;
 }
 
+void TerminalSession::AddToLeave(std::string_view bytes) {
+  // The bytes first, then the length: a signal meanwhile sends the old sequence whole.
+  const size_t length = std::min(bytes.size(), kSequenceMax - g_leave_length);
+  std::memcpy(g_leave + g_leave_length, bytes.data(), length);
+  g_leave_length += length;
+}
+
 int TerminalSession::InputFd() const { return STDIN_FILENO; }
 
 int TerminalSession::SignalFd() const { return g_pipe[0]; }

@@ -41,6 +41,9 @@ class TerminalSession {
 
   /// Gives the terminal back now; later calls do nothing.
   void Close();
+  /// Adds bytes to what is sent when the terminal is given back (at the
+  /// end, on a signal, or while stopped).
+  void AddToLeave(std::string_view bytes);
 
   int InputFd() const;
   /// Readable when a signal has something to say (TakeEvents).

@@ -1,0 +1,32 @@
+#pragma once
+// Pictures of the window at each snapshot of the screen.
+
+#include <string>
+
+#include "platform/console/window/window_console.h"
+
+namespace zeb {
+
+/// Writes the picture as a PNG of kPictureWidth x kPictureHeight pixels.
+bool WritePicturePng(const std::string& path, const Picture& picture);
+
+/// The name of picture n in the dump folder: screen-001.png for the first,
+/// numbered as the snapshots of the screen dump are.
+std::string WindowDumpName(int n);
+
+/// Writes DIR/screen-NNN.png each time a snapshot is taken: the window as
+/// it shows the screen then, in the phase where blinking characters and
+/// the cursor are on.
+class WindowDump {
+ public:
+  /// False when the folder cannot be made or written to.
+  bool Open(const std::string& dir);
+  bool IsOpen() const { return !dir_.empty(); }
+  void Write(const WindowConsole& console);
+
+ private:
+  std::string dir_;
+  int count_ = 0;
+};
+
+}  // namespace zeb

@@ -1,0 +1,88 @@
+// zeb on terminals of every kind: one too small for the screen is asked to
+// grow; one that is not UTF-8 gets its own line-drawing characters; one
+// that cannot place its cursor is refused.
+
+#include <gtest/gtest.h>
+
+#include "support/pty_zeb.h"
+#include "support/tmux_zeb.h"
+
+namespace zeb::testing {
+namespace {
+
+std::string Show(const std::vector<std::string>& rows) {
+  std::string text;
+  for (const std::string& row : rows) text += "|" + row + "\n";
+  return text;
+}
+
+const std::vector<std::string> kQuickClock = {"--clock=virtual"};
+const char* const kF10 = "\x1b[21~";
+const char* const kTooSmall = "ZEB needs a terminal of at least 80 x 25";
+
+TEST(TerminalSize, ATerminalThatHonoursTheRequestGrowsAndGetsItsSizeBack) {
+  PtyZeb::Options options;
+  options.rows = 24;
+  options.honour_resize = true;
+  PtyZeb zeb(kQuickClock, options);
+  ASSERT_TRUE(zeb.WaitForText("3 in. Wraparound")) << Show(zeb.Screen());
+  EXPECT_EQ(zeb.Rows(), 25);
+  EXPECT_EQ(zeb.Output().find(kTooSmall), std::string::npos);
+  zeb.Type(kF10);
+  ASSERT_TRUE(zeb.WaitForText("PRESS any key to go to DOS")) << Show(zeb.Screen());
+  zeb.Type("\r");
+  EXPECT_EQ(zeb.WaitForExit(), 0);
+  // Given back after the screen is left: the old size last of all.
+  const std::string& out = zeb.Output();
+  const size_t left = out.rfind("\x1b[?1049l");
+  ASSERT_NE(left, std::string::npos);
+  EXPECT_NE(out.find("\x1b[8;24;80t", left), std::string::npos);
+  EXPECT_EQ(zeb.Rows(), 24);
+}
+
+TEST(TerminalSize, ATerminalThatIgnoresTheRequestShowsTheMessage) {
+  PtyZeb::Options options;
+  options.rows = 24;
+  PtyZeb zeb(kQuickClock, options);
+  EXPECT_TRUE(zeb.WaitForText(std::string(kTooSmall) + "; this one is 80 x 24.")) << Show(zeb.Screen());
+  EXPECT_NE(zeb.Output().find("\x1b[8;25;80t"), std::string::npos);
+}
+
+TEST(TerminalSize, InTmuxTheMessageStaysUntilTheWindowIsLarger) {
+  if (!TmuxZeb::Available()) GTEST_SKIP() << "tmux is not installed";
+  TmuxZeb zeb(kQuickClock, {}, 80, 24);
+  EXPECT_TRUE(zeb.WaitForText(std::string(kTooSmall) + "; this one is 80 x 24.")) << Show(zeb.Screen());
+  zeb.Resize(80, 25);
+  EXPECT_TRUE(zeb.WaitForText("3 in. Wraparound")) << Show(zeb.Screen());
+}
+
+TEST(TerminalKinds, ADumbTerminalIsRefusedWithOneLine) {
+  for (const char* term : {"TERM=dumb"}) {
+    PtyZeb::Options options;
+    options.env = {term};
+    PtyZeb zeb({}, options);
+    EXPECT_EQ(zeb.WaitForExit(), 2) << term;
+    const std::string errors = zeb.Errors();
+    EXPECT_EQ(errors, "zeb: this terminal (" + std::string(term) +
+                          ") cannot move its cursor: run zeb in a full-screen terminal, or with --window\n");
+    EXPECT_EQ(zeb.Output(), "") << "the terminal was not touched";
+  }
+}
+
+// LC_ALL=C: the frame of the stock menu comes in the terminal's own
+// line-drawing characters (tmux shows them as lines, and captures them
+// between SO and SI).
+TEST(TerminalKinds, ATerminalThatIsNotUtf8DrawsBoxesWithItsOwnLineCharacters) {
+  if (!TmuxZeb::Available()) GTEST_SKIP() << "tmux is not installed";
+  for (const char* term : {"TERM=vt100", "TERM=xterm"}) {
+    SCOPED_TRACE(term);
+    TmuxZeb zeb(kQuickClock, {"LC_ALL=C", term}, 80, 25);
+    ASSERT_TRUE(zeb.WaitForText("3 in. Wraparound")) << Show(zeb.Screen());
+    EXPECT_NE(zeb.ScreenWithAttributes().find("\x0elqqqqqqqqqqqqqqqqqqk"), std::string::npos)
+        << Show(zeb.Screen());
+    EXPECT_NE(zeb.Screen()[8].find("x 2 in. Flat Label x"), std::string::npos) << Show(zeb.Screen());
+  }
+}
+
+}  // namespace
+}  // namespace zeb::testing
