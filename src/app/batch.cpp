@@ -586,6 +586,8 @@ int RunCatalog(const BatchOptions& options, std::ostream& out, std::ostream& err
   } else if (!WriteCatalog(options.catalog, catalog, error)) {
     err << "zeb: " << Escaped(error) << "\n";
     return 1;
+  } else {
+    err << Escaped("zeb: catalogue written to " + CatalogFilesText(options.catalog)) << "\n";
   }
   return read < total ? 1 : 0;
 }
@@ -661,7 +663,7 @@ int RunBatch(const BatchOptions& options, PrinterPort& printer, std::ostream& er
       say("zeb: " + error);
       return 1;
     }
-    say("zeb: catalogue written to " + options.catalog);
+    say("zeb: catalogue written to " + CatalogFilesText(options.catalog));
   }
   return failed + skipped > 0 ? 1 : 0;
 }

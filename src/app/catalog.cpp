@@ -350,9 +350,18 @@ std::string DisksCsvPath(const std::string& path) {
   return path.substr(0, dot) + "-disks" + path.substr(dot);
 }
 
+std::vector<std::string> CatalogFiles(const std::string& path) {
+  if (EndsWith(path, ".json") || EndsWith(path, ".JSON")) return {path};
+  return {path, DisksCsvPath(path)};
+}
+
+std::string CatalogFilesText(const std::string& path) {
+  const std::vector<std::string> files = CatalogFiles(path);
+  return files.size() == 1 ? files[0] : files[0] + " and " + files[1];
+}
+
 std::string ExistingCatalogFile(const std::string& path) {
-  const bool json = EndsWith(path, ".json") || EndsWith(path, ".JSON");
-  for (const std::string& file : {path, json ? path : DisksCsvPath(path)}) {
+  for (const std::string& file : CatalogFiles(path)) {
     struct stat info {};
     if (lstat(file.c_str(), &info) == 0) return file;
   }
@@ -360,11 +369,12 @@ std::string ExistingCatalogFile(const std::string& path) {
 }
 
 bool WriteCatalog(const std::string& path, const std::vector<DiskRecord>& disks, std::string& error) {
+  const std::vector<std::string> files = CatalogFiles(path);
   std::vector<std::pair<std::string, std::string>> outputs;  // path, text
-  if (EndsWith(path, ".json") || EndsWith(path, ".JSON")) {
+  if (files.size() == 1) {
     outputs = {{path, CatalogJson(disks)}};
   } else {
-    outputs = {{path, CatalogFilesCsv(disks)}, {DisksCsvPath(path), CatalogDisksCsv(disks)}};
+    outputs = {{files[0], CatalogFilesCsv(disks)}, {files[1], CatalogDisksCsv(disks)}};
   }
   std::vector<std::string> written;
   for (const auto& [target, text] : outputs) {

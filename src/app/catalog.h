@@ -61,6 +61,12 @@ std::string CatalogJson(const std::vector<DiskRecord>& disks);
 /// the end, so that an interrupted run leaves no half catalogue.
 bool WriteCatalog(const std::string& path, const std::vector<DiskRecord>& disks, std::string& error);
 
+/// The files a catalogue at path is written to: path alone for JSON, path
+/// and its disks file beside it for CSV; and the same as a text for messages
+/// ("NAME.csv and NAME-disks.csv").
+std::vector<std::string> CatalogFiles(const std::string& path);
+std::string CatalogFilesText(const std::string& path);
+
 /// The first of the files the catalogue at path would be written to that
 /// exists already; empty when none does.
 std::string ExistingCatalogFile(const std::string& path);

@@ -401,7 +401,9 @@ TEST(Batch, TheCatalogueReplacesAFileOnlyWithForce) {
   forced.insert(forced.begin() + 1, "--force");
   const auto replaced = RunZeb(forced);
   EXPECT_EQ(replaced.status, 0) << replaced.err;
-  EXPECT_NE(replaced.err.find("catalogue written to " + catalog), std::string::npos) << replaced.err;
+  EXPECT_NE(replaced.err.find("catalogue written to " + catalog + " and " + folder / "catalog-disks.csv"),
+            std::string::npos)
+      << replaced.err;
   EXPECT_EQ(testing::ReadFile(catalog).rfind("disk,volume_label,", 0), 0u);
 
   // zeb catalog keeps to the same rule, for the disks file beside it too.
@@ -412,7 +414,9 @@ TEST(Batch, TheCatalogueReplacesAFileOnlyWithForce) {
   EXPECT_EQ(testing::ReadFile(json), "mine\n");
   const auto disks_file = RunZeb({"catalog", "--catalog=" + catalog, kSample});
   EXPECT_EQ(disks_file.status, 2) << disks_file.err;
-  EXPECT_EQ(RunZeb({"catalog", "--force", "--catalog=" + json, kSample}).status, 0);
+  const auto forced_json = RunZeb({"catalog", "--force", "--catalog=" + json, kSample});
+  EXPECT_EQ(forced_json.status, 0) << forced_json.err;
+  EXPECT_NE(forced_json.err.find("catalogue written to " + json + "\n"), std::string::npos) << forced_json.err;
 }
 
 // Control bytes of a disk path never reach the terminal raw, and a path
