@@ -463,7 +463,7 @@ the interactive job prints.
   --printer=TARGET    where the labels go (as for zeb; default file:zeb-labels.prn)
   --force             let the catalogue and a pdf: or png: target replace
                       files that exist
-  --logo=PATH         the logo file
+)" + LayoutHelpText() + R"(  --logo=PATH         the logo file
   --date=YYYY-MM-DD   the date printed on the labels
 
 One line a disk on standard error: labelled (with the damage the scan found
@@ -502,7 +502,7 @@ bool ParseBatchCommandLine(int argc, const char* const* argv, BatchOptions& opti
     options.colours = chosen;
     return true;
   };
-  const std::map<std::string, OptionSetter> with_value = {
+  std::map<std::string, OptionSetter> with_value = {
       {"options", text(options.options)},
       {"stock", number(options.stock, 1, 4)},
       {"kind", number(options.kind, 1, 6)},
@@ -518,7 +518,8 @@ bool ParseBatchCommandLine(int argc, const char* const* argv, BatchOptions& opti
       {"date", [&](const std::string& value) { return ParseDate(value, options.date); }},
       {"jobs", number(options.jobs, 1, kMaxJobs)},
   };
-  const std::map<std::string, bool*> flags = {{"master", &options.master}, {"force", &options.force}};
+  std::map<std::string, bool*> flags = {{"master", &options.master}, {"force", &options.force}};
+  AddLayoutOptions(options.layout, with_value, flags);
   if (!ParseOptions(argc, argv, with_value, flags, "zeb batch --help", options.disks, error)) return false;
   if (options.disks.empty()) {
     error = "no disk given (see zeb batch --help)";
