@@ -191,7 +191,7 @@ int Run(const CommandLine& line) {
     return Fail(error);
   const std::string logo = line.logo ? (IsFile(*line.logo) ? *line.logo : "") : FindLogoFile();
 
-  std::unique_ptr<PrinterPort> printer = OpenPrinterTarget(line.printer, error, line.force);
+  std::unique_ptr<PrinterPort> printer = OpenPrinterTarget(line.printer, error, line.force, line.layout);
   if (!printer) return Fail(error);
   if (!line.headless && !window && !TerminalAvailable(error)) return Fail(error);
 
@@ -285,7 +285,8 @@ int RunBatchCommand(int argc, const char* const* argv) {
   options.logo = FindLogoFile();
   options.date = Today();
   if (!ParseBatchCommandLine(argc, argv, options, error)) return Fail(error);
-  std::unique_ptr<PrinterPort> printer = OpenPrinterTarget(options.printer, error, options.force);
+  std::unique_ptr<PrinterPort> printer =
+      OpenPrinterTarget(options.printer, error, options.force, options.layout);
   if (!printer) return Fail(error);
   DescriptorBuffer err_buffer(STDERR_FILENO);
   std::ostream err(&err_buffer);

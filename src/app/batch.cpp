@@ -463,7 +463,8 @@ the interactive job prints.
   --printer=TARGET    where the labels go (as for zeb; default file:zeb-labels.prn)
   --force             let the catalogue and a pdf: or png: target replace
                       files that exist
-  --logo=PATH         the logo file
+)" + LayoutHelpText() +
+         R"(  --logo=PATH         the logo file
   --date=YYYY-MM-DD   the date printed on the labels
 
 One line a disk on standard error: labelled (with the damage the scan found
@@ -502,7 +503,7 @@ bool ParseBatchCommandLine(int argc, const char* const* argv, BatchOptions& opti
     options.colours = chosen;
     return true;
   };
-  const std::map<std::string, OptionSetter> with_value = {
+  std::map<std::string, OptionSetter> with_value = {
       {"options", text(options.options)},
       {"stock", number(options.stock, 1, 4)},
       {"kind", number(options.kind, 1, 6)},
@@ -518,7 +519,8 @@ bool ParseBatchCommandLine(int argc, const char* const* argv, BatchOptions& opti
       {"date", [&](const std::string& value) { return ParseDate(value, options.date); }},
       {"jobs", number(options.jobs, 1, kMaxJobs)},
   };
-  const std::map<std::string, bool*> flags = {{"master", &options.master}, {"force", &options.force}};
+  std::map<std::string, bool*> flags = {{"master", &options.master}, {"force", &options.force}};
+  AddLayoutOptions(options.layout, with_value, flags);
   if (!ParseOptions(argc, argv, with_value, flags, "zeb batch --help", options.disks, error)) return false;
   if (options.disks.empty()) {
     error = "no disk given (see zeb batch --help)";
@@ -549,7 +551,8 @@ bool CatalogMayBeWritten(const BatchOptions& options, std::ostream& err) {
   if (options.catalog.empty() || options.force) return true;
   const std::string existing = ExistingCatalogFile(options.catalog);
   if (existing.empty()) return true;
-  err << "zeb: " << Escaped("the catalogue file " + existing + " exists already (--force replaces it)") << "\n";
+  err << "zeb: " << Escaped("the catalogue file " + existing + " exists already (--force replaces it)")
+      << "\n";
   return false;
 }
 
@@ -561,8 +564,7 @@ int RunCatalog(const BatchOptions& options, std::ostream& out, std::ostream& err
   const std::vector<DiskSource> disks = ExpandDiskArguments(options.disks);
   const int total = static_cast<int>(disks.size());
   InOrder(
-      total, options.jobs ? options.jobs : DefaultJobs(),
-      [&](int k) { return CatalogOnly(disks[k]); },
+      total, options.jobs ? options.jobs : DefaultJobs(), [&](int k) { return CatalogOnly(disks[k]); },
       [&](int k, DiskOutcome& outcome) {
         DiskRecord& record = outcome.record;
         if (progress)

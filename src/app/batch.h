@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/dos.h"
+#include "platform/printer/printer_targets.h"
 #include "platform/printer_port.h"
 
 namespace zeb {
@@ -25,8 +26,9 @@ struct BatchOptions {
   std::string catalog;                        ///< where the catalogue goes (CSV or JSON)
   int jobs = 0;                               ///< disks read and composed at a time; 0: one per processor
   std::string printer = "file:zeb-labels.prn";
-  bool force = false;  ///< outputs may replace files that exist
-  std::string logo;    ///< the logo file's host path
+  RenderedLayout layout;  ///< how the pdf: and png: targets lay labels out
+  bool force = false;     ///< outputs may replace files that exist
+  std::string logo;       ///< the logo file's host path
   DosDate date;
   std::vector<std::string> disks;
 };

@@ -23,7 +23,8 @@ const Loaded& Plugin() {
       l.functions = zeb_checksums();
       return l;
     }
-    if (auto* entry = reinterpret_cast<ChecksumsEntry*>(PluginEntry(kChecksumsPlugin, kChecksumsEntry, l.error)))
+    if (auto* entry =
+            reinterpret_cast<ChecksumsEntry*>(PluginEntry(kChecksumsPlugin, kChecksumsEntry, l.error)))
       l.functions = entry();
     if (l.functions) l.error.clear();
     return l;

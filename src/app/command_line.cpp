@@ -67,6 +67,36 @@ bool ParseOptions(int argc, const char* const* argv, const std::map<std::string,
   return true;
 }
 
+void AddLayoutOptions(RenderedLayout& layout, std::map<std::string, OptionSetter>& with_value,
+                      std::map<std::string, bool*>& flags) {
+  with_value["sheet"] = [&layout](const std::string& value) {
+    layout.sheet = value;
+    return !value.empty();
+  };
+  with_value["start-at"] = [&layout](const std::string& value) {
+    auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), layout.start_at);
+    return ec == std::errc() && end == value.data() + value.size() && layout.start_at >= 1;
+  };
+  with_value["offset"] = [&layout](const std::string& value) {
+    layout.offset = value;
+    return !value.empty();
+  };
+  flags["outline"] = &layout.outline;
+}
+
+std::string LayoutHelpText() {
+  return R"(  --sheet=NAME|FILE   pdf: and png: targets: the labels on sheets of labels
+                      (avery-5196, avery-6490, avery-l7664) or plain letter
+                      or a4 paper with cut marks, or a sheet file of your
+                      own (see zeb-render(1)); a label too large for the
+                      sheet's labels is drawn smaller (default: one page a
+                      label)
+  --start-at=N        begin on label N of the first sheet
+  --offset=X,Y        move everything by X across, Y down (--offset=1mm,-0.5mm)
+  --outline           a thin grey outline round each label
+)";
+}
+
 std::string HelpText() {
   return R"(Usage: zeb [OPTION...] [--] [/OPTIONS]
 Print labels for 3.5-inch diskettes on Epson FX or LQ dot-matrix printers.
@@ -88,7 +118,8 @@ Print labels for 3.5-inch diskettes on Epson FX or LQ dot-matrix printers.
                       a %d in PATH), fail:timeout|paper|io
                       (default file:zeb-labels.prn)
   --force             let a pdf: or png: target replace files that exist
-  --sound=MODE        auto, none, or wav:PATH (the sound written to a WAV
+)" + LayoutHelpText() +
+         R"(  --sound=MODE        auto, none, or wav:PATH (the sound written to a WAV
                       file) (default auto; headless: none)
   --logo=PATH         the logo file (default MYLOGO.TXT here, else the
                       installed copy)
@@ -154,7 +185,7 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& line, std:
       return true;
     });
   };
-  const std::map<std::string, Setter> with_value = {
+  std::map<std::string, Setter> with_value = {
       {"drive-a", more(line.drive_a)},
       {"drive-b", more(line.drive_b)},
       {"label-a", text(line.label_a)},
@@ -193,12 +224,10 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& line, std:
       {"trace", text(line.trace)},
       {"clock", choice(line.clock, {"real", "virtual"})},
   };
-  const std::map<std::string, bool*> flags = {{"mono", &line.mono},
-                                              {"headless", &line.headless},
-                                              {"window", &line.window},
-                                              {"force", &line.force},
-                                              {"help", &line.help},
-                                              {"version", &line.version}};
+  std::map<std::string, bool*> flags = {{"mono", &line.mono},     {"headless", &line.headless},
+                                        {"window", &line.window}, {"force", &line.force},
+                                        {"help", &line.help},     {"version", &line.version}};
+  AddLayoutOptions(line.layout, with_value, flags);
 
   std::vector<std::string> tail;
   if (!ParseOptions(argc, argv, with_value, flags, "zeb --help", tail, error)) return false;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/dos.h"
+#include "platform/printer/printer_targets.h"
 
 namespace zeb {
 
@@ -20,6 +21,7 @@ struct CommandLine {
   std::optional<std::string> label_a;  ///< unset: the directory's own name
   std::optional<std::string> label_b;
   std::string printer = "file:zeb-labels.prn";
+  RenderedLayout layout;             ///< how the pdf: and png: targets lay labels out
   std::optional<std::string> sound;  ///< auto, none or wav:PATH
   std::optional<std::string> logo;
   bool mono = false;
@@ -53,6 +55,13 @@ using OptionSetter = std::function<bool(const std::string&)>;
 bool ParseOptions(int argc, const char* const* argv, const std::map<std::string, OptionSetter>& with_value,
                   const std::map<std::string, bool*>& flags, const std::string& help,
                   std::vector<std::string>& operands, std::string& error);
+
+/// Adds --sheet, --start-at, --offset and --outline, the layout of the
+/// pdf: and png: targets, to a command's options.
+void AddLayoutOptions(RenderedLayout& layout, std::map<std::string, OptionSetter>& with_value,
+                      std::map<std::string, bool*>& flags);
+/// Their lines of --help.
+std::string LayoutHelpText();
 
 /// A date written YYYY-MM-DD, as DOS can hold it (1980-2099).
 bool ParseDate(const std::string& text, DosDate& date);

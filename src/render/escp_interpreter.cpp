@@ -67,6 +67,7 @@ void EscpInterpreter::Feed(std::span<const uint8_t> bytes) {
 }
 
 void EscpInterpreter::Feed(uint8_t byte) {
+  ++bytes_fed_;
   if (skip_ > 0) {
     --skip_;
     return;
@@ -78,6 +79,7 @@ void EscpInterpreter::Feed(uint8_t byte) {
   if (!seq_.empty()) {
     seq_.push_back(byte);
     if (seq_.size() >= SequenceLength()) {
+      if (on_sequence_) on_sequence_(seq_);
       Execute();
       seq_.clear();
     }
@@ -212,6 +214,9 @@ void EscpInterpreter::Control(uint8_t byte) {
       x_ = set_.left_margin;
       break;
     default:  // NUL, BEL, DC1, DC3, DEL and the rest: nothing to print
+      if (byte <= 0x06 || byte == 0x10 || (byte >= 0x15 && byte <= 0x17) || byte == 0x19 || byte == 0x1A ||
+          (byte >= 0x1C && byte <= 0x1F))
+        ++stray_controls_;
       break;
   }
 }

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -87,6 +88,16 @@ class EscpInterpreter {
   const std::vector<PrintedPage>& Pages() const { return pages_; }
   /// The page being printed now, not yet finished.
   const PrintedPage& CurrentPage() const { return page_; }
+  /// Called with every whole escape sequence (ESC and its parameters) as it
+  /// is carried out; for judging what a stream is.
+  void OnSequence(std::function<void(std::span<const uint8_t>)> observer) {
+    on_sequence_ = std::move(observer);
+  }
+  /// Bytes fed so far, and those of them that are control codes no printer
+  /// acts on (NUL, SOH ... outside commands and their data): a stream with
+  /// many is plainly not meant for a printer.
+  uint64_t BytesFed() const { return bytes_fed_; }
+  uint64_t StrayControls() const { return stray_controls_; }
   /// The vertical print position on the current page, 1/2160 inch.
   int64_t VerticalPosition() const { return y_; }
   int32_t PageLength() const { return set_.page_length; }
@@ -150,6 +161,9 @@ class EscpInterpreter {
   enum class DataKind : uint8_t { kNone, kFxCharacters, kLqCharacters, kRunLength } data_kind_ = DataKind::kNone;
   uint32_t data_left_ = 0;  // characters or decoded bytes still to come
   std::vector<uint8_t> data_head_;
+  std::function<void(std::span<const uint8_t>)> on_sequence_;
+  uint64_t bytes_fed_ = 0;
+  uint64_t stray_controls_ = 0;
 };
 
 /// The whole stream at once; the last page kept as Finish does.

@@ -1,6 +1,5 @@
 #include "render/label_drawing.h"
 
-#include <cairo-pdf.h>
 #include <cairo.h>
 #include <png.h>
 
@@ -10,6 +9,7 @@
 #include <memory>
 #include <tuple>
 
+#include "render/label_pdf.h"
 #include "render/pin_font.h"
 
 namespace zeb::render {
@@ -224,12 +224,8 @@ class StyleFonts {
   std::map<Style, cairo_font_face_t*> faces_;
 };
 
-// One label with its top left corner at (left, top), in 1/2160 inch.
-void DrawPage(cairo_t* cr, const PrintedPage& page, int32_t left, int32_t top, StyleFonts& fonts) {
-  cairo_save(cr);
-  cairo_rectangle(cr, left, top, kLabelWidth, page.length);
-  cairo_clip(cr);
-  cairo_translate(cr, left + kColumnZero, top);
+// Characters at their positions, in 1/2160 inch.
+void DrawGlyphs(cairo_t* cr, const std::vector<PrintedGlyph>& printed, StyleFonts& fonts) {
   cairo_matrix_t identity;
   cairo_matrix_init_identity(&identity);
   cairo_font_options_t* options = cairo_font_options_create();
@@ -241,17 +237,17 @@ void DrawPage(cairo_t* cr, const PrintedPage& page, int32_t left, int32_t top, S
   std::vector<cairo_glyph_t> glyphs;
   std::vector<cairo_text_cluster_t> clusters;
   std::string text;
-  for (size_t start = 0; start < page.glyphs.size();) {
+  for (size_t start = 0; start < printed.size();) {
     // A run of characters of one style and colour is one text object.
-    const PrintedGlyph& first = page.glyphs[start];
+    const PrintedGlyph& first = printed[start];
     const Style style = StyleOf(first);
     size_t end = start;
     glyphs.clear();
     clusters.clear();
     text.clear();
-    while (end < page.glyphs.size() && page.glyphs[end].colour == first.colour &&
-           !(style < StyleOf(page.glyphs[end])) && !(StyleOf(page.glyphs[end]) < style)) {
-      const PrintedGlyph& g = page.glyphs[end];
+    while (end < printed.size() && printed[end].colour == first.colour && !(style < StyleOf(printed[end])) &&
+           !(StyleOf(printed[end]) < style)) {
+      const PrintedGlyph& g = printed[end];
       const std::string& utf8 = CharacterText(g.code);
       glyphs.push_back({g.code, static_cast<double>(g.x), static_cast<double>(g.y + Baseline(g.profile))});
       clusters.push_back({static_cast<int>(utf8.size()), 1});
@@ -267,81 +263,39 @@ void DrawPage(cairo_t* cr, const PrintedPage& page, int32_t left, int32_t top, S
                            static_cast<cairo_text_cluster_flags_t>(0));
     start = end;
   }
+}
+
+// One label where the layout put it, scaled, cut to its own edges.
+void DrawPage(cairo_t* cr, const PrintedPage& page, const LabelPlacement& at, StyleFonts& fonts) {
+  cairo_save(cr);
+  cairo_translate(cr, at.left, at.top);
+  cairo_scale(cr, at.scale, at.scale);
+  cairo_rectangle(cr, 0, 0, kLabelWidth, page.length);
+  cairo_clip(cr);
+  cairo_translate(cr, kColumnZero, 0);
+  DrawGlyphs(cr, page.glyphs, fonts);
   cairo_restore(cr);
 }
 
-void DrawOutline(cairo_t* cr, int32_t left, int32_t top, int32_t height) {
+// The outlines, marks and captions of a layout's page.
+void DrawSheetExtras(cairo_t* cr, const SheetPage& sheet, StyleFonts& fonts) {
   const double line = 7.5;  // 1/4 point
   cairo_save(cr);
   cairo_set_source_rgb(cr, 0.65, 0.65, 0.65);
   cairo_set_line_width(cr, line);
-  cairo_rectangle(cr, left + line / 2, top + line / 2, kLabelWidth - line, height - line);
+  for (const Box& b : sheet.outlines)
+    cairo_rectangle(cr, b.left + line / 2, b.top + line / 2, b.width - line, b.height - line);
   cairo_stroke(cr);
-  cairo_restore(cr);
-}
-
-// Short thin lines that continue each edge of the label into the gap, where
-// the scissors go.
-void DrawCutMarks(cairo_t* cr, int32_t left, int32_t top, int32_t height) {
-  const int32_t away = 54, length = 180;
-  const int32_t right = left + kLabelWidth, bottom = top + height;
-  cairo_save(cr);
   cairo_set_source_rgb(cr, 0, 0, 0);
   cairo_set_line_width(cr, 9);  // 0.3 point
-  for (const int32_t y : {top, bottom}) {
-    cairo_move_to(cr, left - away - length, y);
-    cairo_line_to(cr, left - away, y);
-    cairo_move_to(cr, right + away, y);
-    cairo_line_to(cr, right + away + length, y);
-  }
-  for (const int32_t x : {left, right}) {
-    cairo_move_to(cr, x, top - away - length);
-    cairo_line_to(cr, x, top - away);
-    cairo_move_to(cr, x, bottom + away);
-    cairo_line_to(cr, x, bottom + away + length);
+  for (const Line& l : sheet.marks) {
+    cairo_move_to(cr, l.x0, l.y0);
+    cairo_line_to(cr, l.x1, l.y1);
   }
   cairo_stroke(cr);
   cairo_restore(cr);
+  if (!sheet.captions.empty()) DrawGlyphs(cr, sheet.captions, fonts);
 }
-
-struct Placement {
-  size_t page;
-  int32_t left, top;
-};
-
-constexpr int32_t kSheetMargin = kUnitsPerInch / 2;
-constexpr int32_t kSheetGap = kUnitsPerInch / 4;
-
-// Sheets of labels in rows, left to right and top to bottom.
-std::vector<std::vector<Placement>> PlaceOnSheets(const std::vector<PrintedPage>& pages, int32_t paper_width,
-                                                  int32_t paper_height) {
-  std::vector<std::vector<Placement>> sheets(1);
-  int32_t x = kSheetMargin, y = kSheetMargin, row_height = 0;
-  for (size_t i = 0; i < pages.size(); ++i) {
-    const int32_t height = pages[i].length;
-    if (x + kLabelWidth > paper_width - kSheetMargin && x > kSheetMargin) {
-      x = kSheetMargin;
-      y += row_height + kSheetGap;
-      row_height = 0;
-    }
-    if (y + height > paper_height - kSheetMargin && y > kSheetMargin) {
-      sheets.emplace_back();
-      x = y = kSheetMargin;
-      row_height = 0;
-    }
-    sheets.back().push_back({i, x, y});
-    x += kLabelWidth + kSheetGap;
-    row_height = std::max(row_height, height);
-  }
-  return sheets;
-}
-
-cairo_status_t AppendToString(void* closure, const unsigned char* data, unsigned int length) {
-  static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
-  return CAIRO_STATUS_SUCCESS;
-}
-
-constexpr double kPointsPerUnit = 72.0 / kUnitsPerInch;
 
 }  // namespace
 
@@ -365,46 +319,22 @@ Rgb RibbonColour(uint8_t colour) {
   return colour < 7 ? kColours[colour] : kColours[0];
 }
 
-bool DrawPdf(const std::vector<PrintedPage>& pages, const DrawOptions& options, std::string& pdf) {
+bool DrawSheetsPdf(const std::vector<SheetPage>& sheets, const std::vector<PrintedPage>& labels,
+                   std::string& pdf) {
+  if (sheets.empty()) return false;
+  LabelPdf document;
+  document.Paint(sheets, labels);
+  pdf = document.TakeUpdate();
+  return true;
+}
+
+bool DrawPdf(const std::vector<PrintedPage>& pages, const DrawOptions& options, std::string& pdf,
+             std::vector<std::string>* notes) {
   pdf.clear();
-  if (pages.empty()) return false;
-  const bool sheet = options.layout == Layout::kSheet;
-  const int32_t paper_width = options.paper == Paper::kA4 ? 17858 : 18360;   // 210 mm, 8 1/2 in
-  const int32_t paper_height = options.paper == Paper::kA4 ? 25257 : 23760;  // 297 mm, 11 in
-  const double paper_width_pt = options.paper == Paper::kA4 ? 210 / 25.4 * 72 : 612;
-  const double paper_height_pt = options.paper == Paper::kA4 ? 297 / 25.4 * 72 : 792;
-  cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(
-      AppendToString, &pdf, sheet ? paper_width_pt : kLabelWidth * kPointsPerUnit,
-      sheet ? paper_height_pt : pages[0].length * kPointsPerUnit);
-  cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, "Diskette labels");
-  cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "zeb");
-  bool ok;
-  {
-    StyleFonts fonts;
-    cairo_t* cr = cairo_create(surface);
-    cairo_scale(cr, kPointsPerUnit, kPointsPerUnit);
-    if (sheet) {
-      for (const auto& placements : PlaceOnSheets(pages, paper_width, paper_height)) {
-        for (const Placement& p : placements) {
-          DrawPage(cr, pages[p.page], p.left, p.top, fonts);
-          DrawCutMarks(cr, p.left, p.top, pages[p.page].length);
-        }
-        cairo_show_page(cr);
-      }
-    } else {
-      for (const PrintedPage& page : pages) {
-        cairo_pdf_surface_set_size(surface, kLabelWidth * kPointsPerUnit, page.length * kPointsPerUnit);
-        DrawPage(cr, page, 0, 0, fonts);
-        if (options.outline) DrawOutline(cr, 0, 0, page.length);
-        cairo_show_page(cr);
-      }
-    }
-    cairo_destroy(cr);
-    cairo_surface_finish(surface);
-    ok = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
-    cairo_surface_destroy(surface);
-  }
-  return ok;
+  std::vector<std::string> said;
+  const std::vector<SheetPage> sheets = LayOutLabels(pages, options.sheet, said);
+  if (notes) *notes = said;
+  return DrawSheetsPdf(sheets, pages, pdf);
 }
 
 namespace {
@@ -449,11 +379,11 @@ bool EncodePng(cairo_surface_t* image, int dpi, std::string& out) {
 
 }  // namespace
 
-bool DrawPng(const PrintedPage& page, const DrawOptions& options, std::string& png) {
+bool DrawSheetPng(const SheetPage& sheet, const std::vector<PrintedPage>& labels, int dpi, std::string& png) {
   png.clear();
-  const int dpi = std::clamp(options.png_dpi, 10, 2400);
-  const int width = static_cast<int>(std::lround(static_cast<double>(kLabelWidth) * dpi / kUnitsPerInch));
-  const int height = std::max(1, static_cast<int>(std::lround(static_cast<double>(page.length) * dpi / kUnitsPerInch)));
+  dpi = std::clamp(dpi, 10, 2400);
+  const int width = std::max(1, static_cast<int>(std::lround(sheet.width * dpi / kUnitsPerInch)));
+  const int height = std::max(1, static_cast<int>(std::lround(sheet.height * dpi / kUnitsPerInch)));
   cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
   bool ok = cairo_surface_status(image) == CAIRO_STATUS_SUCCESS;
   if (ok) {
@@ -462,14 +392,22 @@ bool DrawPng(const PrintedPage& page, const DrawOptions& options, std::string& p
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_paint(cr);
     cairo_scale(cr, static_cast<double>(dpi) / kUnitsPerInch, static_cast<double>(dpi) / kUnitsPerInch);
-    DrawPage(cr, page, 0, 0, fonts);
-    if (options.outline) DrawOutline(cr, 0, 0, page.length);
+    for (const LabelPlacement& at : sheet.labels) DrawPage(cr, labels[at.label], at, fonts);
+    DrawSheetExtras(cr, sheet, fonts);
     cairo_destroy(cr);
     cairo_surface_flush(image);
     ok = cairo_surface_status(image) == CAIRO_STATUS_SUCCESS && EncodePng(image, dpi, png);
   }
   cairo_surface_destroy(image);
   return ok;
+}
+
+bool DrawPng(const PrintedPage& page, const DrawOptions& options, std::string& png) {
+  SheetOptions alone = options.sheet;
+  alone.sheet.reset();
+  SheetPlacer placer(alone);
+  placer.Place(page.length);
+  return DrawSheetPng(placer.Pages().front(), {page}, options.png_dpi, png);
 }
 
 }  // namespace zeb::render

@@ -8,25 +8,12 @@
 #include <vector>
 
 #include "render/escp_interpreter.h"
+#include "render/sheet_layout.h"
 
 namespace zeb::render {
 
-/// ZEB's label stocks are 2 3/4 inches wide. The printer's column 0 sits
-/// 0.15 inch from the label's left edge, which centres the 42 condensed
-/// characters (2.45 inches) of a label line.
-inline constexpr int32_t kLabelWidth = 5940;
-inline constexpr int32_t kColumnZero = 324;
-
-enum class Layout : uint8_t {
-  kLabel,  ///< one PDF page per label, at the label's true size
-  kSheet,  ///< as many labels as fit on the paper, in rows, with cut marks
-};
-enum class Paper : uint8_t { kLetter, kA4 };
-
 struct DrawOptions {
-  Layout layout = Layout::kLabel;
-  Paper paper = Paper::kLetter;
-  bool outline = false;  ///< a thin grey outline round each label (label layout)
+  SheetOptions sheet;  ///< where the labels go: one page a label unless a sheet is named
   int png_dpi = 300;
 };
 
@@ -50,11 +37,20 @@ struct Rgb {
 };
 Rgb RibbonColour(uint8_t colour);
 
-/// The pages as one PDF. The characters are Type 3 font glyphs drawn in
-/// dots, so the PDF can be searched and its text copied. False when cairo fails.
-bool DrawPdf(const std::vector<PrintedPage>& pages, const DrawOptions& options, std::string& pdf);
+/// The labels as one PDF, laid out as the options say. The characters are
+/// Type 3 font glyphs drawn in dots, so the PDF can be searched and its text
+/// copied. `notes` receives what the layout has to say (a scale used).
+bool DrawPdf(const std::vector<PrintedPage>& pages, const DrawOptions& options, std::string& pdf,
+             std::vector<std::string>* notes = nullptr);
 
-/// One page as a PNG at options.png_dpi, the resolution recorded in it.
+/// Pages laid out already (the calibration sheet, say) as one PDF.
+bool DrawSheetsPdf(const std::vector<SheetPage>& sheets, const std::vector<PrintedPage>& labels,
+                   std::string& pdf);
+
+/// One label as a PNG of its own size at options.png_dpi, the resolution recorded in it.
 bool DrawPng(const PrintedPage& page, const DrawOptions& options, std::string& png);
+
+/// One page of a layout as a PNG at `dpi`.
+bool DrawSheetPng(const SheetPage& sheet, const std::vector<PrintedPage>& labels, int dpi, std::string& png);
 
 }  // namespace zeb::render

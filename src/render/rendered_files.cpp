@@ -69,6 +69,33 @@ bool WriteFileWhole(const std::string& path, const std::string& bytes, std::stri
   return ok;
 }
 
+GrowingFile::~GrowingFile() {
+  if (fd_ >= 0) close(fd_);
+}
+
+bool GrowingFile::Append(const std::string& bytes, std::string& error) {
+  if (fd_ < 0) {
+    fd_ = open(path_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (replace_ ? O_TRUNC : O_EXCL), 0666);
+    if (fd_ < 0) {
+      error = errno == EEXIST ? path_ + " exists already (--force replaces it)"
+                              : "cannot write " + path_ + ": " + std::strerror(errno);
+      return false;
+    }
+  }
+  for (size_t done = 0; done < bytes.size();) {
+    const ssize_t n = pwrite(fd_, bytes.data() + done, bytes.size() - done, size_ + static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      error = "cannot write " + path_ + ": " + std::strerror(n < 0 ? errno : ENOSPC);
+      if (ftruncate(fd_, size_) != 0) error += " (and it could not be cut back)";
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  size_ += static_cast<off_t>(bytes.size());
+  return true;
+}
+
 std::string NumberedPath(const std::string& pattern, int n) {
   const size_t at = pattern.find("%d");
   if (at != std::string::npos) return pattern.substr(0, at) + std::to_string(n) + pattern.substr(at + 2);

@@ -1,15 +1,18 @@
 // zeb-render: draws a printer file (the raw bytes that ZEB or anything else
 // sent to an Epson FX or LQ printer) as labels in a PDF or PNG files.
 
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "render/escp_interpreter.h"
 #include "render/label_drawing.h"
+#include "render/printer_file.h"
 #include "render/rendered_files.h"
 
 namespace {
@@ -18,24 +21,41 @@ using namespace zeb;
 using namespace zeb::render;
 
 constexpr const char* kHelp = R"(Usage: zeb-render [OPTION...] FILE.prn
+       zeb-render --calibration --sheet=NAME|FILE [OPTION...] -o OUT
 Draws the labels of a printer file for Epson FX or LQ printers as they
-would come out of the printer: one label per printer page, at true size.
+would come out of the printer: one label per printer page, at true size,
+one PDF page a label or laid out on a sheet of labels.
 
-  --model=fx|lq          the printer the file was made for (default fx)
-  --layout=label|sheet   label: one PDF page per label, at the label's size;
-                         sheet: labels in rows on Letter or A4 with cut marks
-                         (default label)
-  --paper=letter|a4      paper of the sheet layout (default letter)
-  --outline              a thin grey outline round each label (label layout)
+  --model=fx|lq          the printer the file was made for (default: LQ when
+                         the file holds commands ZEB sends only to an LQ,
+                         else FX)
+  --sheet=NAME|FILE      put the labels on sheets: avery-5196 (5096, 5896,
+                         5996, 8196), avery-6490 (6501, 6861, 8096),
+                         avery-l7664, or plain letter or a4 paper (as many as
+                         fit, with cut marks); FILE: a sheet of your own in
+                         the format of the table (see zeb-render(1))
+  --start-at=N           begin on label N of the first sheet (default 1)
+  --offset=X,Y           move everything by X across and Y down, each with
+                         its unit: --offset=1.5mm,-0.02in
+  --outline              a thin grey outline round each label
+  --calibration          draw one sheet with every label's outline, a ruler
+                         on each edge and the sheet's name; no FILE
+  --layout=label|sheet   sheet: the same as --sheet=letter (or a4 with
+                         --paper=a4); label: one page a label (default)
+  --paper=letter|a4      paper of --layout=sheet (default letter)
   --dpi=N                resolution of PNG output (default 300)
-  -o OUT, --output=OUT   OUT.pdf: one PDF; OUT.png: one PNG a label, named
-                         OUT-1.png, OUT-2.png ... or by a %d in OUT
-                         (default FILE with the extension .pdf)
-  --force                overwrite files that exist already
+  -o OUT, --output=OUT   OUT.pdf: one PDF; OUT.png: one PNG a label (a sheet
+                         with --sheet), named OUT-1.png, OUT-2.png ... or by
+                         a %d in OUT (default FILE with the extension .pdf)
+  --force                overwrite files that exist already, and draw a
+                         file that is plainly not printer text
   --help, --version      print and exit
 
+A label that does not fit the labels of a sheet is drawn smaller, never
+cut, and the scale is said on standard error.
 An existing file is never overwritten without --force.
-Exit status: 0 done, 1 the file cannot be read or written, 2 usage error.
+Exit status: 0 done, 1 the file cannot be read or written or is not printer
+text, 2 usage error.
 )";
 
 int Usage(const std::string& message) {
@@ -53,10 +73,12 @@ bool EndsWithPng(const std::string& path) {
 }
 
 struct Arguments {
-  PrinterProfile profile = PrinterProfile::kFx;
-  DrawOptions draw;
+  std::optional<PrinterProfile> profile;
+  int dpi = 300;
+  std::string sheet, offset, layout = "label", paper = "letter";
+  int start_at = 1;
+  bool outline = false, calibration = false, force = false;
   std::string input, output;
-  bool force = false;
 };
 
 // GNU style: --name=value or --name value, -o OUT, -- ends the options.
@@ -86,6 +108,13 @@ bool ParseArguments(int argc, char** argv, Arguments& args, std::string& error, 
       value = argv[++i];
       return true;
     };
+    const auto number = [&](long low, long high, int& out) {
+      char* end = nullptr;
+      const long n = std::strtol(value.c_str(), &end, 10);
+      if (value.empty() || *end || n < low || n > high) return false;
+      out = static_cast<int>(n);
+      return true;
+    };
     if (name == "--help") {
       help = true;
     } else if (name == "--version") {
@@ -93,21 +122,28 @@ bool ParseArguments(int argc, char** argv, Arguments& args, std::string& error, 
     } else if (name == "--force") {
       args.force = true;
     } else if (name == "--outline") {
-      args.draw.outline = true;
+      args.outline = true;
+    } else if (name == "--calibration") {
+      args.calibration = true;
     } else if (name == "--model" && take_value()) {
       if (value != "fx" && value != "lq") return error = "--model must be fx or lq", false;
       args.profile = value == "lq" ? PrinterProfile::kLq : PrinterProfile::kFx;
     } else if (name == "--layout" && take_value()) {
       if (value != "label" && value != "sheet") return error = "--layout must be label or sheet", false;
-      args.draw.layout = value == "sheet" ? Layout::kSheet : Layout::kLabel;
+      args.layout = value;
     } else if (name == "--paper" && take_value()) {
       if (value != "letter" && value != "a4") return error = "--paper must be letter or a4", false;
-      args.draw.paper = value == "a4" ? Paper::kA4 : Paper::kLetter;
+      args.paper = value;
+    } else if (name == "--sheet" && take_value()) {
+      if (value.empty()) return error = "--sheet needs a name or a file", false;
+      args.sheet = value;
+    } else if (name == "--start-at" && take_value()) {
+      if (!number(1, 1000, args.start_at))
+        return error = "--start-at must be a label's number, from 1", false;
+    } else if (name == "--offset" && take_value()) {
+      args.offset = value;
     } else if (name == "--dpi" && take_value()) {
-      char* end = nullptr;
-      const long dpi = std::strtol(value.c_str(), &end, 10);
-      if (value.empty() || *end || dpi < 10 || dpi > 2400) return error = "--dpi must be 10 to 2400", false;
-      args.draw.png_dpi = static_cast<int>(dpi);
+      if (!number(10, 2400, args.dpi)) return error = "--dpi must be 10 to 2400", false;
     } else if ((name == "-o" || name == "--output") && take_value()) {
       if (value.empty()) return error = "the output name is empty", false;
       args.output = value;
@@ -116,6 +152,16 @@ bool ParseArguments(int argc, char** argv, Arguments& args, std::string& error, 
     }
   }
   if (help || version) return true;
+  if (args.layout == "sheet") {
+    if (!args.sheet.empty()) return error = "--layout=sheet and --sheet: one of them", false;
+    args.sheet = args.paper;
+  }
+  if (args.calibration) {
+    if (args.sheet.empty()) return error = "--calibration needs --sheet=NAME|FILE", false;
+    if (!positional.empty()) return error = "--calibration draws no printer file", false;
+    if (args.output.empty()) args.output = "calibration.pdf";
+    return true;
+  }
   if (positional.size() != 1) return error = "one printer file expected (zeb-render --help)", false;
   args.input = positional[0];
   if (args.output.empty()) {
@@ -124,6 +170,26 @@ bool ParseArguments(int argc, char** argv, Arguments& args, std::string& error, 
     const bool has_ext = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
     args.output = (has_ext ? args.input.substr(0, dot) : args.input) + ".pdf";
   }
+  return true;
+}
+
+// The printer file's pages, with the model read from it unless --model said.
+bool ReadPages(const Arguments& args, std::vector<PrintedPage>& pages, std::string& error) {
+  std::ifstream in(args.input, std::ios::binary);
+  std::stringstream content;
+  if (in) content << in.rdbuf();
+  if (!in || in.bad()) return error = "cannot read " + args.input, false;
+  const std::string text = content.str();
+  const std::span bytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+  const PrinterFileFacts facts = JudgePrinterFile(bytes);
+  if (facts.not_printer_text && !args.force) {
+    error = args.input + " is plainly not printer text (" +
+            std::to_string(std::lround(facts.stray_share * 100)) +
+            " % of its bytes are codes no printer acts on); --force draws it anyway";
+    return false;
+  }
+  pages = InterpretPrinterStream(bytes, args.profile.value_or(facts.model));
+  if (pages.empty()) return error = args.input + " prints nothing", false;
   return true;
 }
 
@@ -142,33 +208,36 @@ int main(int argc, char** argv) {
     std::cout << "zeb-render " << ZEB_VERSION << "\n";
     return 0;
   }
-  std::ifstream in(args.input, std::ios::binary);
-  if (!in) return Failure("cannot read " + args.input);
-  std::stringstream content;
-  content << in.rdbuf();
-  if (in.bad()) return Failure("cannot read " + args.input);
-  const std::string bytes = content.str();
-  const std::vector<PrintedPage> pages = InterpretPrinterStream(
-      std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), args.profile);
-  if (pages.empty()) return Failure(args.input + " prints nothing");
+  SheetOptions layout;
+  if (!MakeSheetOptions(args.sheet, args.start_at, args.offset, args.outline, layout, error))
+    return Usage(error);
 
-  if (!EndsWithPng(args.output)) {
-    if (!args.force && PathExists(args.output))
-      return Failure(args.output + " exists already (--force overwrites it, -o names another file)");
-    std::string pdf;
-    if (!DrawPdf(pages, args.draw, pdf)) return Failure("cannot draw the labels");
-    if (!WriteFileWhole(args.output, pdf, error)) return Failure(error);
-    return 0;
+  std::vector<PrintedPage> pages;
+  std::vector<SheetPage> sheets;
+  std::vector<std::string> notes;
+  if (args.calibration) {
+    sheets.push_back(CalibrationPage(layout));
+  } else {
+    if (!ReadPages(args, pages, error)) return Failure(error);
+    sheets = LayOutLabels(pages, layout, notes);
   }
+
+  // Every file is checked before the first is written.
+  const bool png = EndsWithPng(args.output);
+  std::vector<std::string> outputs;
+  for (size_t i = 0; i < (png ? sheets.size() : 1); ++i)
+    outputs.push_back(png ? NumberedPath(args.output, static_cast<int>(i + 1)) : args.output);
   if (!args.force)
-    for (size_t i = 0; i < pages.size(); ++i)
-      if (PathExists(NumberedPath(args.output, static_cast<int>(i + 1))))
-        return Failure(NumberedPath(args.output, static_cast<int>(i + 1)) +
-                       " exists already (--force overwrites it, -o names other files)");
-  for (size_t i = 0; i < pages.size(); ++i) {
-    std::string png;
-    if (!DrawPng(pages[i], args.draw, png)) return Failure("cannot draw the labels");
-    if (!WriteFileWhole(NumberedPath(args.output, static_cast<int>(i + 1)), png, error)) return Failure(error);
+    for (const std::string& output : outputs)
+      if (PathExists(output))
+        return Failure(output + " exists already (--force overwrites it, -o names another file)");
+  for (size_t i = 0; i < outputs.size(); ++i) {
+    std::string bytes;
+    const bool drawn =
+        png ? DrawSheetPng(sheets[i], pages, args.dpi, bytes) : DrawSheetsPdf(sheets, pages, bytes);
+    if (!drawn) return Failure("cannot draw the labels");
+    if (!WriteFileWhole(outputs[i], bytes, error)) return Failure(error);
   }
+  for (const std::string& note : notes) std::cerr << "zeb-render: " << note << "\n";
   return 0;
 }

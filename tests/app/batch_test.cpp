@@ -224,15 +224,49 @@ TEST(Batch, TitlesFileGivesTitleCodeAndNotes) {
             std::string::npos);
 }
 
+// zeb batch onto sheets of labels: the sheet's paper, the pages that
+// the first label's place and the count make, the scale said once on
+// standard error when the labels are too tall for the sheet's.
+TEST(Batch, LabelsOnSheets) {
+  TempFolder folder;
+  struct Case {
+    const char* stock;
+    const char* start_at;
+    const char* copies;
+    const char* pages;
+    const char* said;  // nullptr: nothing
+  } cases[] = {
+      {"--stock=1", "--start-at=14", "--copies=3", "2", nullptr},
+      {"--stock=4", "--start-at=1", "--copies=16", "2", "said: labels 3 in tall are drawn at 66.7 % to fit"}};
+  for (const Case& c : cases) {
+    const std::string pdf = folder / (std::string(c.stock).substr(2) + ".pdf");
+    const auto run = RunZeb({"batch", "--logo=" + kLogo, "--date=1994-03-07", "--printer=pdf:" + pdf,
+                             "--sheet=avery-6490", c.start_at, c.copies, c.stock, "--kind=4", kSample});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(testing::Shell("pdfinfo '" + pdf + "' | grep -E '^(Pages|Page size)'"),
+              std::string("Pages:           ") + c.pages + "\nPage size:       612 x 792 pts (letter)\n");
+    const size_t said = run.err.find("drawn at");
+    EXPECT_EQ(said != std::string::npos, c.said != nullptr) << run.err;
+    if (c.said) {
+      EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
+      EXPECT_EQ(run.err.find("drawn at", said + 1), std::string::npos) << "said twice: " << run.err;
+    }
+  }
+}
+
 TEST(Batch, UsageErrors) {
-  for (const auto& args : std::vector<std::vector<std::string>>{{"batch"},
-                                                                {"batch", "--stock=5", "x"},
-                                                                {"batch", "--copies=0", "x"},
-                                                                {"batch", "--colours=1,2", "x"},
-                                                                {"batch", "--frob", "x"},
-                                                                {"batch", "--kind=7", "x"},
-                                                                {"batch", "--jobs=0", "x"},
-                                                                {"batch", "--jobs=x", "x"}}) {
+  for (const auto& args : std::vector<std::vector<std::string>>{
+           {"batch"},
+           {"batch", "--stock=5", "x"},
+           {"batch", "--copies=0", "x"},
+           {"batch", "--colours=1,2", "x"},
+           {"batch", "--frob", "x"},
+           {"batch", "--kind=7", "x"},
+           {"batch", "--jobs=0", "x"},
+           {"batch", "--jobs=x", "x"},
+           {"batch", "--stock=4", "--sheet=avery-5196", "--printer=file:x.prn", kSample},
+           {"batch", "--stock=4", "--sheet=avery-5196", "--start-at=0", "--printer=pdf:x.pdf", kSample},
+           {"batch", "--stock=4", "--sheet=no-such", "--printer=pdf:x.pdf", kSample}}) {
     const auto run = RunZeb(args);
     EXPECT_EQ(run.status, 2) << args.back() << ": " << run.err;
   }
@@ -382,7 +416,8 @@ TEST(Batch, TheCatalogueReplacesAFileOnlyWithForce) {
   EXPECT_EQ(disks_file.status, 2) << disks_file.err;
   const auto forced_json = RunZeb({"catalog", "--force", "--catalog=" + json, kSample});
   EXPECT_EQ(forced_json.status, 0) << forced_json.err;
-  EXPECT_NE(forced_json.err.find("catalogue written to " + json + "\n"), std::string::npos) << forced_json.err;
+  EXPECT_NE(forced_json.err.find("catalogue written to " + json + "\n"), std::string::npos)
+      << forced_json.err;
 }
 
 // Control bytes of a disk path never reach the terminal raw, and a path

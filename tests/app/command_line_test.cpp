@@ -56,6 +56,9 @@ TEST(CommandLine, EveryValueOptionTakesItsValueEitherWay) {
       {"screen-dump", "--dump.txt", [&](const CommandLine& l) { return text(l.screen_dump); }},
       {"trace", "t.txt", [&](const CommandLine& l) { return text(l.trace); }},
       {"clock", "virtual", [&](const CommandLine& l) { return text(l.clock); }},
+      {"sheet", "avery-5196", [](const CommandLine& l) { return l.layout.sheet; }},
+      {"start-at", "7", [](const CommandLine& l) { return std::to_string(l.layout.start_at); }},
+      {"offset", "1mm,-0.5mm", [](const CommandLine& l) { return l.layout.offset; }},
   };
   for (const Case& c : cases) {
     const std::string expected = std::string(c.name) == "date" ? "2000-2-29" : c.value;
@@ -93,7 +96,8 @@ TEST(CommandLine, TheTailIsJoinedBySingleSpacesWithoutLeadingOnes) {
 TEST(CommandLine, BadOptionsAndValues) {
   const std::vector<std::vector<const char*>> bad = {
       {"--frobnicate"}, {"--sound=loud"}, {"--date=1994-02-30"}, {"--date=94-01-01"},
-      {"--seed=x"},     {"--clock"},      {"--mono=yes"},        {"--clock=fast"}};
+      {"--seed=x"},     {"--clock"},      {"--mono=yes"},        {"--clock=fast"},
+      {"--start-at=0"}, {"--sheet="},     {"--outline=yes"}};
   for (const auto& args : bad) {
     CommandLine line;
     std::string error;
@@ -114,6 +118,17 @@ TEST(ZebProcess, HelpVersionAndUsageErrors) {
     const auto run = RunZeb(args);
     EXPECT_EQ(run.status, 2) << args[0];
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+  }
+  // A sheet is for the targets that draw: a usage error before the program starts.
+  for (const auto& args : std::vector<std::vector<std::string>>{
+           {"--sheet=avery-5196"}, {"--sheet=nope", "--printer=pdf:labels.pdf"}}) {
+    const auto run = RunHeadlessZeb("<Enter>", args);
+    EXPECT_EQ(run.status, 2) << args[0];
+    EXPECT_NE(
+        run.err.find(args[0] == "--sheet=nope" ? "no sheet 'nope'" : "for the pdf: and png: printer targets"),
+        std::string::npos)
+        << run.err;
+    EXPECT_TRUE(run.dump.empty()) << args[0];
   }
   const auto bad_script = RunHeadlessZeb("<Nokey>");
   EXPECT_EQ(bad_script.status, 2);

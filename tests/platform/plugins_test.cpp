@@ -45,8 +45,8 @@ TEST(Plugins, ARunMapsOnlyTheLibrariesItUses) {
   const std::string image = images / "disk.img";
   bool made = false;
   testing::Shell("mkfs.fat -C -n PLAIN " + testing::Quoted(image) + " 1440 >/dev/null && mcopy -i " +
-                     testing::Quoted(image) + " " + testing::Quoted(folder + "/README.TXT") + " :: && gzip -k " +
-                     testing::Quoted(image),
+                     testing::Quoted(image) + " " + testing::Quoted(folder + "/README.TXT") +
+                     " :: && gzip -k " + testing::Quoted(image),
                  &made);
   ASSERT_TRUE(made);
   const std::string job = "<End><Enter><Enter><Down><Down><Down><Down><Enter><Enter><Enter>n1<Enter>nxnnx";

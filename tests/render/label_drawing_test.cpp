@@ -170,36 +170,6 @@ TEST(LabelDrawing, PdfTextCanBeSearchedAndSitsUnderTheDots) {
   EXPECT_LT(title->y_max - title->y_min, 3 * 270 * 72.0 / kUnitsPerInch);
 }
 
-TEST(LabelDrawing, SheetsHoldAsManyLabelsAsFitWithTheirPaperSize) {
-  const std::string folder = FreshFolder("pdf-sheets");
-  struct Case {
-    int stock;
-    int labels;
-    Paper paper;
-    const char* pages;
-    const char* size;
-  };
-  // Two labels a row; five rows of 2 in., three rows of 3 in. within half-inch margins.
-  for (const Case& c : {Case{1, 9, Paper::kLetter, "2", "612 x 792 pts (letter)"},
-                        Case{4, 7, Paper::kLetter, "2", "612 x 792 pts (letter)"},
-                        Case{4, 6, Paper::kA4, "1", "595.276 x 841.89 pts (A4)"}}) {
-    const LabelJob job = Job(1, c.stock, 5);
-    const auto pages = Interpret(ComposeRun(job, c.labels).bytes, ProfileOf(job));
-    DrawOptions options;
-    options.layout = Layout::kSheet;
-    options.paper = c.paper;
-    const std::string pdf = WritePdf(pages, options, folder + "/sheet" + std::to_string(c.stock) + ".pdf");
-    SCOPED_TRACE(pdf);
-    EXPECT_EQ(PdfInfo(pdf, "Pages"), c.pages);
-    EXPECT_EQ(PdfInfo(pdf, "Page size", 1), c.size);
-    // Every label of the first sheet is there as text.
-    int titles = 0;
-    for (const PdfWord& w : PdfWords(pdf, 1)) titles += w.text == "SAMPLE";
-    // The title, and on wraparound labels the edge title too.
-    EXPECT_EQ(titles, std::min(c.labels, c.stock == 1 ? 8 : 6) * (c.stock == 1 ? 1 : 2));
-  }
-}
-
 uint32_t BigEndian(const std::string& bytes, size_t at) {
   return (uint32_t{static_cast<uint8_t>(bytes[at])} << 24) | (static_cast<uint8_t>(bytes[at + 1]) << 16) |
          (static_cast<uint8_t>(bytes[at + 2]) << 8) | static_cast<uint8_t>(bytes[at + 3]);

@@ -25,7 +25,10 @@ constexpr size_t kZipEndBytes = 22 + 65535;
 // True when the bytes may be what the plug-in reads: they start as a gzip,
 // xz, bzip2 or zip stream does, or a zip's end record lies near their end.
 bool MayBePacked(std::string_view head, std::string_view tail) {
-  for (const std::string_view magic : {std::string_view("\x1F\x8B", 2), std::string_view("\xFD" "7zXZ\0", 6),
+  for (const std::string_view magic : {std::string_view("\x1F\x8B", 2),
+                                       std::string_view("\xFD"
+                                                        "7zXZ\0",
+                                                        6),
                                        std::string_view("BZh"), std::string_view("PK")}) {
     if (head.substr(0, magic.size()) == magic) return true;
   }

@@ -245,7 +245,8 @@ int DosServices::OpenFile(const std::string& name) {
     if (Upper(entry.name) != Upper(name)) continue;
     OpenedFile file;
     const auto keep = [&](std::string_view piece) { file.contents.append(piece); };
-    if (!drive->ReadFilePieces(JoinPath(current_dir_[current_], entry.name), keep, kMaxTextFileBytes)) return -1;
+    if (!drive->ReadFilePieces(JoinPath(current_dir_[current_], entry.name), keep, kMaxTextFileBytes))
+      return -1;
     // Text written on the host is likely UTF-8; a diskette's is code page 437.
     if (drive->ImageFormat() == "folder") file.contents = HostTextToCp437(file.contents);
     file.open = true;

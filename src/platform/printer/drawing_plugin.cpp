@@ -11,8 +11,8 @@ namespace zeb {
 
 // C linkage, so the name stays plain inside the namespace.
 ZEB_PLUGIN_ENTRY PrinterPort* zeb_drawing_open_printer(const char* kind, const char* path, bool replace_files,
-                                                       std::string* error) {
-  return OpenRenderedPrinter(kind, path, replace_files, *error).release();
+                                                       const RenderedLayout* layout, std::string* error) {
+  return OpenRenderedPrinter(kind, path, replace_files, *layout, *error).release();
 }
 static_assert(std::is_same_v<decltype(zeb_drawing_open_printer), DrawingOpenPrinter>);
 

@@ -1,11 +1,17 @@
 // The printer targets pdf:PATH and png:PATH: the bytes go through the ESC/P
 // interpreter and every finished label is drawn at once, so that the file
-// is complete after each label.
+// is complete after each label. The PDF grows by one incremental update a
+// label; a PNG is one label, or one sheet, written when the sheet is full
+// and when the run ends (a sheet's image takes a fifth of a second).
+
+#include <algorithm>
 
 #include "platform/printer/printer_targets.h"
 #include "render/escp_interpreter.h"
 #include "render/label_drawing.h"
+#include "render/label_pdf.h"
 #include "render/rendered_files.h"
+#include "render/sheet_layout.h"
 
 namespace zeb {
 
@@ -18,16 +24,18 @@ std::string ExistsMessage(const std::string& path) { return path + " exists alre
 /// again. A file that exists is replaced only when replace_files is set.
 class RenderedPrinter : public PrinterPort {
  public:
-  RenderedPrinter(bool pdf, std::string path, bool replace_files)
-      : pdf_(pdf), path_(std::move(path)), replace_files_(replace_files) {}
+  RenderedPrinter(bool pdf, std::string path, bool replace_files, render::SheetOptions layout)
+      : pdf_(pdf),
+        path_(std::move(path)),
+        replace_files_(replace_files),
+        placer_(std::move(layout)),
+        file_(path_, replace_files) {}
 
   uint8_t Send(uint8_t byte) override {
     interpreter_.Feed(byte);
     // Only a byte that finished a label writes (and a failed label is tried
     // again with the next one).
-    const size_t finished = interpreter_.Pages().size();
-    if (finished == seen_) return kPrinterReady;
-    seen_ = finished;
+    if (interpreter_.Pages().size() == placed_) return kPrinterReady;
     return WriteNewPages() ? kPrinterReady : kPrinterIoError | kPrinterSelected;
   }
 
@@ -37,7 +45,9 @@ class RenderedPrinter : public PrinterPort {
 
   void Finish() override {
     interpreter_.Finish();
-    if (interpreter_.Pages().size() > written_) WriteNewPages();
+    finishing_ = true;
+    if (interpreter_.Pages().size() > placed_ || !unwritten_.empty() || !unwritten_pages_.empty())
+      WriteNewPages();
   }
 
   std::string Name() const override {
@@ -48,25 +58,46 @@ class RenderedPrinter : public PrinterPort {
 
   std::string Problem() const override { return problem_; }
 
+  /// The scale of labels drawn smaller to fit a sheet's.
+  std::string Remarks() const override { return remarks_; }
+
  private:
   bool WriteNewPages() {
     const auto& pages = interpreter_.Pages();
-    std::string bytes;
-    if (pdf_) {
-      // The whole document again: a PDF is only complete with its last page.
-      if (!render::DrawPdf(pages, options_, bytes)) return Failed("cannot draw the labels");
-      std::string error;
-      if (!WriteFileWhole(path_, bytes, error)) return Failed(error);
-      written_ = pages.size();
-      return true;
+    for (; placed_ < pages.size(); ++placed_) {
+      const size_t page = placer_.Place(pages[placed_].length);
+      if (!pdf_ &&
+          std::find(unwritten_pages_.begin(), unwritten_pages_.end(), page) == unwritten_pages_.end())
+        unwritten_pages_.push_back(page);
     }
-    for (; written_ < pages.size(); ++written_) {
-      if (!render::DrawPng(pages[written_], options_, bytes)) return Failed("cannot draw the labels");
-      const std::string file = NumberedPath(path_, number_ + 1);
+    for (const std::string& note : placer_.TakeNotes()) remarks_ += note + "\n";
+    return pdf_ ? WritePdf() : WritePngs();
+  }
+
+  bool WritePdf() {
+    document_.Paint(placer_.Pages(), interpreter_.Pages());
+    unwritten_ += document_.TakeUpdate();
+    std::string error;
+    if (!file_.Append(unwritten_, error)) return Failed(error);
+    unwritten_.clear();
+    return true;
+  }
+
+  bool WritePngs() {
+    const auto& layout = placer_.Pages();
+    while (!unwritten_pages_.empty()) {
+      // A page of the layout is one file, written once its last label is there.
+      const size_t page = unwritten_pages_.front();
+      if (!finishing_ && !placer_.Filled(page)) break;
+      std::string bytes;
+      if (!render::DrawSheetPng(layout[page], interpreter_.Pages(), 300, bytes))
+        return Failed("cannot draw the labels");
+      const std::string file = NumberedPath(path_, static_cast<int>(page) + 1);
       if (!replace_files_ && PathExists(file)) return Failed(ExistsMessage(file));
       std::string error;
       if (!WriteFileWhole(file, bytes, error)) return Failed(error);
-      ++number_;
+      number_ = std::max(number_, static_cast<int>(page) + 1);
+      unwritten_pages_.erase(unwritten_pages_.begin());
     }
     return true;
   }
@@ -81,17 +112,23 @@ class RenderedPrinter : public PrinterPort {
   std::string path_;
   bool replace_files_;
   render::EscpInterpreter interpreter_;
-  render::DrawOptions options_;
-  size_t written_ = 0;
-  size_t seen_ = 0;
+  render::SheetPlacer placer_;
+  render::LabelPdf document_;
+  GrowingFile file_;
+  std::string unwritten_;                // PDF bytes not yet in the file
+  std::vector<size_t> unwritten_pages_;  // pages of PNG not yet written
+  size_t placed_ = 0;
+  bool finishing_ = false;
   int number_ = 0;
   std::string problem_;
+  std::string remarks_;
 };
 
 }  // namespace
 
 std::unique_ptr<PrinterPort> OpenRenderedPrinter(const std::string& kind, const std::string& path,
-                                                 bool replace_files, std::string& error) {
+                                                 bool replace_files, const RenderedLayout& layout,
+                                                 std::string& error) {
   if (kind != "pdf" && kind != "png") {
     error = "unknown rendered printer " + kind;
     return nullptr;
@@ -102,7 +139,10 @@ std::unique_ptr<PrinterPort> OpenRenderedPrinter(const std::string& kind, const 
     error = ExistsMessage(first);
     return nullptr;
   }
-  return std::make_unique<RenderedPrinter>(pdf, path, replace_files);
+  render::SheetOptions options;
+  if (!render::MakeSheetOptions(layout.sheet, layout.start_at, layout.offset, layout.outline, options, error))
+    return nullptr;
+  return std::make_unique<RenderedPrinter>(pdf, path, replace_files, std::move(options));
 }
 
 }  // namespace zeb

@@ -16,13 +16,14 @@ namespace {
 // The pdf: and png: targets are made by the drawing plug-in, loaded here
 // and only here, so that runs that print otherwise never map cairo.
 std::unique_ptr<PrinterPort> LoadRenderedPrinter(const std::string& kind, const std::string& path,
-                                                 bool replace_files, std::string& error) {
+                                                 bool replace_files, const RenderedLayout& layout,
+                                                 std::string& error) {
   auto* open = reinterpret_cast<DrawingOpenPrinter*>(PluginEntry(kDrawingPlugin, kDrawingOpenPrinter, error));
   if (!open) {
     error = "cannot draw labels: " + error;
     return nullptr;
   }
-  return std::unique_ptr<PrinterPort>(open(kind.c_str(), path.c_str(), replace_files, &error));
+  return std::unique_ptr<PrinterPort>(open(kind.c_str(), path.c_str(), replace_files, &layout, &error));
 }
 
 }  // namespace
@@ -77,13 +78,19 @@ bool IsFifo(const std::string& path) {
 }  // namespace
 
 std::unique_ptr<PrinterPort> OpenPrinterTarget(const std::string& target, std::string& error,
-                                               bool replace_files) {
+                                               bool replace_files, const RenderedLayout& layout) {
   const size_t colon = target.find(':');
   const std::string kind = target.substr(0, colon);
   const std::string rest = colon == std::string::npos ? "" : target.substr(colon + 1);
   const bool to_file = kind == "file" || kind == "pdf" || kind == "png";
   if (colon != std::string::npos && to_file && !rest.empty() && NamesFolder(rest)) {
     error = "the printer target " + target + " names a folder, not a file";
+    return nullptr;
+  }
+  const bool drawn = colon != std::string::npos && (kind == "pdf" || kind == "png") && !rest.empty();
+  if (drawn) return LoadRenderedPrinter(kind, rest, replace_files, layout, error);
+  if (layout.Given()) {
+    error = "--sheet, --start-at, --offset and --outline are for the pdf: and png: printer targets";
     return nullptr;
   }
   if (colon != std::string::npos && kind == "file" && !rest.empty()) {
@@ -94,8 +101,6 @@ std::unique_ptr<PrinterPort> OpenPrinterTarget(const std::string& target, std::s
   }
   if (colon != std::string::npos && kind == "device" && !rest.empty()) return OpenDevicePrinter(rest, error);
   if (colon != std::string::npos && kind == "pipe" && !rest.empty()) return OpenPipePrinter(rest, error);
-  if (colon != std::string::npos && (kind == "pdf" || kind == "png") && !rest.empty())
-    return LoadRenderedPrinter(kind, rest, replace_files, error);
   if (kind == "fail") {
     if (rest == "timeout") return std::make_unique<FailingPrinter>(kPrinterTimeout, target);
     if (rest == "paper")

@@ -8,24 +8,36 @@
 
 namespace zeb {
 
+/// How the pdf: and png: targets put the labels on paper: --sheet=NAME|FILE
+/// (empty: one page a label), --start-at=N, --offset=X,Y, --outline.
+struct RenderedLayout {
+  std::string sheet;
+  int start_at = 1;
+  std::string offset;
+  bool outline = false;
+  bool Given() const { return !sheet.empty() || start_at != 1 || !offset.empty() || outline; }
+};
+
 /// Opens a printer target: file:PATH, device:PATH, pipe:COMMAND, pdf:PATH,
 /// png:PATH, fail:timeout|paper|io. Null with a one-line message for an
 /// unknown or unusable target: a path that names a folder, a device path
 /// that is not a device, a FIFO or a file, a drawing that would replace a
-/// file that exists unless replace_files is set (--force).
+/// file that exists unless replace_files is set (--force); a layout for a
+/// target that draws nothing, or a bad layout.
 std::unique_ptr<PrinterPort> OpenPrinterTarget(const std::string& target, std::string& error,
-                                               bool replace_files = false);
+                                               bool replace_files = false, const RenderedLayout& layout = {});
 
 /// A printer device such as /dev/usb/lp0 or /dev/lp0.
 std::unique_ptr<PrinterPort> OpenDevicePrinter(const std::string& path, std::string& error);
 /// A command that reads the bytes on its standard input, started on the first byte.
 std::unique_ptr<PrinterPort> OpenPipePrinter(const std::string& command, std::string& error);
 /// The labels drawn as they would come out of the printer: kind "pdf" or
-/// "png". A file that exists is replaced only when replace_files is set.
-/// Defined in the drawing plug-in (zeb-drawing), which OpenPrinterTarget
-/// loads for these targets.
+/// "png", laid out as `layout` says. A file that exists is replaced only
+/// when replace_files is set. Defined in the drawing plug-in (zeb-drawing),
+/// which OpenPrinterTarget loads for these targets.
 std::unique_ptr<PrinterPort> OpenRenderedPrinter(const std::string& kind, const std::string& path,
-                                                 bool replace_files, std::string& error);
+                                                 bool replace_files, const RenderedLayout& layout,
+                                                 std::string& error);
 
 /// Raw bytes appended to a file. A file that cannot be opened or written
 /// answers the I/O-error status for that byte.

@@ -41,21 +41,69 @@ std::vector<uint8_t> Send(PrinterPort& printer, const ComposedRun& run, size_t f
 }
 
 // After every label the PDF is whole and holds every label so far; no
-// temporary file is left beside it.
+// temporary file is left beside it. It grows at its end, each label
+// adding about as much as the one before, not the whole document again.
 TEST(RenderedPrinter, PdfIsCompleteAfterEveryLabel) {
   const std::string folder = FreshFolder("target-pdf");
   auto printer = Open("pdf:" + folder + "/labels.pdf");
-  const ComposedRun run = ComposeRun(LabelJob{}, 3);
+  const ComposedRun run = ComposeRun(LabelJob{}, 4);
+  std::vector<std::string> files;
   for (size_t i = 0; i < run.label_ends.size(); ++i) {
     EXPECT_EQ(Send(*printer, run, i == 0 ? 0 : run.label_ends[i - 1], run.label_ends[i]),
               std::vector<uint8_t>{kPrinterReady});
     EXPECT_EQ(PdfInfo(folder + "/labels.pdf", "Pages"), std::to_string(i + 1));
     EXPECT_EQ(FolderNames(folder), std::vector<std::string>{"labels.pdf"});
+    files.push_back(ReadBytes(folder + "/labels.pdf"));
+    if (i > 0) {
+      EXPECT_EQ(files[i].compare(0, files[i - 1].size(), files[i - 1]), 0)
+          << "label " << i + 1 << " rewrote the file";
+    }
   }
+  ASSERT_EQ(files.size(), 4u);
+  EXPECT_LT(files[3].size() - files[2].size(), files[0].size() / 2);
+  EXPECT_LT(files[3].size() - files[2].size(), (files[2].size() - files[1].size()) * 3 / 2);
   printer->Send(0x1b);  // the end of the run resets the printer: no page
   printer->Send('@');
   printer->Finish();
-  EXPECT_EQ(PdfInfo(folder + "/labels.pdf", "Pages"), "3");
+  EXPECT_EQ(PdfInfo(folder + "/labels.pdf", "Pages"), "4");
+}
+
+// On a sheet the labels fill one page before the next begins, and the
+// PDF is whole after every label; PNG output is one image a sheet.
+TEST(RenderedPrinter, SheetsFillPageByPage) {
+  const std::string folder = FreshFolder("target-sheets");
+  std::string error;
+  RenderedLayout layout;
+  layout.sheet = "avery-6490";
+  layout.start_at = 14;
+  auto pdf = OpenPrinterTarget("pdf:" + folder + "/sheets.pdf", error, false, layout);
+  ASSERT_TRUE(pdf) << error;
+  LabelJob flat;
+  flat.stock = 1;
+  flat.kind = 4;
+  const ComposedRun run = ComposeRun(flat, 4);
+  for (size_t i = 0; i < run.label_ends.size(); ++i) {
+    Send(*pdf, run, i == 0 ? 0 : run.label_ends[i - 1], run.label_ends[i]);
+    EXPECT_EQ(PdfInfo(folder + "/sheets.pdf", "Pages"), i < 2 ? "1" : "2") << "after label " << i + 1;
+  }
+  pdf->Finish();
+  EXPECT_EQ(PdfInfo(folder + "/sheets.pdf", "Page size", 2), "612 x 792 pts (letter)");
+
+  // A sheet's PNG is written once it is full, the last one at the end.
+  layout.start_at = 1;
+  auto png = OpenPrinterTarget("png:" + folder + "/sheet.png", error, false, layout);
+  ASSERT_TRUE(png) << error;
+  const ComposedRun sixteen = ComposeRun(flat, 16);
+  Send(*png, sixteen, 0, sixteen.label_ends[14]);
+  EXPECT_EQ(FolderNames(folder), (std::vector<std::string>{"sheet-1.png", "sheets.pdf"}));
+  Send(*png, sixteen, sixteen.label_ends[14]);
+  EXPECT_EQ(FolderNames(folder), (std::vector<std::string>{"sheet-1.png", "sheets.pdf"}));
+  png->Finish();
+  EXPECT_EQ(FolderNames(folder), (std::vector<std::string>{"sheet-1.png", "sheet-2.png", "sheets.pdf"}));
+
+  layout.sheet = "nowhere";
+  EXPECT_FALSE(OpenPrinterTarget("pdf:" + folder + "/x.pdf", error, false, layout));
+  EXPECT_NE(error.find("no sheet 'nowhere'"), std::string::npos) << error;
 }
 
 // A file that exists is never replaced without --force: the target is

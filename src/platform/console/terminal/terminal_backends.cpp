@@ -35,7 +35,8 @@ TerminalTraits TerminalTraitsOfEnvironment() {
   const TerminfoScreen info = ReadTerminfoScreen();
   traits.erase_in_colour = info.erases_in_colour;
   LocaleEncoder encode;
-  if (!LocaleIsUtf8(&encode)) traits.narrow = MakeNarrowGlyphs(info.acsc, info.smacs, info.rmacs, info.enacs, encode);
+  if (!LocaleIsUtf8(&encode))
+    traits.narrow = MakeNarrowGlyphs(info.acsc, info.smacs, info.rmacs, info.enacs, encode);
   return traits;
 }
 

@@ -9,8 +9,8 @@
 #include <type_traits>
 
 #include "platform/console/window/window_device.h"
-#include "platform/plugins.h"
 #include "platform/console/window/window_keys.h"
+#include "platform/plugins.h"
 #include "platform/text/cp437.h"
 
 namespace zeb {

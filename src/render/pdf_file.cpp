@@ -1,0 +1,80 @@
+#include "render/pdf_file.h"
+
+#include <zlib.h>
+
+#include <cstdio>
+
+namespace zeb::render {
+
+PdfFile::PdfFile() = default;
+
+int PdfFile::NewObject() { return next_++; }
+
+void PdfFile::Set(int object, std::string body) {
+  pending_[object] = std::to_string(object) + " 0 obj\n" + body + "\nendobj\n";
+}
+
+void PdfFile::SetStream(int object, const std::string& data, const std::string& dictionary) {
+  uLongf length = compressBound(data.size());
+  std::string packed(length, '\0');
+  // Fast compression: the content is written once and read by viewers.
+  if (compress2(reinterpret_cast<Bytef*>(packed.data()), &length, reinterpret_cast<const Bytef*>(data.data()),
+                data.size(), 3) == Z_OK) {
+    packed.resize(length);
+    Set(object, "<< " + dictionary + (dictionary.empty() ? "" : " ") + "/Filter /FlateDecode /Length " +
+                    std::to_string(packed.size()) + " >>\nstream\n" + packed + "\nendstream");
+  } else {
+    Set(object, "<< " + dictionary + (dictionary.empty() ? "" : " ") + "/Length " +
+                    std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream");
+  }
+}
+
+std::string PdfFile::TakeUpdate() {
+  if (pending_.empty()) return {};
+  std::string out;
+  if (size_ == 0) out = "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n";
+  std::map<int, uint64_t> offsets;
+  for (auto& [object, text] : pending_) {
+    offsets[object] = size_ + out.size();
+    out += text;
+  }
+  pending_.clear();
+  const uint64_t xref = size_ + out.size();
+  out += "xref\n";
+  // The first section lists every object from 0; an update lists the runs
+  // of consecutive numbers it changed.
+  if (xref_ < 0) offsets.emplace(0, 0);
+  for (auto run = offsets.begin(); run != offsets.end();) {
+    auto end = run;
+    int count = 0;
+    while (end != offsets.end() && end->first == run->first + count) ++end, ++count;
+    out += std::to_string(run->first) + " " + std::to_string(count) + "\n";
+    for (; run != end; ++run) {
+      char entry[24];
+      if (run->first == 0)
+        std::snprintf(entry, sizeof entry, "0000000000 65535 f \n");
+      else
+        std::snprintf(entry, sizeof entry, "%010llu 00000 n \n",
+                      static_cast<unsigned long long>(run->second));
+      out += entry;
+    }
+  }
+  out += "trailer\n<< /Size " + std::to_string(next_) + " /Root " + std::to_string(root_) + " 0 R";
+  if (info_ != 0) out += " /Info " + std::to_string(info_) + " 0 R";
+  if (xref_ >= 0) out += " /Prev " + std::to_string(xref_);
+  out += " >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+  xref_ = static_cast<int64_t>(xref);
+  size_ += out.size();
+  return out;
+}
+
+std::string PdfFile::Literal(const std::string& text) {
+  std::string out = "(";
+  for (const char c : text) {
+    if (c == '(' || c == ')' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out + ")";
+}
+
+}  // namespace zeb::render

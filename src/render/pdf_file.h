@@ -1,0 +1,46 @@
+#pragma once
+// A PDF file that grows by incremental updates: objects are set (or set
+// again) between two calls of TakeUpdate, which gives the bytes to append
+// to the file: the whole file the first time, then the changed objects with
+// a cross-reference section of their own. After every update the bytes so
+// far are a complete PDF whose newest objects win.
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace zeb::render {
+
+class PdfFile {
+ public:
+  PdfFile();
+
+  /// A new object number; the object is written once it is set.
+  int NewObject();
+  /// The object's body: a dictionary, an array or any other PDF object.
+  void Set(int object, std::string body);
+  /// A stream object, its data compressed; `dictionary` holds the entries
+  /// besides /Length and /Filter ("/Type /XObject ...", or nothing).
+  void SetStream(int object, const std::string& data, const std::string& dictionary = "");
+
+  /// The catalog and the document information dictionary of the trailer.
+  void SetRoot(int catalog) { root_ = catalog; }
+  void SetInfo(int info) { info_ = info; }
+
+  /// The bytes of the objects set since the last update, their
+  /// cross-reference section and the trailer; empty when nothing changed.
+  std::string TakeUpdate();
+
+  /// A PDF string literal, escaped: "(text)".
+  static std::string Literal(const std::string& text);
+
+ private:
+  int next_ = 1;
+  std::map<int, std::string> pending_;  // object number -> "N 0 obj ... endobj"
+  uint64_t size_ = 0;                   // bytes of the file so far
+  int64_t xref_ = -1;                   // where the newest cross-reference section starts
+  int root_ = 0, info_ = 0;
+};
+
+}  // namespace zeb::render

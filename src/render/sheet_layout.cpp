@@ -1,0 +1,268 @@
+#include "render/sheet_layout.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace zeb::render {
+
+namespace {
+
+// "3", "2.875": a length in inches as a person writes it.
+std::string Inches(double length) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3f", length / kUnitsPerInch);
+  std::string s = text;
+  s.erase(s.find_last_not_of('0') + 1);
+  if (s.back() == '.') s.pop_back();
+  return s;
+}
+
+// Cut marks: short lines that continue each edge of the box into the space
+// beside it, where the scissors go.
+void AddCutMarks(const Box& box, std::vector<Line>& marks) {
+  const double away = 54, length = 180;
+  const double right = box.left + box.width, bottom = box.top + box.height;
+  for (const double y : {box.top, bottom}) {
+    marks.push_back({box.left - away - length, y, box.left - away, y});
+    marks.push_back({right + away, y, right + away + length, y});
+  }
+  for (const double x : {box.left, right}) {
+    marks.push_back({x, box.top - away - length, x, box.top - away});
+    marks.push_back({x, bottom + away, x, bottom + away + length});
+  }
+}
+
+// Words in the 9-pin printer's pica characters, the first one's cell at (x, y).
+void AddCaption(std::vector<PrintedGlyph>& captions, double x, double y, const std::string& text,
+                bool wide = false) {
+  const int32_t width = wide ? 2 * kPicaWidth : kPicaWidth;
+  for (size_t i = 0; i < text.size(); ++i) {
+    PrintedGlyph g;
+    g.x = static_cast<int32_t>(std::lround(x)) + static_cast<int32_t>(i) * width;
+    g.y = static_cast<int32_t>(std::lround(y));
+    g.width = width;
+    g.code = static_cast<uint8_t>(text[i]);
+    g.double_width = wide;
+    captions.push_back(g);
+  }
+}
+
+double CaptionWidth(const std::string& text, bool wide = false) {
+  return static_cast<double>(text.size()) * (wide ? 2 : 1) * kPicaWidth;
+}
+
+constexpr double kCaptionHeight = 9 * 30;  // the 9-pin head's characters
+constexpr double kThreeInches = 3 * kUnitsPerInch;
+
+}  // namespace
+
+bool MakeSheetOptions(const std::string& sheet, int start_at, const std::string& offset, bool outline,
+                      SheetOptions& options, std::string& error) {
+  options = {};
+  options.outline = outline;
+  if (!sheet.empty()) {
+    options.sheet = FindSheet(sheet, error);
+    if (!options.sheet) return false;
+  }
+  if (start_at < 1 || (start_at > 1 && !options.sheet))
+    return error = "--start-at needs a --sheet and a number from 1", false;
+  if (options.sheet && !options.sheet->fit && start_at > options.sheet->LabelsPerSheet()) {
+    error = "--start-at: a sheet of " + options.sheet->name + " has " +
+            std::to_string(options.sheet->LabelsPerSheet()) + " labels";
+    return false;
+  }
+  options.start_at = start_at;
+  if (!offset.empty()) {
+    const size_t comma = offset.find(',');
+    const double most = 2.0 * kUnitsPerInch;
+    if (comma == std::string::npos || !ParseLength(offset.substr(0, comma), options.offset_x) ||
+        !ParseLength(offset.substr(comma + 1), options.offset_y) || std::fabs(options.offset_x) > most ||
+        std::fabs(options.offset_y) > most) {
+      error = "--offset must be X,Y with units, at most 2 in each way (--offset=0.5mm,-1mm)";
+      return false;
+    }
+  }
+  return true;
+}
+
+SheetPlacer::SheetPlacer(SheetOptions options) : options_(std::move(options)) {}
+
+SheetPlacer::Grid SheetPlacer::GridFor(int32_t length) const {
+  const LabelSheet& s = *options_.sheet;
+  if (!s.fit) {
+    return {s.across,      s.down,         s.first_left,   s.first_top,
+            s.label_width, s.label_height, s.pitch_across, s.pitch_down};
+  }
+  Grid grid;
+  // Plain paper: labels of this size, as many as fit within the margin,
+  // the block in the middle of the paper with at most `gap` between labels.
+  const double room_x = s.paper_width - 2 * s.margin, room_y = s.paper_height - 2 * s.margin;
+  const double fits = std::min({1.0, room_x / kLabelWidth, room_y / length});
+  grid.cell_width = kLabelWidth * fits;
+  grid.cell_height = length * fits;
+  const auto lay = [&](double room, double paper, double cell, int& count, double& start, double& pitch) {
+    count = std::max(1, static_cast<int>(std::floor((room + 1e-6) / cell)));
+    const double gap = count > 1 ? std::min(s.gap, (room - count * cell) / (count - 1)) : 0;
+    pitch = cell + gap;
+    start = (paper - (count * cell + (count - 1) * gap)) / 2;
+  };
+  lay(room_x, s.paper_width, grid.cell_width, grid.across, grid.left, grid.pitch_across);
+  lay(room_y, s.paper_height, grid.cell_height, grid.down, grid.top, grid.pitch_down);
+  return grid;
+}
+
+size_t SheetPlacer::Place(int32_t length) {
+  const double dx = options_.offset_x, dy = options_.offset_y;
+  const size_t label = placed_++;
+  if (!options_.sheet) {
+    SheetPage page;
+    page.width = kLabelWidth;
+    page.height = length;
+    page.labels.push_back({label, dx, dy, 1});
+    if (options_.outline)
+      page.outlines.push_back({dx, dy, static_cast<double>(kLabelWidth), static_cast<double>(length)});
+    pages_.push_back(std::move(page));
+    return pages_.size() - 1;
+  }
+  const LabelSheet& sheet = *options_.sheet;
+  if (!grid_) {
+    grid_ = GridFor(length);
+    const int per_sheet = grid_->across * grid_->down;
+    slot_ = static_cast<size_t>(std::max(1, options_.start_at) - 1);
+    if (slot_ >= static_cast<size_t>(per_sheet)) {
+      slot_ %= per_sheet;
+      notes_.push_back("a sheet of " + sheet.name + " holds " + std::to_string(per_sheet) +
+                       " of these labels: starting on label " + std::to_string(slot_ + 1));
+    }
+  }
+  const Grid& grid = *grid_;
+  const size_t per_sheet = static_cast<size_t>(grid.across) * grid.down;
+  const size_t page_index = slot_ / per_sheet;
+  const size_t place = slot_ % per_sheet;
+  ++slot_;
+  while (pages_.size() <= page_index)
+    pages_.push_back({sheet.paper_width, sheet.paper_height, {}, {}, {}, {}});
+  SheetPage& page = pages_[page_index];
+
+  const double cell_left = grid.left + static_cast<double>(place % grid.across) * grid.pitch_across;
+  const double cell_top = grid.top + static_cast<double>(place / grid.across) * grid.pitch_down;
+  // A label that does not fit is made smaller, never cut: the same scale
+  // across and down, the label in the middle of its place.
+  const double needs = sheet.fit ? kLabelWidth : kPrintWidth;
+  const double scale = std::min({1.0, grid.cell_width / needs, grid.cell_height / length});
+  const Box drawn{cell_left + (grid.cell_width - scale * kLabelWidth) / 2 + dx,
+                  cell_top + (grid.cell_height - scale * length) / 2 + dy, scale * kLabelWidth,
+                  scale * length};
+  page.labels.push_back({label, drawn.left, drawn.top, scale});
+  if (options_.outline)
+    page.outlines.push_back(
+        sheet.fit ? drawn : Box{cell_left + dx, cell_top + dy, grid.cell_width, grid.cell_height});
+  if (sheet.fit) AddCutMarks(drawn, page.marks);
+
+  const bool said = std::any_of(scales_said_.begin(), scales_said_.end(),
+                                [&](double s) { return std::fabs(s - scale) < 1e-4; });
+  if (scale < 0.9995 && !said) {
+    scales_said_.push_back(scale);
+    char percent[16];
+    std::snprintf(percent, sizeof percent, "%.1f %%", scale * 100);
+    notes_.push_back(
+        "labels " + Inches(length) + " in tall are drawn at " + percent + " to fit " +
+        (sheet.fit ? sheet.name + " paper" : "the " + sheet.size_text + " labels of " + sheet.name));
+  }
+  return page_index;
+}
+
+bool SheetPlacer::Filled(size_t page) const {
+  if (!options_.sheet) return page < pages_.size();
+  return grid_ && slot_ >= (page + 1) * static_cast<size_t>(grid_->across) * grid_->down;
+}
+
+std::vector<std::string> SheetPlacer::TakeNotes() {
+  std::vector<std::string> notes;
+  notes.swap(notes_);
+  return notes;
+}
+
+std::vector<SheetPage> LayOutLabels(const std::vector<PrintedPage>& pages, const SheetOptions& options,
+                                    std::vector<std::string>& notes) {
+  SheetPlacer placer(options);
+  for (const PrintedPage& page : pages) placer.Place(page.length);
+  notes = placer.TakeNotes();
+  return placer.Pages();
+}
+
+SheetPage CalibrationPage(const SheetOptions& options) {
+  SheetOptions outlined = options;
+  outlined.outline = true;
+  outlined.start_at = 1;
+  SheetPlacer placer(outlined);
+  const LabelSheet& sheet = *options.sheet;
+  const int32_t length =
+      sheet.fit ? static_cast<int32_t>(kThreeInches) : static_cast<int32_t>(sheet.label_height);
+  // Every place of the sheet, outlined; the labels themselves are left out.
+  while (placer.Place(length) == 0) {
+  }
+  SheetPage page = placer.Pages().front();
+  page.labels.clear();
+  page.marks.clear();
+  const double dx = options.offset_x, dy = options.offset_y;
+  for (size_t i = 0; i < page.outlines.size(); ++i) {
+    const Box& box = page.outlines[i];
+    AddCaption(page.captions, box.left + kUnitsPerInch / 10.0, box.top + kUnitsPerInch / 10.0,
+               std::to_string(i + 1), true);
+  }
+
+  // A ruler along each edge, from the paper's corner: inches in eighths on
+  // Letter-sized paper, millimetres on A4.
+  const bool metric = sheet.paper_width < 8.4 * kUnitsPerInch;
+  const double step = metric ? kUnitsPerInch / 25.4 : kUnitsPerInch / 8.0;
+  const int major = metric ? 10 : 8, middle = metric ? 5 : 4;
+  const double w = sheet.paper_width, h = sheet.paper_height;
+  const auto ticks = [&](double along, bool horizontal) {
+    for (int k = 1; k * step < along - step / 2; ++k) {
+      const double at = k * step;
+      const double tick = k % major == 0    ? 0.2 * kUnitsPerInch
+                          : k % middle == 0 ? 0.12 * kUnitsPerInch
+                                            : 0.06 * kUnitsPerInch;
+      if (horizontal) {
+        page.marks.push_back({at + dx, dy, at + dx, tick + dy});
+        page.marks.push_back({at + dx, h - tick + dy, at + dx, h + dy});
+      } else {
+        page.marks.push_back({dx, at + dy, tick + dx, at + dy});
+        page.marks.push_back({w - tick + dx, at + dy, w + dx, at + dy});
+      }
+      if (k % major != 0) continue;
+      const std::string number = std::to_string(metric ? k / 10 : k / 8);
+      const double gap = 0.25 * kUnitsPerInch;
+      if (horizontal) {
+        const double x = at - CaptionWidth(number) / 2 + dx;
+        AddCaption(page.captions, x, gap + dy, number);
+        AddCaption(page.captions, x, h - gap - kCaptionHeight + dy, number);
+      } else {
+        AddCaption(page.captions, gap + dx, at - kCaptionHeight / 2 + dy, number);
+        AddCaption(page.captions, w - gap - CaptionWidth(number) + dx, at - kCaptionHeight / 2 + dy, number);
+      }
+    }
+  };
+  ticks(w, true);
+  ticks(h, false);
+
+  std::vector<std::string> lines = {sheet.name};
+  lines.push_back(sheet.fit ? "plain " + sheet.paper_name + " paper, places of 3 in labels"
+                            : std::to_string(sheet.across) + " x " + std::to_string(sheet.down) +
+                                  " labels of " + sheet.size_text + " on " + sheet.paper_name);
+  lines.push_back(metric ? "ruler in mm and cm" : "ruler in inches and eighths");
+  if (dx != 0 || dy != 0) {
+    char offset[64];
+    std::snprintf(offset, sizeof offset, "moved %.2f mm across, %.2f mm down", dx * 25.4 / kUnitsPerInch,
+                  dy * 25.4 / kUnitsPerInch);
+    lines.push_back(offset);
+  }
+  double y = h / 2 - 3 * kCaptionHeight + dy;
+  for (size_t i = 0; i < lines.size(); ++i, y += kCaptionHeight * 1.5)
+    AddCaption(page.captions, (w - CaptionWidth(lines[i], i == 0)) / 2 + dx, y, lines[i], i == 0);
+  return page;
+}
+
+}  // namespace zeb::render
