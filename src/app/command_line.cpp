@@ -224,9 +224,12 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& line, std:
       {"trace", text(line.trace)},
       {"clock", choice(line.clock, {"real", "virtual"})},
   };
-  std::map<std::string, bool*> flags = {{"mono", &line.mono},     {"headless", &line.headless},
-                                        {"window", &line.window}, {"force", &line.force},
-                                        {"help", &line.help},     {"version", &line.version}};
+  std::map<std::string, bool*> flags = {{"mono", &line.mono},
+                                        {"headless", &line.headless},
+                                        {"window", &line.window},
+                                        {"force", &line.force},
+                                        {"help", &line.help},
+                                        {"version", &line.version}};
   AddLayoutOptions(line.layout, with_value, flags);
 
   std::vector<std::string> tail;

@@ -1,8 +1,10 @@
 #pragma once
 // ZEB's plug-ins: the parts that need a large library (SDL for the sound
-// device, cairo for the drawn labels) are shared objects of their own,
-// loaded the first time they are used, so that a run that needs neither
-// maps neither. Each plug-in offers its services as C functions.
+// device and the window, cairo for the drawn labels, libarchive for packed
+// images, nettle and zlib for the catalogue's checksums) are shared objects
+// of their own, loaded the first time they are used, so that a run maps
+// only the libraries it uses. Each plug-in offers its services as C
+// functions.
 
 #include <string>
 
@@ -12,10 +14,11 @@
 
 namespace zeb {
 
-/// The plug-in that holds every use of SDL: the sound device (sound/), and
-/// whatever else of SDL a service needs, each with entries of its own.
+/// The plug-in that holds every use of SDL: the sound device (sound/) and
+/// the window (console/window/), each with entries of its own.
 inline constexpr const char* kSdlPlugin = "zeb-sdl";
-/// The plug-in that draws labels: the pdf: and png: targets (printer/).
+/// The plug-in that holds every use of cairo: the pdf: and png: targets
+/// (printer/) and the window's pictures (console/window/).
 inline constexpr const char* kDrawingPlugin = "zeb-drawing";
 
 /// The entry point `symbol` of the plug-in `plugin` ("zeb-sdl" for

@@ -416,8 +416,7 @@ TEST(Batch, TheCatalogueReplacesAFileOnlyWithForce) {
   EXPECT_EQ(disks_file.status, 2) << disks_file.err;
   const auto forced_json = RunZeb({"catalog", "--force", "--catalog=" + json, kSample});
   EXPECT_EQ(forced_json.status, 0) << forced_json.err;
-  EXPECT_NE(forced_json.err.find("catalogue written to " + json + "\n"), std::string::npos)
-      << forced_json.err;
+  EXPECT_NE(forced_json.err.find("catalogue written to " + json + "\n"), std::string::npos) << forced_json.err;
 }
 
 // Control bytes of a disk path never reach the terminal raw, and a path

@@ -124,9 +124,8 @@ TEST(ZebProcess, HelpVersionAndUsageErrors) {
            {"--sheet=avery-5196"}, {"--sheet=nope", "--printer=pdf:labels.pdf"}}) {
     const auto run = RunHeadlessZeb("<Enter>", args);
     EXPECT_EQ(run.status, 2) << args[0];
-    EXPECT_NE(
-        run.err.find(args[0] == "--sheet=nope" ? "no sheet 'nope'" : "for the pdf: and png: printer targets"),
-        std::string::npos)
+    EXPECT_NE(run.err.find(args[0] == "--sheet=nope" ? "no sheet 'nope'" : "for the pdf: and png: printer targets"),
+              std::string::npos)
         << run.err;
     EXPECT_TRUE(run.dump.empty()) << args[0];
   }

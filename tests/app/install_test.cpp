@@ -15,8 +15,8 @@ namespace {
 TEST(Install, PutsADesktopEntryThatStartsTheWindowAndItsIcon) {
   const std::string prefix = ::testing::TempDir() + "zeb-install-" + std::to_string(getpid());
   std::filesystem::remove_all(prefix);
-  const std::string command = std::string("'") + ZEB_CMAKE + "' --install '" + ZEB_BUILD_DIR +
-                              "' --prefix '" + prefix + "' >/dev/null";
+  const std::string command = std::string("'") + ZEB_CMAKE + "' --install '" + ZEB_BUILD_DIR + "' --prefix '" +
+                              prefix + "' >/dev/null";
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
   const std::string entry = ReadFile(prefix + "/share/applications/zeb.desktop");
   EXPECT_NE(entry.find("\nExec=zeb --window\n"), std::string::npos) << entry;
@@ -26,8 +26,7 @@ TEST(Install, PutsADesktopEntryThatStartsTheWindowAndItsIcon) {
   EXPECT_NE(icon.find("<svg"), std::string::npos);
   EXPECT_TRUE(std::filesystem::exists(prefix + "/bin/zeb"));
   if (std::system("desktop-file-validate --help >/dev/null 2>&1") == 0) {
-    EXPECT_EQ(std::system(("desktop-file-validate '" + prefix + "/share/applications/zeb.desktop'").c_str()),
-              0);
+    EXPECT_EQ(std::system(("desktop-file-validate '" + prefix + "/share/applications/zeb.desktop'").c_str()), 0);
   }
   std::filesystem::remove_all(prefix);
 }

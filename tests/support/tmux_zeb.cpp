@@ -66,8 +66,7 @@ TmuxZeb::TmuxZeb(const std::vector<std::string>& args) : TmuxZeb(args, {}, 80, 2
 
 std::string TmuxZeb::Errors() const { return ReadFile(dir_ + "/stderr"); }
 
-TmuxZeb::TmuxZeb(const std::vector<std::string>& args, const std::vector<std::string>& env, int cols,
-                 int rows) {
+TmuxZeb::TmuxZeb(const std::vector<std::string>& args, const std::vector<std::string>& env, int cols, int rows) {
   static int counter = 0;
   const std::string id = std::to_string(getpid()) + "-" + std::to_string(++counter);
   dir_ = ::testing::TempDir() + "zeb-tmux-" + id;

@@ -180,8 +180,7 @@ class DevicePrinter : public PrinterPort {
 
   uint8_t Took(uint8_t status) {
     if (Fails(status))
-      Note(last_error_ && last_error_ != EAGAIN ? Described(last_error_)
-                                                : path_ + ": " + PrinterStatusText(status));
+      Note(last_error_ && last_error_ != EAGAIN ? Described(last_error_) : path_ + ": " + PrinterStatusText(status));
     return status;
   }
 

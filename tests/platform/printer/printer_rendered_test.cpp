@@ -55,8 +55,7 @@ TEST(RenderedPrinter, PdfIsCompleteAfterEveryLabel) {
     EXPECT_EQ(FolderNames(folder), std::vector<std::string>{"labels.pdf"});
     files.push_back(ReadBytes(folder + "/labels.pdf"));
     if (i > 0) {
-      EXPECT_EQ(files[i].compare(0, files[i - 1].size(), files[i - 1]), 0)
-          << "label " << i + 1 << " rewrote the file";
+      EXPECT_EQ(files[i].compare(0, files[i - 1].size(), files[i - 1]), 0) << "label " << i + 1 << " rewrote the file";
     }
   }
   ASSERT_EQ(files.size(), 4u);
