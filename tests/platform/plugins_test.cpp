@@ -1,5 +1,5 @@
-// The plug-ins: SDL, cairo, nettle, zlib and libarchive are mapped only by
-// runs that use them.
+// The plug-ins: SDL, cairo, nettle, zlib, libarchive and terminfo are mapped
+// only by runs that use them.
 
 #include "platform/plugins.h"
 
@@ -83,6 +83,7 @@ TEST(Plugins, ARunMapsOnlyTheLibrariesItUses) {
     EXPECT_EQ(Has(loaded, "libarchive"), c.archives) << loaded;
     // libpng and libarchive use zlib too.
     EXPECT_EQ(Has(loaded, "libz.so"), c.checksums || c.drawing || c.archives) << loaded;
+    EXPECT_FALSE(Has(loaded, "libtinfo")) << loaded;  // only a terminal needs it
     EXPECT_EQ(Has(loaded, "zeb-sdl.so"), c.sdl) << loaded;
     EXPECT_EQ(Has(loaded, "libSDL2"), c.sdl) << loaded;
   }
