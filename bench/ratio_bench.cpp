@@ -74,12 +74,12 @@ double Median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
-// The two commands in turn, `runs` times each after a few warm-up runs, so
+// The two commands in turn, `runs` times each after ten warm-up runs, so
 // that both meet the same machine and the same caches; their median times. Fails on a status other
 // than the one expected of zeb.
 std::pair<double, double> Compare(const Args& zeb, int zeb_status, const Args& reference, int runs,
                                   long* peak_kb = nullptr) {
-  constexpr int kWarmUp = 3;
+  constexpr int kWarmUp = 10;
   std::vector<double> a, b;
   for (int i = 0; i < kWarmUp + runs; ++i) {
     const Outcome ours = Run(zeb), theirs = Run(reference);
