@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,19 @@ TEST(Plugins, ARunMapsOnlyTheLibrariesItUses) {
     const std::string loaded = Loaded(run.err);
     EXPECT_EQ(run.status, 0) << run.err;
     ASSERT_TRUE(Has(loaded, "libc.so")) << "LD_DEBUG said nothing:\n" << run.err;
+    if (!c.sdl && !c.drawing && !c.checksums && !c.archives) {
+      // A plain job maps the C and C++ runtimes and nothing else (the
+      // sanitizers' runtimes in a sanitizer build).
+      std::istringstream names(loaded);
+      for (std::string name; std::getline(names, name);) {
+        const std::string base = name.substr(name.rfind('/') + 1);
+        bool runtime = false;
+        for (const char* allowed : {"libstdc++.", "libm.", "libgcc_s.", "libc.", "ld-linux", "libasan.",
+                                    "libubsan.", "libdl.", "libpthread.", "librt."})
+          runtime = runtime || base.rfind(allowed, 0) == 0 || base.rfind(std::string("file=") + allowed, 0) == 0;
+        EXPECT_TRUE(runtime) << name;
+      }
+    }
     EXPECT_EQ(Has(loaded, "zeb-drawing.so"), c.drawing) << loaded;
     EXPECT_EQ(Has(loaded, "libcairo"), c.drawing) << loaded;
     EXPECT_EQ(Has(loaded, "zeb-checksums.so"), c.checksums) << loaded;
