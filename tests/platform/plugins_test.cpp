@@ -85,7 +85,8 @@ TEST(Plugins, ARunMapsOnlyTheLibrariesItUses) {
         bool runtime = false;
         for (const char* allowed : {"libstdc++.", "libm.", "libgcc_s.", "libc.", "ld-linux", "libasan.",
                                     "libubsan.", "libdl.", "libpthread.", "librt."})
-          runtime = runtime || base.rfind(allowed, 0) == 0 || base.rfind(std::string("file=") + allowed, 0) == 0;
+          runtime =
+              runtime || base.rfind(allowed, 0) == 0 || base.rfind(std::string("file=") + allowed, 0) == 0;
         EXPECT_TRUE(runtime) << name;
       }
     }

@@ -1,7 +1,6 @@
-#include "platform/console/terminal/terminfo_library.h"
-
 #include <string>
 
+#include "platform/console/terminal/terminfo_library.h"
 #include "platform/plugins.h"
 
 namespace zeb {

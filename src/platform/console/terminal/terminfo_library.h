@@ -7,10 +7,10 @@ namespace zeb {
 /// The library's calls that the terminal uses, for the terminfo entry of
 /// TERM on standard output.
 struct TerminfoFunctions {
-  bool (*open)();                         ///< setupterm: false when TERM has no entry
+  bool (*open)();                           ///< setupterm: false when TERM has no entry
   const char* (*string)(const char* name);  ///< tigetstr: null when the entry lacks it
   bool (*flag)(const char* name);           ///< tigetflag
-  void (*close)();                        ///< del_curterm
+  void (*close)();                          ///< del_curterm
 };
 using TerminfoEntry = const TerminfoFunctions*();
 inline constexpr const char* kTerminfoPlugin = "zeb-terminfo";
