@@ -1,18 +1,18 @@
 // zeb: labels for 3.5-inch diskettes. Parses the command line, picks the
 // backends of the platform and runs the program on them.
 
+#include <dirent.h>
+#include <strings.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
-#include <dirent.h>
-#include <fstream>
-#include <iostream>
 #include <memory>
-#include <sstream>
-#include <strings.h>
-#include <unistd.h>
+#include <ostream>
+#include <streambuf>
 
 #include "app/batch.h"
 #include "app/command_line.h"
@@ -39,11 +39,59 @@ using namespace zeb;
 
 constexpr int kUsageError = 2;
 
-void Say(const std::string& message) { std::cerr << "zeb: " << Escaped(message) << "\n"; }
+// The program speaks through stdio: the C++ standard streams would be set
+// up, locale and all, at every start of every run.
+void Write(std::FILE* to, const std::string& text) { std::fwrite(text.data(), 1, text.size(), to); }
+
+void Say(const std::string& message) { Write(stderr, "zeb: " + Escaped(message) + "\n"); }
 
 int Fail(const std::string& message) {
   Say(message);
   return kUsageError;
+}
+
+// A C++ output stream on a file descriptor, for the commands that write
+// through one, made only when such a command runs.
+class DescriptorBuffer : public std::streambuf {
+ public:
+  explicit DescriptorBuffer(int fd) : fd_(fd) { setp(buffer_, buffer_ + sizeof buffer_); }
+  ~DescriptorBuffer() override { sync(); }
+  DescriptorBuffer(const DescriptorBuffer&) = delete;
+  DescriptorBuffer& operator=(const DescriptorBuffer&) = delete;
+
+ protected:
+  int overflow(int c) override {
+    if (sync() != 0) return traits_type::eof();
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    *pptr() = traits_type::to_char_type(c);
+    pbump(1);
+    return c;
+  }
+  int sync() override {
+    for (const char* at = pbase(); at < pptr();) {
+      const ssize_t n = write(fd_, at, static_cast<size_t>(pptr() - at));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return -1;
+      at += n;
+    }
+    setp(buffer_, buffer_ + sizeof buffer_);
+    return 0;
+  }
+
+ private:
+  int fd_;
+  char buffer_[8192];
+};
+
+// A whole file; false when it cannot be read.
+bool ReadWholeFile(const std::string& path, std::string& contents) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return false;
+  char buffer[4096];
+  for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;) contents.append(buffer, got);
+  const bool ok = !std::ferror(file);
+  std::fclose(file);
+  return ok;
 }
 
 bool IsFile(const std::string& path) {
@@ -113,14 +161,12 @@ bool ReadKeyScript(const CommandLine& line, std::vector<ScriptStep>& steps, std:
     error = "--headless needs --keys=FILE";
     return false;
   }
-  std::ifstream keys_file(*line.keys, std::ios::binary);
-  if (!keys_file) {
+  std::string keys_text;
+  if (!ReadWholeFile(*line.keys, keys_text)) {
     error = "cannot read the key script " + *line.keys;
     return false;
   }
-  std::stringstream keys_text;
-  keys_text << keys_file.rdbuf();
-  if (ParseKeyScript(keys_text.str(), steps, error)) return true;
+  if (ParseKeyScript(keys_text, steps, error)) return true;
   error = *line.keys + ": " + error;
   return false;
 }
@@ -231,7 +277,7 @@ bool AsksForHelp(int argc, const char* const* argv) {
 
 int RunBatchCommand(int argc, const char* const* argv) {
   if (AsksForHelp(argc, argv)) {
-    std::cout << BatchHelpText();
+    Write(stdout, BatchHelpText());
     return 0;
   }
   BatchOptions options;
@@ -239,20 +285,27 @@ int RunBatchCommand(int argc, const char* const* argv) {
   options.logo = FindLogoFile();
   options.date = Today();
   if (!ParseBatchCommandLine(argc, argv, options, error)) return Fail(error);
-  std::unique_ptr<PrinterPort> printer = OpenPrinterTarget(options.printer, error, options.force, options.layout);
+  std::unique_ptr<PrinterPort> printer =
+      OpenPrinterTarget(options.printer, error, options.force, options.layout);
   if (!printer) return Fail(error);
-  return RunBatch(options, *printer, std::cerr, isatty(2));
+  DescriptorBuffer err_buffer(STDERR_FILENO);
+  std::ostream err(&err_buffer);
+  err.setf(std::ios::unitbuf);  // each message at once, as on standard error
+  return RunBatch(options, *printer, err, isatty(2));
 }
 
 int RunCatalogCommand(int argc, const char* const* argv) {
   if (AsksForHelp(argc, argv)) {
-    std::cout << CatalogHelpText();
+    Write(stdout, CatalogHelpText());
     return 0;
   }
   BatchOptions options;
   std::string error;
   if (!ParseCatalogCommandLine(argc, argv, options, error)) return Fail(error);
-  return RunCatalog(options, std::cout, std::cerr, isatty(2));
+  DescriptorBuffer out_buffer(STDOUT_FILENO), err_buffer(STDERR_FILENO);
+  std::ostream out(&out_buffer), err(&err_buffer);
+  err.setf(std::ios::unitbuf);  // each message at once, as on standard error
+  return RunCatalog(options, out, err, isatty(2));
 }
 
 }  // namespace
@@ -264,11 +317,11 @@ int main(int argc, char** argv) {
   std::string error;
   if (!ParseCommandLine(argc - 1, argv + 1, line, error)) return Fail(error);
   if (line.help) {
-    std::cout << HelpText();
+    Write(stdout, HelpText());
     return 0;
   }
   if (line.version) {
-    std::cout << "zeb " << ZEB_VERSION << "\n";
+    Write(stdout, std::string("zeb ") + ZEB_VERSION + "\n");
     return 0;
   }
   return Run(line);

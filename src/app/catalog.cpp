@@ -1,16 +1,15 @@
 #include "app/catalog.h"
 
 #include <fcntl.h>
-#include <nettle/sha2.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <string_view>
 #include <utility>
 
+#include "app/checksums.h"
 #include "platform/text/cp437.h"
 
 namespace zeb {
@@ -21,34 +20,6 @@ namespace {
 // lead back to themselves stops here.
 constexpr int kMaxDepth = 32;
 
-std::string Hex(const uint8_t* bytes, size_t count) {
-  static const char kDigits[] = "0123456789abcdef";
-  std::string text;
-  for (size_t i = 0; i < count; ++i) {
-    text += kDigits[bytes[i] >> 4];
-    text += kDigits[bytes[i] & 15];
-  }
-  return text;
-}
-
-std::string Sha256Hex(sha256_ctx& context) {
-  uint8_t digest[SHA256_DIGEST_SIZE];
-  sha256_digest(&context, sizeof digest, digest);
-  return Hex(digest, sizeof digest);
-}
-
-// Both checksums of a file, taken a piece at a time as the file is read.
-struct FileChecksums {
-  FileChecksums() { sha256_init(&sha256); }
-  void Take(std::string_view piece) {
-    sha256_update(&sha256, piece.size(), reinterpret_cast<const uint8_t*>(piece.data()));
-    // A piece is never over 4 GB: a file on a FAT disk is no larger.
-    crc = crc32(crc, reinterpret_cast<const Bytef*>(piece.data()), static_cast<uInt>(piece.size()));
-  }
-  sha256_ctx sha256;
-  uLong crc = crc32(0L, Z_NULL, 0);
-};
-
 // The SHA-256 of an image file or a device as it is stored, read a piece at
 // a time; empty when it cannot be read to its end.
 std::string FileSha256(const std::string& path) {
@@ -56,9 +27,9 @@ std::string FileSha256(const std::string& path) {
   if (fd < 0) return {};
   struct stat info {};
   bool ok = fstat(fd, &info) == 0 && (S_ISREG(info.st_mode) || S_ISBLK(info.st_mode));
-  sha256_ctx context;
-  sha256_init(&context);
-  uint8_t buffer[65536];
+  Checksums sums(false);
+  ok = ok && sums.Ready();
+  char buffer[65536];
   while (ok) {
     const ssize_t got = read(fd, buffer, sizeof buffer);
     if (got < 0 && errno == EINTR) continue;
@@ -66,10 +37,13 @@ std::string FileSha256(const std::string& path) {
       ok = got == 0;
       break;
     }
-    sha256_update(&context, static_cast<size_t>(got), buffer);
+    sums.Take(std::string_view(buffer, static_cast<size_t>(got)));
   }
   close(fd);
-  return ok ? Sha256Hex(context) : std::string();
+  std::string sha256;
+  uint32_t crc = 0;
+  if (ok) sums.End(sha256, crc);
+  return sha256;
 }
 
 struct Walk {
@@ -113,11 +87,12 @@ void Collect(Walk& walk, const std::string& path, int depth) {
     file.date = e.date;
     file.time = e.time;
     const std::string file_path = path.empty() ? e.entry.name : path + "\\" + e.entry.name;
-    FileChecksums sums;
-    if (walk.drive.ReadFilePieces(file_path, [&](std::string_view piece) { sums.Take(piece); })) {
+    Checksums sums;
+    if (!sums.Ready()) {
+      if (walk.trouble.empty()) walk.trouble = "\\" + file_path + ": no checksums: " + Checksums::Error();
+    } else if (walk.drive.ReadFilePieces(file_path, [&](std::string_view piece) { sums.Take(piece); })) {
       file.read = true;
-      file.sha256 = Sha256Hex(sums.sha256);
-      file.crc32 = static_cast<uint32_t>(sums.crc);
+      sums.End(file.sha256, file.crc32);
     } else if (walk.trouble.empty()) {
       walk.trouble = "\\" + file_path + ": cannot read the file";
     }

@@ -92,6 +92,10 @@ bool ChangeDir(ProgramState& s, const std::string& path) {
   return false;
 }
 
+void BeginDiskScan(ProgramState& s, const std::string& letter) {
+  s.pf.dos.BeginDiskScan(DriveNumber(letter));
+}
+
 void GetDiskFree(ProgramState& s, const std::string& letter) {
   DiskFreeSpace space;
   if (!s.pf.dos.DiskFree(DriveNumber(letter), space)) {

@@ -35,6 +35,9 @@ std::string GetCurrentDir(ProgramState& s, const std::string& letter);
 /// Changes the current directory of the current drive; false (after
 /// ErrorTrap) when DOS refuses, and the directory stays what it was.
 bool ChangeDir(ProgramState& s, const std::string& path);
+/// Tells DOS that a scan of a drive ("A") begins: it reads each directory
+/// once from now on.
+void BeginDiskScan(ProgramState& s, const std::string& letter);
 /// Fills SectorsPerCluster, FreeClusters, BytesPerSector and TotalClusters
 /// for a drive ("A"; empty: the current drive).
 void GetDiskFree(ProgramState& s, const std::string& letter);

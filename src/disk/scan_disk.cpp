@@ -132,6 +132,10 @@ void ScanDisk(ProgramState& s) {
   s.FilesNotListed = 0;
   // A drive that cannot tell its current directory is not there: it is
   // neither selected nor walked, and so reads as blank.
+  // The searches of the walk, the notes, the free space and the volume
+  // label after the scan all read the disk as it was when the scan began,
+  // each directory once.
+  BeginDiskScan(s, s.DriveLetter);
   if (s.SavedDir != kNoDirectory) {
     SelectDrive(s, s.DriveLetter);
     ChangeDir(s, "\\");

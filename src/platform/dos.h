@@ -83,6 +83,11 @@ class Dos {
   virtual void ChangeDiskettes() {}
   /// Tells the person that the diskette in a drive (1 = A, 2 = B) got its labels.
   virtual void DiskLabelled(int /*drive*/) {}
+  /// Not a DOS function: DOS keeps the directory sectors it read in its
+  /// buffers, and this asks the same of a drive (1 = A, 2 = B) for a disk
+  /// scan: what was kept is read anew, then each directory is read once and
+  /// kept as it was read until the next scan of that drive.
+  virtual void BeginDiskScan(int /*drive*/) {}
 
   /// 2Ah: today's date.
   virtual DosDate Today() = 0;

@@ -104,6 +104,12 @@ class Drive {
   /// What the boot sector says of the volume. False when the drive has none
   /// to tell of (by default, and when the disk cannot be read).
   virtual bool ReadVolumeDetails(VolumeDetails& /*details*/) { return false; }
+
+  /// A disk scan begins: what was kept of the disk is read anew, and from
+  /// now until the next scan each directory is read once and kept as it was
+  /// read, so that every search of the scan sees the same entries and no
+  /// directory is read twice.
+  virtual void BeginScan() {}
 };
 
 /// The names of a drive path ("SUB\\DEEP" -> SUB, DEEP; "" -> none).

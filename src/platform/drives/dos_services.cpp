@@ -3,9 +3,10 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
-#include <fstream>
-#include <sstream>
+#include <cstdio>
+#include <string_view>
 
 #include "platform/text/cp437.h"
 
@@ -21,27 +22,49 @@ std::string Upper(std::string text) {
   return text;
 }
 
-// A name or pattern as the 11 characters of a directory entry: name blank-
-// padded to 8, extension to 3; '*' fills the rest of its part with '?'.
-std::string FcbForm(const std::string& text) {
-  std::string fcb(11, ' ');
+using Fcb = std::array<char, 11>;
+
+// A name or pattern as the 11 characters of a directory entry, upper case:
+// name blank-padded to 8, extension to 3; '*' fills the rest of its part
+// with '?'.
+Fcb FcbForm(std::string_view text) {
+  Fcb fcb;
+  fcb.fill(' ');
   const size_t dot = text.rfind('.');
-  const bool dotted = dot != std::string::npos && text != "." && text != "..";
-  const std::string base = dotted ? text.substr(0, dot) : text;
-  const std::string ext = dotted ? text.substr(dot + 1) : "";
-  const auto fill = [&](const std::string& part, size_t start, size_t width) {
+  const bool dotted = dot != std::string_view::npos && text != "." && text != "..";
+  const std::string_view base = dotted ? text.substr(0, dot) : text;
+  const std::string_view ext = dotted ? text.substr(dot + 1) : std::string_view();
+  const auto fill = [&](std::string_view part, size_t start, size_t width) {
     for (size_t i = 0; i < width && i < part.size(); ++i) {
       if (part[i] == '*') {
         std::fill(fcb.begin() + start + i, fcb.begin() + start + width, '?');
         return;
       }
-      fcb[start + i] = part[i];
+      fcb[start + i] = static_cast<char>(Cp437Upper(static_cast<unsigned char>(part[i])));
     }
   };
   fill(base, 0, 8);
   fill(ext, 8, 3);
   return fcb;
 }
+
+// A search pattern, made ready once for the names of a whole directory.
+class NamePattern {
+ public:
+  explicit NamePattern(const std::string& pattern) : pattern_(pattern), fcb_(FcbForm(pattern)) {}
+  bool Matches(const std::string& name) const {
+    if (name == "." || name == "..") return pattern_ == "*.*" || pattern_ == "*" || pattern_ == name;
+    const Fcb n = FcbForm(name);
+    for (size_t i = 0; i < n.size(); ++i) {
+      if (fcb_[i] != '?' && fcb_[i] != n[i]) return false;
+    }
+    return true;
+  }
+
+ private:
+  const std::string& pattern_;
+  Fcb fcb_;
+};
 
 constexpr size_t kMaxCurrentDirectory = 63;
 
@@ -52,13 +75,7 @@ std::string JoinPath(const std::string& dir, const std::string& name) {
 }  // namespace
 
 bool MatchesPattern(const std::string& name, const std::string& pattern) {
-  if (name == "." || name == "..") return pattern == "*.*" || pattern == "*" || pattern == name;
-  const std::string n = FcbForm(Upper(name));
-  const std::string p = FcbForm(Upper(pattern));
-  for (size_t i = 0; i < 11; ++i) {
-    if (p[i] != '?' && p[i] != n[i]) return false;
-  }
-  return true;
+  return NamePattern(pattern).Matches(name);
 }
 
 bool PassesAttributeMask(uint8_t attributes, uint8_t mask) {
@@ -90,16 +107,17 @@ bool LogoDrive::ReadFile(const std::string& path, std::string& contents) {
 bool LogoDrive::ReadFilePieces(const std::string& path, const std::function<void(std::string_view)>& take,
                                size_t max_bytes) {
   if (path != "MYLOGO.TXT" || path_.empty()) return false;
-  std::ifstream in(path_, std::ios::binary);
-  if (!in) return false;
+  // Read with stdio: a run that uses no C++ stream never sets up their locale.
+  std::FILE* file = std::fopen(path_.c_str(), "rb");
+  if (!file) return false;
   char buffer[4096];
-  for (size_t left = max_bytes; left > 0 && in;) {
-    in.read(buffer, static_cast<std::streamsize>(std::min(sizeof buffer, left)));
-    const auto got = static_cast<size_t>(in.gcount());
+  for (size_t left = max_bytes, got = 1; left > 0 && got > 0; left -= got) {
+    got = std::fread(buffer, 1, std::min(sizeof buffer, left), file);
     take(std::string_view(buffer, got));
-    left -= got;
   }
-  return !in.bad();
+  const bool ok = !std::ferror(file);
+  std::fclose(file);
+  return ok;
 }
 
 bool LogoDrive::FreeSpace(DiskFreeSpace& space) {
@@ -135,17 +153,11 @@ bool DosServices::CurrentDirectory(int drive, std::string& path) {
 bool DosServices::ChangeDirectory(const std::string& path) {
   Drive* drive = drives_[current_].get();
   if (!drive || path.empty()) return false;
+  if (path.size() >= 2 && path[1] == ':') return false;  // the program passes no drive
   std::vector<std::string> parts;
-  std::string rest = path;
-  if (rest.size() >= 2 && rest[1] == ':') return false;  // the program passes no drive
-  if (rest[0] != '\\') {
-    std::stringstream current(current_dir_[current_]);
-    for (std::string part; std::getline(current, part, '\\');)
-      if (!part.empty()) parts.push_back(part);
-  }
-  std::stringstream input(rest);
-  for (std::string part; std::getline(input, part, '\\');) {
-    if (part.empty() || part == ".") continue;
+  if (path[0] != '\\') parts = SplitDrivePath(current_dir_[current_]);
+  for (const std::string& part : SplitDrivePath(path)) {
+    if (part == ".") continue;
     if (part == "..") {
       if (parts.empty()) return false;
       parts.pop_back();
@@ -178,8 +190,9 @@ bool DosServices::FindFirst(const std::string& pattern, uint8_t attribute_mask, 
   Drive* drive = drives_[index].get();
   std::vector<DirEntry> entries;
   if (!drive || !drive->ListDirectory(current_dir_[index], entries)) return false;
+  const NamePattern wanted(name_pattern);
   for (DirEntry& entry : entries) {
-    if (PassesAttributeMask(entry.attributes, attribute_mask) && MatchesPattern(entry.name, name_pattern)) {
+    if (PassesAttributeMask(entry.attributes, attribute_mask) && wanted.Matches(entry.name)) {
       record.matches.push_back(std::move(entry));
     }
   }
@@ -217,6 +230,11 @@ bool DosServices::VolumeLabel(int drive, std::string& label) {
   return false;
 }
 
+void DosServices::BeginDiskScan(int drive) {
+  int index = 0;
+  if (Drive* d = drive == 0 ? nullptr : DriveByNumber(drive, index)) d->BeginScan();
+}
+
 int DosServices::OpenFile(const std::string& name) {
   Drive* drive = drives_[current_].get();
   std::vector<DirEntry> entries;
@@ -227,7 +245,8 @@ int DosServices::OpenFile(const std::string& name) {
     if (Upper(entry.name) != Upper(name)) continue;
     OpenedFile file;
     const auto keep = [&](std::string_view piece) { file.contents.append(piece); };
-    if (!drive->ReadFilePieces(JoinPath(current_dir_[current_], entry.name), keep, kMaxTextFileBytes)) return -1;
+    if (!drive->ReadFilePieces(JoinPath(current_dir_[current_], entry.name), keep, kMaxTextFileBytes))
+      return -1;
     // Text written on the host is likely UTF-8; a diskette's is code page 437.
     if (drive->ImageFormat() == "folder") file.contents = HostTextToCp437(file.contents);
     file.open = true;

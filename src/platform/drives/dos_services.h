@@ -56,6 +56,7 @@ class DosServices : public Dos {
   bool FindNext(FindRecord& record) override;
   bool DiskFree(int drive, DiskFreeSpace& space) override;
   bool VolumeLabel(int drive, std::string& label) override;
+  void BeginDiskScan(int drive) override;
   int OpenFile(const std::string& name) override;
   bool ReadByte(int handle, uint8_t& byte) override;
   void CloseFile(int handle) override;

@@ -12,9 +12,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <map>
 #include <optional>
 #include <set>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "platform/text/cp437.h"
@@ -34,11 +35,15 @@ std::string ToCp437(const std::string& text, bool& lossy) { return Utf8ToCp437(t
 // Upper case as DOS makes it, with the code page's own case table.
 char Upper(char c) { return static_cast<char>(Cp437Upper(static_cast<uint8_t>(c))); }
 
+std::string UpperText(std::string text) {
+  for (char& c : text) c = Upper(c);
+  return text;
+}
+
 // A name's characters ready for 8.3: upper case, forbidden ones as "_".
 std::string NameCharacters(const std::string& host_name, bool& lossy) {
-  std::string text = ToCp437(host_name, lossy);
+  std::string text = UpperText(ToCp437(host_name, lossy));
   for (char& c : text) {
-    c = Upper(c);
     if (c != '\0' && std::strchr(kForbiddenInNames, c)) {
       c = '_';
       lossy = true;
@@ -62,46 +67,6 @@ std::string WithoutSpacesAndDots(const std::string& text) {
   return out;
 }
 
-struct HostItem {
-  std::string host_name;
-  bool directory = false;
-  uint64_t size = 0;
-  mode_t mode = 0;
-  time_t modified = 0;
-};
-
-// The entries of a host directory that the diskette shows, in byte order
-// of their names. Symbolic links to files show as the files.
-bool ReadHostDirectory(const std::string& dir, std::vector<HostItem>& items) {
-  items.clear();
-  DIR* handle = opendir(dir.c_str());
-  if (!handle) return false;
-  std::vector<std::string> names;
-  while (const dirent* entry = readdir(handle)) {
-    const std::string name = entry->d_name;
-    if (name != "." && name != "..") names.push_back(name);
-  }
-  closedir(handle);
-  std::sort(names.begin(), names.end());  // char_traits compares bytes as unsigned
-  for (const std::string& name : names) {
-    const std::string path = dir + "/" + name;
-    struct stat info {};
-    if (lstat(path.c_str(), &info) != 0) continue;
-    if (S_ISLNK(info.st_mode) && (stat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode))) continue;
-    HostItem item{name, S_ISDIR(info.st_mode), static_cast<uint64_t>(info.st_size), info.st_mode,
-                  info.st_mtime};
-    if (item.directory) {
-      if (faccessat(AT_FDCWD, path.c_str(), R_OK | X_OK, AT_EACCESS) != 0) continue;
-      item.size = 0;
-    } else if (!S_ISREG(info.st_mode) || item.size > UINT32_MAX ||
-               faccessat(AT_FDCWD, path.c_str(), R_OK, AT_EACCESS) != 0) {
-      continue;
-    }
-    items.push_back(std::move(item));
-  }
-  return true;
-}
-
 // The attributes a user.DOSATTRIB extended attribute gives, if it is there.
 std::optional<uint8_t> DosAttributes(const std::string& path) {
   char text[64] = {};
@@ -113,28 +78,22 @@ std::optional<uint8_t> DosAttributes(const std::string& path) {
   return static_cast<uint8_t>(value & (kAttrReadOnly | kAttrHidden | kAttrSystem | kAttrArchive));
 }
 
-uint8_t Attributes(const std::string& path, const HostItem& item) {
+uint8_t Attributes(const std::string& host_name, const std::string& path, bool directory, mode_t mode) {
   const std::optional<uint8_t> stored = DosAttributes(path);
   uint8_t attributes = 0;
-  if (item.directory) {
+  if (directory) {
     // A directory the owner cannot write stays an ordinary directory: DOS
     // walks only directories whose attribute byte is exactly 10h.
     attributes = kAttrDirectory | stored.value_or(0);
   } else {
     attributes = stored.value_or(kAttrArchive);
-    if (!(item.mode & S_IWUSR)) attributes |= kAttrReadOnly;
+    if (!(mode & S_IWUSR)) attributes |= kAttrReadOnly;
   }
-  if (item.host_name[0] == '.') attributes |= kAttrHidden;
+  if (host_name[0] == '.') attributes |= kAttrHidden;
   return attributes;
 }
 
-struct ShownEntry {
-  DirEntry entry;
-  std::string host_path;
-  bool directory = false;
-  std::string host_name;
-  time_t modified = 0;
-};
+int64_t Nanoseconds(const timespec& t) { return int64_t{t.tv_sec} * 1000000000 + t.tv_nsec; }
 
 // A host time as a DOS date and time (local time, two-second steps),
 // held within the years DOS can store.
@@ -170,30 +129,6 @@ std::string Utf8Name(const std::string& host_name) {
   return text;
 }
 
-bool ShownEntries(const std::string& dir, std::vector<ShownEntry>& shown) {
-  std::vector<HostItem> items;
-  if (!ReadHostDirectory(dir, items)) return false;
-  std::vector<std::string> host_names;
-  for (const HostItem& item : items) host_names.push_back(item.host_name);
-  const std::vector<std::string> short_names = MakeShortNames(host_names);
-  shown.clear();
-  for (size_t i = 0; i < items.size(); ++i) {
-    if (short_names[i].empty()) continue;
-    const std::string path = dir + "/" + items[i].host_name;
-    shown.push_back({{short_names[i], Attributes(path, items[i]), static_cast<uint32_t>(items[i].size)},
-                     path,
-                     items[i].directory,
-                     items[i].host_name,
-                     items[i].modified});
-  }
-  return true;
-}
-
-std::string UpperText(std::string text) {
-  for (char& c : text) c = Upper(c);
-  return text;
-}
-
 }  // namespace
 
 std::vector<std::string> MakeShortNames(const std::vector<std::string>& host_names) {
@@ -208,14 +143,18 @@ std::vector<std::string> MakeShortNames(const std::vector<std::string>& host_nam
     shown[i] = NameCharacters(host.substr(dots), replaced);
     lossy[i] = replaced;
   }
-  std::set<std::string> taken;
+  std::unordered_set<std::string> taken;
   // Valid names first, so that no made-up name takes one of theirs.
   for (size_t i = 0; i < count; ++i) {
     if (dotted[i] || lossy[i] || !IsValid83(shown[i]) || taken.count(shown[i])) continue;
     names[i] = shown[i];
     taken.insert(names[i]);
   }
-  std::map<std::string, uint32_t> next_tail;  // by basis: the tails before are taken
+  // The next tail to try after each stem with its extension ("LONGNA.TXT"
+  // for LONGNA~1.TXT to LONGNA~9.TXT, "LONGN.TXT" from LONGN~10.TXT on):
+  // a tail found taken is never tried again for that stem, so that a
+  // folder of many like names costs time in step with their number.
+  std::unordered_map<std::string, uint32_t> next_tail;
   for (size_t i = 0; i < count; ++i) {
     if (!names[i].empty()) continue;
     if (dotted[i] && !lossy[i] && IsValid83(shown[i]) && !taken.count(shown[i])) {
@@ -229,15 +168,19 @@ std::vector<std::string> MakeShortNames(const std::vector<std::string>& host_nam
         last_dot == std::string::npos ? "" : WithoutSpacesAndDots(shown[i].substr(last_dot + 1));
     if (base.empty()) base.assign(1, '_');
     ext = ext.substr(0, 3);
-    uint32_t& tail = next_tail[base + "." + ext];
-    while (names[i].empty() && tail < kMaxNumericTail) {
-      std::string suffix = std::to_string(++tail);
-      suffix.insert(suffix.begin(), '~');
-      std::string candidate = base.substr(0, 8 - suffix.size()) + suffix;
-      if (!ext.empty()) candidate += '.' + ext;
-      if (!taken.count(candidate)) {
-        names[i] = candidate;
-        taken.insert(candidate);
+    const std::string dot_ext = ext.empty() ? "" : "." + ext;
+    uint32_t first = 1;  // the smallest tail of this many digits
+    for (size_t digits = 1; names[i].empty() && first <= kMaxNumericTail; ++digits, first *= 10) {
+      const std::string stem = base.substr(0, 8 - 1 - digits);
+      uint32_t& tail = next_tail.try_emplace(stem + dot_ext, first).first->second;
+      tail = std::max(tail, first);
+      for (; tail < first * 10 && tail <= kMaxNumericTail; ++tail) {
+        std::string candidate = stem + "~" + std::to_string(tail) + dot_ext;
+        if (taken.insert(candidate).second) {
+          names[i] = std::move(candidate);
+          ++tail;
+          break;
+        }
       }
     }
   }
@@ -272,92 +215,145 @@ HostDirDrive::HostDirDrive(std::string root, const std::string* label) : root_(s
   label_ = VolumeLabelFromText(name.substr(name.rfind('/') + 1), true);
 }
 
-const HostDirDrive::NameIndex* HostDirDrive::Names(const std::string& host_dir) {
-  struct stat info {};
-  if (stat(host_dir.c_str(), &info) != 0) return nullptr;
-  const auto ns = [](const timespec& t) { return int64_t{t.tv_sec} * 1000000000 + t.tv_nsec; };
-  NameIndex& index = names_[host_dir];
-  if (index.settled && index.device == info.st_dev && index.inode == info.st_ino &&
-      index.modified_ns == ns(info.st_mtim) && index.changed_ns == ns(info.st_ctim))
-    return &index;
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  constexpr int64_t kSettled_ns = 1000000000;
-  std::vector<HostItem> items;
-  if (!ReadHostDirectory(host_dir, items)) {
-    names_.erase(host_dir);
+void HostDirDrive::BeginScan() {
+  listings_.clear();
+  scanned_ = true;
+}
+
+// Every entry is looked at once: one stat (two for a symbolic link), one
+// access check and one look for the extended attribute.
+const HostDirDrive::Listing* HostDirDrive::Listed(const std::string& host_dir) {
+  const auto kept = listings_.find(host_dir);
+  Listing listing;
+  if (scanned_) {
+    // Its parent's listing looked at the directory already.
+    if (kept != listings_.end()) return &kept->second;
+  } else {
+    struct stat info {};
+    if (stat(host_dir.c_str(), &info) != 0) {
+      if (kept != listings_.end()) listings_.erase(kept);
+      return nullptr;
+    }
+    if (kept != listings_.end()) {
+      const Listing& l = kept->second;
+      if (l.settled && l.device == info.st_dev && l.inode == info.st_ino &&
+          l.modified_ns == Nanoseconds(info.st_mtim) && l.changed_ns == Nanoseconds(info.st_ctim))
+        return &l;
+    }
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    constexpr int64_t kSettled_ns = 1000000000;
+    listing.device = info.st_dev;
+    listing.inode = info.st_ino;
+    listing.modified_ns = Nanoseconds(info.st_mtim);
+    listing.changed_ns = Nanoseconds(info.st_ctim);
+    listing.settled = std::max(listing.modified_ns, listing.changed_ns) < Nanoseconds(now) - kSettled_ns;
+  }
+
+  DIR* handle = opendir(host_dir.c_str());
+  if (!handle) {
+    listings_.erase(host_dir);
     return nullptr;
   }
+  const int dir_fd = dirfd(handle);
+  std::vector<std::string> names;
+  while (const dirent* entry = readdir(handle)) {
+    const char* name = entry->d_name;
+    if (std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0) names.emplace_back(name);
+  }
+  std::sort(names.begin(), names.end());  // char_traits compares bytes as unsigned
+  // What the diskette shows: files that can be read, directories that can
+  // be entered. Symbolic links to files show as the files.
   std::vector<std::string> host_names;
-  for (const HostItem& item : items) host_names.push_back(item.host_name);
+  std::vector<struct stat> kept_info;
+  for (std::string& name : names) {
+    struct stat entry {};
+    if (fstatat(dir_fd, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (S_ISLNK(entry.st_mode) && (fstatat(dir_fd, name.c_str(), &entry, 0) != 0 || S_ISDIR(entry.st_mode)))
+      continue;
+    const bool directory = S_ISDIR(entry.st_mode);
+    if (!directory && (!S_ISREG(entry.st_mode) || static_cast<uint64_t>(entry.st_size) > UINT32_MAX))
+      continue;
+    if (faccessat(dir_fd, name.c_str(), directory ? R_OK | X_OK : R_OK, AT_EACCESS) != 0) continue;
+    host_names.push_back(std::move(name));
+    kept_info.push_back(entry);
+  }
+  closedir(handle);
+
   const std::vector<std::string> short_names = MakeShortNames(host_names);
-  index = {static_cast<uint64_t>(info.st_dev),
-           static_cast<uint64_t>(info.st_ino),
-           ns(info.st_mtim),
-           ns(info.st_ctim),
-           std::max(ns(info.st_mtim), ns(info.st_ctim)) < ns(now) - kSettled_ns,
-           {}};
-  for (size_t i = 0; i < items.size(); ++i) {
-    if (!short_names[i].empty())
-      index.by_name[short_names[i]] = {host_dir + "/" + items[i].host_name, items[i].directory};
+  for (size_t i = 0; i < host_names.size(); ++i) {
+    if (short_names[i].empty()) continue;
+    const struct stat& entry = kept_info[i];
+    const bool directory = S_ISDIR(entry.st_mode);
+    std::string path = host_dir + "/" + host_names[i];
+    const uint8_t attributes = Attributes(host_names[i], path, directory, entry.st_mode);
+    listing.by_name.emplace(short_names[i], listing.shown.size());
+    listing.shown.push_back(
+        {{short_names[i], attributes, directory ? 0 : static_cast<uint32_t>(entry.st_size)},
+         std::move(path),
+         host_names[i],
+         directory,
+         static_cast<uint64_t>(entry.st_dev),
+         static_cast<uint64_t>(entry.st_ino),
+         entry.st_mtime});
   }
-  return &index;
+  return &(listings_[host_dir] = std::move(listing));
 }
 
-bool HostDirDrive::FindHostDirectory(const std::string& path, std::string& host_dir) {
-  host_dir = root_;
+// The entry a drive path names; null for the root or a path that names nothing.
+const HostDirDrive::Shown* HostDirDrive::Find(const std::string& path) {
+  const Shown* found = nullptr;
   for (const std::string& part : SplitDrivePath(path)) {
-    const NameIndex* names = Names(host_dir);
-    if (!names) return false;
-    const auto found = names->by_name.find(UpperText(part));
-    if (found == names->by_name.end() || !found->second.second) return false;
-    host_dir = found->second.first;
+    if (found && !found->directory) return nullptr;
+    const Listing* listing = Listed(found ? found->host_path : root_);
+    if (!listing) return nullptr;
+    const auto at = listing->by_name.find(UpperText(part));
+    if (at == listing->by_name.end()) return nullptr;
+    found = &listing->shown[at->second];
   }
-  return true;
+  return found;
 }
 
-bool HostDirDrive::FindHostFile(const std::string& path, std::string& host_path) {
-  const size_t cut = path.rfind('\\');
-  std::string host_dir;
-  if (!FindHostDirectory(cut == std::string::npos ? "" : path.substr(0, cut), host_dir)) return false;
-  const NameIndex* names = Names(host_dir);
-  if (!names) return false;
-  const auto found = names->by_name.find(UpperText(cut == std::string::npos ? path : path.substr(cut + 1)));
-  if (found == names->by_name.end() || found->second.second) return false;
-  host_path = found->second.first;
-  return true;
+const HostDirDrive::Listing* HostDirDrive::ListingOf(const std::string& path, bool& root) {
+  root = SplitDrivePath(path).empty();
+  const Shown* dir = root ? nullptr : Find(path);
+  if (!root && (!dir || !dir->directory)) return nullptr;
+  return Listed(root ? root_ : dir->host_path);
 }
 
-bool HostDirDrive::ListShown(const std::string& path, std::vector<EntryDetails>& entries, bool details) {
-  std::string host_dir;
-  std::vector<ShownEntry> shown;
-  if (!FindHostDirectory(path, host_dir) || !ShownEntries(host_dir, shown)) return false;
+bool HostDirDrive::ListDirectory(const std::string& path, std::vector<DirEntry>& entries) {
+  bool root = false;
+  const Listing* listing = ListingOf(path, root);
+  if (!listing) return false;
   entries.clear();
-  if (SplitDrivePath(path).empty()) {
+  entries.reserve(listing->shown.size() + 2);
+  if (root) {
+    if (!label_.empty()) entries.push_back({label_, kAttrVolumeLabel, 0});
+  } else {
+    entries.push_back({".", kAttrDirectory, 0});
+    entries.push_back({"..", kAttrDirectory, 0});
+  }
+  for (const Shown& e : listing->shown) entries.push_back(e.entry);
+  return true;
+}
+
+bool HostDirDrive::ListDirectoryDetails(const std::string& path, std::vector<EntryDetails>& entries) {
+  bool root = false;
+  const Listing* listing = ListingOf(path, root);
+  if (!listing) return false;
+  entries.clear();
+  if (root) {
     if (!label_.empty()) entries.push_back({{label_, kAttrVolumeLabel, 0}, 0, 0, {}});
   } else {
     entries.push_back({{".", kAttrDirectory, 0}, 0, 0, {}});
     entries.push_back({{"..", kAttrDirectory, 0}, 0, 0, {}});
   }
-  for (ShownEntry& e : shown) {
-    EntryDetails& added = entries.emplace_back(EntryDetails{std::move(e.entry), 0, 0, {}});
-    if (!details) continue;
+  for (const Shown& e : listing->shown) {
+    EntryDetails& added = entries.emplace_back(EntryDetails{e.entry, 0, 0, {}});
     DosDateTime(e.modified, added.date, added.time);
     if (e.host_name != added.entry.name) added.long_name = Utf8Name(e.host_name);
   }
   return true;
-}
-
-bool HostDirDrive::ListDirectory(const std::string& path, std::vector<DirEntry>& entries) {
-  std::vector<EntryDetails> shown;
-  if (!ListShown(path, shown, false)) return false;
-  entries.clear();
-  for (EntryDetails& e : shown) entries.push_back(std::move(e.entry));
-  return true;
-}
-
-bool HostDirDrive::ListDirectoryDetails(const std::string& path, std::vector<EntryDetails>& entries) {
-  return ListShown(path, entries, true);
 }
 
 bool HostDirDrive::ReadVolumeDetails(VolumeDetails& details) {
@@ -379,8 +375,9 @@ bool HostDirDrive::ReadFile(const std::string& path, std::string& contents) {
 
 bool HostDirDrive::ReadFilePieces(const std::string& path, const std::function<void(std::string_view)>& take,
                                   size_t max_bytes) {
-  std::string host_path;
-  if (!FindHostFile(path, host_path)) return false;
+  const Shown* file = Find(path);
+  if (!file || file->directory) return false;
+  const std::string& host_path = file->host_path;
   // Non-blocking, and checked again once open: the entry may have been
   // replaced by a pipe or a device since it was listed.
   const int fd = open(host_path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
@@ -407,25 +404,23 @@ bool HostDirDrive::ReadFilePieces(const std::string& path, const std::function<v
 // the diskette is full, so a large tree costs no more than a full disk.
 bool HostDirDrive::FreeSpace(DiskFreeSpace& space) {
   uint64_t used = 0;
-  std::vector<std::string> pending{root_};
-  std::set<std::pair<dev_t, ino_t>> seen;
   struct stat info {};
-  if (stat(root_.c_str(), &info) != 0) return false;
-  seen.insert({info.st_dev, info.st_ino});
+  const Listing* root = stat(root_.c_str(), &info) == 0 ? Listed(root_) : nullptr;
+  if (!root) return false;
+  std::vector<const Listing*> pending{root};
+  std::set<std::pair<uint64_t, uint64_t>> seen{{info.st_dev, info.st_ino}};
   while (!pending.empty() && used < kHostDirClusters) {
-    const std::string dir = pending.back();
+    const Listing* dir = pending.back();
     pending.pop_back();
-    std::vector<ShownEntry> shown;
-    if (!ShownEntries(dir, shown)) continue;
-    for (const ShownEntry& e : shown) {
+    for (const Shown& e : dir->shown) {
       if (!e.directory) {
         used += (uint64_t{e.entry.size} + kHostDirClusterBytes - 1) / kHostDirClusterBytes;
         continue;
       }
       ++used;
       // A directory met twice (a bind mount inside the tree) is counted once.
-      if (stat(e.host_path.c_str(), &info) == 0 && seen.insert({info.st_dev, info.st_ino}).second)
-        pending.push_back(e.host_path);
+      if (!seen.insert({e.device, e.inode}).second) continue;
+      if (const Listing* sub = Listed(e.host_path)) pending.push_back(sub);
     }
   }
   space.sectors_per_cluster = 1;

@@ -2,9 +2,9 @@
 // A directory of the host presented as a 1.44 MB diskette, read only.
 
 #include <cstdint>
-#include <map>
+#include <ctime>
 #include <string>
-#include <utility>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/drive.h"
@@ -35,6 +35,13 @@ std::string VolumeLabelFromText(const std::string& text, bool made_valid);
 /// carry the archive bit, and a user.DOSATTRIB extended attribute ("0x%x")
 /// gives the attributes of an entry that has one. Unreadable entries,
 /// special files and symbolic links to directories are left out.
+///
+/// Each directory is listed once (its entries read, looked at and named)
+/// and the listing kept. From the first disk scan on, a kept listing is used
+/// as it is until the next scan; before it, a listing is used while the
+/// directory is unchanged (same inode and times) and was not changed in the
+/// second before it was read: file times are coarse, and a change in the
+/// same tick would not show.
 class HostDirDrive : public Drive {
  public:
   /// label: the volume label (empty: none); null: the directory's own
@@ -46,6 +53,7 @@ class HostDirDrive : public Drive {
   bool ReadFilePieces(const std::string& path, const std::function<void(std::string_view)>& take,
                       size_t max_bytes) override;
   bool FreeSpace(DiskFreeSpace& space) override;
+  void BeginScan() override;
   std::string ImageFormat() const override { return "folder"; }
   std::string ImageName() const override { return root_; }
   /// Dates and times are the host files' modification times in local time;
@@ -55,25 +63,28 @@ class HostDirDrive : public Drive {
   bool ReadVolumeDetails(VolumeDetails& details) override;
 
  private:
-  /// The short names of one host directory, kept while the directory itself
-  /// is unchanged (same inode and times), so that walking a directory of
-  /// many subdirectories does not read it again for each of them. A
-  /// directory changed less than a second before it was read is read again
-  /// each time: file times are coarse, and a change in the same tick would
-  /// not show.
-  struct NameIndex {
+  struct Shown {
+    DirEntry entry;  ///< the short name, attributes and size DOS sees
+    std::string host_path;
+    std::string host_name;
+    bool directory = false;
     uint64_t device = 0, inode = 0;
+    time_t modified = 0;
+  };
+  struct Listing {
+    uint64_t device = 0, inode = 0;  ///< of the directory, when read before any scan
     int64_t modified_ns = 0, changed_ns = 0;
     bool settled = false;
-    std::map<std::string, std::pair<std::string, bool>> by_name;  ///< short name -> host path, directory
+    std::vector<Shown> shown;                         ///< in byte order of the host names
+    std::unordered_map<std::string, size_t> by_name;  ///< short name -> index in shown
   };
-  const NameIndex* Names(const std::string& host_dir);
-  bool FindHostDirectory(const std::string& path, std::string& host_dir);
-  bool ListShown(const std::string& path, std::vector<EntryDetails>& entries, bool details);
-  bool FindHostFile(const std::string& path, std::string& host_path);
+  const Listing* Listed(const std::string& host_dir);
+  const Shown* Find(const std::string& path);
+  const Listing* ListingOf(const std::string& path, bool& root);
   std::string root_;
   std::string label_;
-  std::map<std::string, NameIndex> names_;  ///< by host directory
+  bool scanned_ = false;
+  std::unordered_map<std::string, Listing> listings_;  ///< by host directory
 };
 
 }  // namespace zeb

@@ -6,7 +6,27 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/plugins.h"
+#include "platform/printer/drawing_plugin.h"
+
 namespace zeb {
+
+namespace {
+
+// The pdf: and png: targets are made by the drawing plug-in, loaded here
+// and only here, so that runs that print otherwise never map cairo.
+std::unique_ptr<PrinterPort> LoadRenderedPrinter(const std::string& kind, const std::string& path,
+                                                 bool replace_files, const RenderedLayout& layout,
+                                                 std::string& error) {
+  auto* open = reinterpret_cast<DrawingOpenPrinter*>(PluginEntry(kDrawingPlugin, kDrawingOpenPrinter, error));
+  if (!open) {
+    error = "cannot draw labels: " + error;
+    return nullptr;
+  }
+  return std::unique_ptr<PrinterPort>(open(kind.c_str(), path.c_str(), replace_files, &layout, &error));
+}
+
+}  // namespace
 
 FilePrinter::~FilePrinter() { Finish(); }
 
@@ -68,7 +88,7 @@ std::unique_ptr<PrinterPort> OpenPrinterTarget(const std::string& target, std::s
     return nullptr;
   }
   const bool drawn = colon != std::string::npos && (kind == "pdf" || kind == "png") && !rest.empty();
-  if (drawn) return OpenRenderedPrinter(kind, rest, replace_files, layout, error);
+  if (drawn) return LoadRenderedPrinter(kind, rest, replace_files, layout, error);
   if (layout.Given()) {
     error = "--sheet, --start-at, --offset and --outline are for the pdf: and png: printer targets";
     return nullptr;

@@ -33,7 +33,8 @@ std::unique_ptr<PrinterPort> OpenDevicePrinter(const std::string& path, std::str
 std::unique_ptr<PrinterPort> OpenPipePrinter(const std::string& command, std::string& error);
 /// The labels drawn as they would come out of the printer: kind "pdf" or
 /// "png", laid out as `layout` says. A file that exists is replaced only
-/// when replace_files is set.
+/// when replace_files is set. Defined in the drawing plug-in (zeb-drawing),
+/// which OpenPrinterTarget loads for these targets.
 std::unique_ptr<PrinterPort> OpenRenderedPrinter(const std::string& kind, const std::string& path,
                                                  bool replace_files, const RenderedLayout& layout,
                                                  std::string& error);

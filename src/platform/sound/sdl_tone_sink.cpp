@@ -1,15 +1,18 @@
-// The sound device: tones as square waves through SDL's audio queue.
+// The sound device: tones as square waves through SDL's audio queue. Part
+// of the zeb-sdl plug-in.
 
 #include <SDL.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <type_traits>
 #include <vector>
 
+#include "platform/plugins.h"
+#include "platform/sound/sdl_plugin.h"
 #include "platform/sound/square_wave.h"
-#include "platform/sound/tone_sinks.h"
-#include "platform/sound/wav_tone_sink.h"
+#include "platform/sound/system_speaker.h"
 
 namespace zeb {
 
@@ -114,7 +117,8 @@ class SdlToneSink : public ToneSink {
 
 }  // namespace
 
-std::unique_ptr<ToneSink> OpenSoundDevice() {
+// The entry point: C linkage, so the name stays plain inside the namespace.
+ZEB_PLUGIN_ENTRY ToneSink* zeb_sdl_open_tone_sink() {
   QuietStandardError quiet;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO | SDL_INIT_TIMER) != 0) return nullptr;
   SDL_AudioSpec want{};
@@ -130,27 +134,8 @@ std::unique_ptr<ToneSink> OpenSoundDevice() {
     SDL_QuitSubSystem(SDL_INIT_AUDIO | SDL_INIT_TIMER);
     return nullptr;
   }
-  return std::make_unique<SdlToneSink>(device);
-}
-
-bool OpenToneSink(const std::string& mode, std::unique_ptr<ToneSink>& sink, std::string& error) {
-  sink.reset();
-  if (mode == "none") return true;
-  if (mode == "auto") {
-    sink = OpenSoundDevice();
-    return true;
-  }
-  if (mode.rfind("wav:", 0) == 0 && mode.size() > 4) {
-    auto wav = std::make_unique<WavToneSink>();
-    if (!wav->Open(mode.substr(4))) {
-      error = "cannot write the sound file " + mode.substr(4);
-      return false;
-    }
-    sink = std::move(wav);
-    return true;
-  }
-  error = "bad sound mode " + mode + " (auto, none or wav:PATH)";
-  return false;
+  return new SdlToneSink(device);
 }
 
 }  // namespace zeb
+static_assert(std::is_same_v<decltype(zeb::zeb_sdl_open_tone_sink), zeb::SdlOpenToneSink>);

@@ -68,7 +68,8 @@ char32_t Cp437ToUnicode(uint8_t byte) { return kGlyphs[byte]; }
 uint8_t Cp437Upper(uint8_t byte) { return kUpper[byte]; }
 
 std::optional<uint8_t> UnicodeToCp437(char32_t code_point) {
-  if (code_point == U' ') return 32;
+  // Printable ASCII is itself; only the rest is looked for in the table.
+  if (code_point >= 0x20 && code_point < 0x7F) return static_cast<uint8_t>(code_point);
   for (int byte = 1; byte < 256; ++byte) {
     if (kGlyphs[byte] == code_point) return static_cast<uint8_t>(byte);
   }

@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 #include <vterm.h>
 
+#include <cstring>
+
+#include "control/stage_sequence.h"
 #include "platform/text/cp437.h"
 #include "support/emulated_terminal.h"
+#include "support/test_machine.h"
 
 namespace zeb {
 namespace {
@@ -56,7 +60,10 @@ void ExpectShows(const EmulatedTerminal& term, const Screen& screen, int top, in
     const char32_t expected = byte == 0 ? U' ' : Cp437ToUnicode(byte);
     const Rgb fg = EgaColourToRgb(screen.palette[attribute & 15]);
     const Rgb bg = EgaColourToRgb(screen.palette[(attribute >> 4) & 7]);
-    const bool ok = term.Char(top + row, left + col) == expected && RgbOf(cell.fg) == fg && RgbOf(cell.bg) == bg;
+    // A blank shows its background alone, whatever its foreground.
+    const bool blank = byte == 0 || byte == ' ' || byte == 255;
+    const bool ok = term.Char(top + row, left + col) == expected && (blank || RgbOf(cell.fg) == fg) &&
+                    RgbOf(cell.bg) == bg;
     if (!ok) {
       ++faults;
       ADD_FAILURE() << "cell at row " << row + 1 << " column " << col + 1 << " (byte " << int(byte)
@@ -299,6 +306,32 @@ TEST(TerminalRenderer, CursorShownHiddenUnderlineOrBlock) {
   EXPECT_EQ(term.Cursor().col, 79);
 }
 
+// Moves along a row are relative (CUF, CUB) and still land where they
+// should, also after the last column, where the terminal's cursor stays.
+TEST(TerminalRenderer, MovesAlongARowLandWhereTheyShould) {
+  struct Case {
+    std::vector<int> changed;  // columns of row 10 that change
+    int cursor_col;
+  };
+  const Case cases[] = {{{10, 30}, 31}, {{30, 40}, 12}, {{80}, 51}, {{79, 80}, 80}, {{5, 80}, 6}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.changed));
+    EmulatedTerminal term(25, 80);
+    TerminalRenderer renderer(kTrueColour);
+    renderer.Resize(25, 80);
+    Screen screen;
+    screen.Fill(0x17, ' ');
+    screen.frame.cursor_row = 10;
+    term.Feed(TerminalEnterSequence(kTrueColour) + renderer.Frame(screen.frame));
+    for (const int col : c.changed) screen.cells[9 * kScreenCols + col - 1] = 0x1E00 | 'X';
+    screen.frame.cursor_col = c.cursor_col;
+    term.Feed(renderer.Frame(screen.frame));
+    ExpectShows(term, screen, 0, 0);
+    EXPECT_EQ(term.Cursor().row, 9);
+    EXPECT_EQ(term.Cursor().col, c.cursor_col - 1);
+  }
+}
+
 TEST(TerminalRenderer, TheAlternateScreenIsUsedAndLeft) {
   EmulatedTerminal term(25, 80);
   term.Feed("shell");
@@ -311,6 +344,89 @@ TEST(TerminalRenderer, TheAlternateScreenIsUsedAndLeft) {
   EXPECT_FALSE(term.alternate_screen);
   EXPECT_TRUE(term.cursor_visible);
   EXPECT_EQ(term.Row(0, 5), U"shell");
+}
+
+// The screen a run of the program shows when its keys have run out, on a
+// disk with a few files in drive A:.
+struct ProgramScreen {
+  ScreenCells cells{};
+  std::array<uint8_t, 16> palette{};
+  ScreenFrame frame;
+  explicit ProgramScreen(const std::string& keys) {
+    auto drive = std::make_unique<testing::MemoryDrive>();
+    drive->Add("", {"WORK", kAttrVolumeLabel, 0});
+    for (const char* name : {"READ.ME", "BUDGET.CSV", "LETTER.TXT"})
+      drive->Add("", {name, kAttrArchive, 300});
+    testing::MachineOptions options;
+    options.keys = keys;
+    options.drive_a = std::move(drive);
+    options.logo_path = std::string(ZEB_SOURCE_DIR) + "/data/MYLOGO.TXT";
+    testing::TestMachine machine(std::move(options));
+    RunProgram(machine.platform);
+    cells = machine.console.Cells();
+    palette = machine.console.Palette();
+    frame.cells = &cells;
+    frame.palette = &palette;
+    frame.cursor_row = machine.console.CursorRow();
+    frame.cursor_col = machine.console.CursorCol();
+    frame.cursor_shown = machine.console.CursorShown();
+  }
+};
+
+// Each glyph ZEB sends takes one column, so the cursor is moved only where
+// it does not already stand at the next cell drawn; a blank is drawn in any
+// foreground; on a terminal that erases in colour, runs of blanks are
+// erased. The first screen, enter sequence included, and a key typed in the
+// title editor stay small, and the terminal shows what the program shows.
+TEST(TerminalRenderer, TheProgramsScreensCostFewBytes) {
+  const ProgramScreen first("");
+  const std::string to_title = "<End><Enter><Enter><Down><Down><Down><Down><Enter>";
+  const ProgramScreen editor(to_title), typed(to_title + "X"), erased(to_title + "X<BS>");
+  ASSERT_NE(std::memcmp(editor.cells.data(), typed.cells.data(), sizeof editor.cells), 0);
+  const auto expect_shows = [](const EmulatedTerminal& term, const ProgramScreen& screen) {
+    Screen shown;
+    shown.cells = screen.cells;
+    shown.palette = screen.palette;
+    ExpectShows(term, shown, 0, 0);
+    EXPECT_EQ(term.cursor_visible, screen.frame.cursor_shown);
+    if (!screen.frame.cursor_shown) return;
+    EXPECT_EQ(term.Cursor().row, screen.frame.cursor_row - 1);
+    EXPECT_EQ(term.Cursor().col, screen.frame.cursor_col - 1);
+  };
+  struct Case {
+    TerminalTraits traits;
+    size_t first_screen_under;
+  };
+  const Case cases[] = {
+      {{ColourDepth::k16, CursorShapes::kDecscusr, true}, 3000},
+      {{ColourDepth::k256, CursorShapes::kDecscusr, true}, 3000},
+      {{ColourDepth::kTrueColour, CursorShapes::kDecscusr, true}, 3000},
+      // Blanks written out: more bytes (before, 256 colours took 4,779),
+      // the same screen.
+      {{ColourDepth::k256, CursorShapes::kDecscusr, false}, 3500},
+      {{ColourDepth::kTrueColour, CursorShapes::kDecscusr, false}, 4500},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "depth " << static_cast<int>(c.traits.colours) << ", erasing "
+                                      << c.traits.erase_in_colour);
+    TerminalRenderer renderer(c.traits);
+    renderer.Resize(kScreenRows, kScreenCols);
+    EmulatedTerminal term(kScreenRows, kScreenCols);
+    const std::string first_bytes = TerminalEnterSequence(c.traits) + renderer.Frame(first.frame);
+    term.Feed(first_bytes);
+    EXPECT_LT(first_bytes.size(), c.first_screen_under);
+    // Only in 24-bit colour does the terminal show exactly the program's colours.
+    const bool exact = c.traits.colours == ColourDepth::kTrueColour;
+    if (exact) expect_shows(term, first);
+
+    term.Feed(renderer.Frame(editor.frame));
+    for (const ProgramScreen* next : {&typed, &erased}) {
+      const std::string key_bytes = renderer.Frame(next->frame);
+      term.Feed(key_bytes);
+      EXPECT_LT(key_bytes.size(), 40u) << ::testing::PrintToString(key_bytes);
+      if (exact) expect_shows(term, *next);
+    }
+  }
 }
 
 }  // namespace

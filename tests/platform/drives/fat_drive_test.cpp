@@ -904,6 +904,32 @@ TEST(LargeSectors, BlankDisksOfLargeSectorsRead) {
 namespace zeb {
 namespace {
 
+// A disk scan reads the image afresh when it begins, even where the boot
+// sector stayed the same, and looks at it no more until the next scan.
+TEST(FatScans, EachScanReadsTheImageAfreshOnce) {
+  if (!HaveImageTools()) GTEST_SKIP() << "mkfs.fat and the mtools are not installed";
+  TempFolder folder;
+  ImageMaker m(folder, "held.img");
+  m.Format("mkfs.fat -C -n HELD", "1440").File("FIRST.TXT", "1");
+  ASSERT_TRUE(m.Make());
+  auto drive = OpenImage(m.Image());
+  const auto names = [&] {
+    std::vector<DirEntry> entries;
+    std::string listed;
+    if (!drive->ListDirectory("", entries)) return std::string("cannot list");
+    for (const DirEntry& e : entries) listed += e.name + " ";
+    return listed;
+  };
+  EXPECT_EQ(names(), "HELD FIRST.TXT ");
+  ImageMaker(folder, "held.img").File("SECOND.TXT", "2").Make();
+  drive->BeginScan();
+  EXPECT_EQ(names(), "HELD FIRST.TXT SECOND.TXT ");
+  ImageMaker(folder, "held.img").File("THIRD.TXT", "3").Make();
+  EXPECT_EQ(names(), "HELD FIRST.TXT SECOND.TXT ");
+  drive->BeginScan();
+  EXPECT_EQ(names(), "HELD FIRST.TXT SECOND.TXT THIRD.TXT ");
+}
+
 // What the catalogue reads beyond DOS: stored dates and times and long
 // names, checked against mdir on an image the mtools wrote.
 TEST(EntryDetails, DatesTimesAndLongNamesAreThoseMdirShows) {

@@ -8,11 +8,17 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
+#include <fstream>
+#include <map>
+#include <regex>
 #include <set>
+#include <sstream>
 
 #include "support/disk_images.h"
 #include "support/run_zeb.h"
+#include "support/test_machine.h"
 
 namespace zeb {
 namespace {
@@ -77,6 +83,26 @@ TEST(ShortNames, TailsGrowPastNineAndStayUnique) {
   EXPECT_EQ(shown[9], "REPOR~10.TEX");
   EXPECT_EQ(shown[99], "REPO~100.TEX");
   EXPECT_EQ(std::set<std::string>(shown.begin(), shown.end()).size(), host.size());
+}
+
+// The tail counter is kept for each stem the tail follows: names that share
+// a stem take the next free tail, valid names already there are passed
+// over, and stems of other names that meet once the tails grow do not meet
+// on one name.
+TEST(ShortNames, TailsAreCountedForEachStem) {
+  std::vector<std::string> host;
+  for (int i = 0; i < 10; ++i) host.push_back("longname-a" + std::to_string(i) + ".txt");
+  for (int i = 0; i < 11; ++i) host.push_back("longnbxyz-" + std::to_string(i) + ".txt");
+  host.push_back("LONGN~11.TXT");  // valid, so it keeps its name
+  host.push_back("longna~3.txt");
+  const std::vector<std::string> shown = MakeShortNames(host);
+  const std::vector<std::string> expected = {
+      "LONGNA~1.TXT", "LONGNA~2.TXT", "LONGNA~4.TXT", "LONGNA~5.TXT", "LONGNA~6.TXT", "LONGNA~7.TXT",
+      "LONGNA~8.TXT", "LONGNA~9.TXT", "LONGN~10.TXT", "LONGN~12.TXT",  // longname-a*
+      "LONGNB~1.TXT", "LONGNB~2.TXT", "LONGNB~3.TXT", "LONGNB~4.TXT", "LONGNB~5.TXT", "LONGNB~6.TXT",
+      "LONGNB~7.TXT", "LONGNB~8.TXT", "LONGNB~9.TXT", "LONGN~13.TXT", "LONGN~14.TXT",  // longnbxyz-*
+      "LONGN~11.TXT", "LONGNA~3.TXT"};
+  EXPECT_EQ(shown, expected);
 }
 
 TEST(VolumeLabels, FromATextOrADirectorysName) {
@@ -353,6 +379,102 @@ TEST(HostDirectoryChanges, ADirectoryChangedWhileTheDriveIsOpenShowsAsItIsNow) {
   ASSERT_EQ(rename((root + "/sub").c_str(), (root + "/moved").c_str()), 0);
   EXPECT_FALSE(drive.ListDirectory("SUB", entries));
   EXPECT_TRUE(drive.ListDirectory("MOVED", entries));
+}
+
+}  // namespace
+}  // namespace zeb
+
+namespace zeb {
+namespace {
+
+// Each disk scan reads the folder as it is when the scan begins, and every
+// request until the next scan sees it as it was then.
+TEST(HostDirectoryScans, EachScanReadsTheFolderAnewAndKeepsItUntilTheNext) {
+  TempFolder folder;
+  const std::string root = folder / "disk";
+  ASSERT_EQ(mkdir(root.c_str(), 0755), 0);
+  ASSERT_EQ(mkdir((root + "/sub").c_str(), 0755), 0);
+  testing::WriteFileBytes(root + "/sub/old.txt", {'o'});
+  HostDirDrive drive(root, nullptr);
+  const auto names = [&](const std::string& dir) {
+    std::vector<DirEntry> entries;
+    std::string listed;
+    if (!drive.ListDirectory(dir, entries)) return std::string("cannot list");
+    for (const DirEntry& e : entries) listed += e.name + " ";
+    return listed;
+  };
+  std::string contents;
+  drive.BeginScan();
+  EXPECT_EQ(names("SUB"), ". .. OLD.TXT ");
+  testing::WriteFileBytes(root + "/sub/new.txt", {'n'});
+  EXPECT_EQ(names("SUB"), ". .. OLD.TXT ");
+  EXPECT_FALSE(drive.ReadFile("SUB\\NEW.TXT", contents));
+  drive.BeginScan();
+  EXPECT_EQ(names("SUB"), ". .. NEW.TXT OLD.TXT ");
+  ASSERT_TRUE(drive.ReadFile("SUB\\NEW.TXT", contents));
+  EXPECT_EQ(contents, "n");
+}
+
+// A whole job on a folder, seen from the system calls it makes: every entry
+// is looked at (stat, access, extended attribute) once, however often the
+// scan, the notes, the free space and the volume label ask for its folder.
+TEST(HostDirectoryScans, AWholeJobLooksAtEachEntryOnce) {
+  if (std::system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
+  TempFolder folder;
+  const std::string root = folder / "disk";
+  for (const std::string dir : {"", "/Sub Folder", "/Sub Folder/deeper", "/other"})
+    ASSERT_EQ(mkdir((root + dir).c_str(), 0755), 0);
+  for (const std::string file : {"/readme.txt", "/A Long File Name.text", "/Sub Folder/x.dat",
+                                 "/Sub Folder/deeper/y.dat", "/other/z.dat", "/THIS350.TXT"})
+    testing::WriteFileBytes(root + file, {'x', '\r', '\n'});
+  ASSERT_EQ(symlink("readme.txt", (root + "/link.txt").c_str()), 0);
+  const std::string keys = folder / "keys.txt";
+  std::ofstream(keys) << "<End><Enter><Enter><Down><Down><Down><Down><Enter><Enter><Enter>n1<Enter>nxnnx";
+  const std::string calls = folder / "calls.txt";
+  // LeakSanitizer cannot run under ptrace; the other tests look for leaks.
+  const std::string command = "ASAN_OPTIONS=detect_leaks=0 strace -f -y -qq -o " + testing::Quoted(calls) +
+                              " -e trace=stat,lstat,newfstatat,statx,access,faccessat,faccessat2,"
+                              "getxattr,lgetxattr " +
+                              testing::Quoted(ZEB_BINARY) + " --headless --keys=" + testing::Quoted(keys) +
+                              " --drive-a=" + testing::Quoted(root) + " --printer=file:/dev/null --logo=" +
+                              testing::Quoted(std::string(ZEB_SOURCE_DIR) + "/data/MYLOGO.TXT");
+  bool ok = false;
+  testing::Shell(command + " 2>&1", &ok);
+  if (testing::ReadFile(calls).empty()) GTEST_SKIP() << "strace cannot trace here";
+  ASSERT_TRUE(ok) << "the job did not end normally";
+
+  // call(3</dir>, "name", ...) or call("path", ...): the path it looks at.
+  const std::regex at_dir(R"re(^\d+ +(\w+)\(\d+<([^>]*)>, "([^"]*)")re");
+  const std::regex at_path(R"re(^\d+ +(\w+)\((?:AT_FDCWD, )?"([^"]*)")re");
+  std::map<std::string, std::map<std::string, int>> looks;  // path -> kind -> count
+  std::istringstream lines(testing::ReadFile(calls));
+  for (std::string line; std::getline(lines, line);) {
+    std::smatch m;
+    std::string call, path;
+    if (std::regex_search(line, m, at_dir)) {
+      call = m[1];
+      path = std::string(m[2]) + "/" + std::string(m[3]);
+    } else if (std::regex_search(line, m, at_path)) {
+      call = m[1];
+      path = m[2];
+    } else {
+      continue;
+    }
+    const std::string kind = call.find("xattr") != std::string::npos    ? "xattr"
+                             : call.find("access") != std::string::npos ? "access"
+                                                                        : "stat";
+    ++looks[path][kind];
+  }
+  for (const std::string entry :
+       {"/readme.txt", "/A Long File Name.text", "/Sub Folder", "/Sub Folder/x.dat", "/Sub Folder/deeper",
+        "/Sub Folder/deeper/y.dat", "/other", "/other/z.dat", "/THIS350.TXT", "/link.txt"}) {
+    const auto& seen = looks[root + entry];
+    // A symbolic link is looked at as a link and then as what it names.
+    const int stats = entry == "/link.txt" ? 2 : 1;
+    EXPECT_EQ(seen.count("stat") ? seen.at("stat") : 0, stats) << entry;
+    EXPECT_EQ(seen.count("access") ? seen.at("access") : 0, 1) << entry;
+    EXPECT_EQ(seen.count("xattr") ? seen.at("xattr") : 0, 1) << entry;
+  }
 }
 
 }  // namespace

@@ -32,11 +32,11 @@ bool TerminalAvailable(std::string& error) {
 
 TerminalTraits TerminalTraitsOfEnvironment() {
   TerminalTraits traits = TerminalTraitsFromEnvironment(std::getenv("COLORTERM"), std::getenv("TERM"));
+  const TerminfoScreen info = ReadTerminfoScreen();
+  traits.erase_in_colour = info.erases_in_colour;
   LocaleEncoder encode;
-  if (!LocaleIsUtf8(&encode)) {
-    const TerminfoScreen info = ReadTerminfoScreen();
+  if (!LocaleIsUtf8(&encode))
     traits.narrow = MakeNarrowGlyphs(info.acsc, info.smacs, info.rmacs, info.enacs, encode);
-  }
   return traits;
 }
 

@@ -1,5 +1,6 @@
 #include "platform/console/terminal/terminal_renderer.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "platform/console/mono_look.h"
@@ -72,23 +73,33 @@ TerminalRenderer::Drawn TerminalRenderer::Resolve(const ScreenFrame& frame, cons
       drawn.underline = false;
     }
   }
+  // A blank without an underline shows its background alone: whatever
+  // colour the terminal writes in will do.
+  if (blank && !drawn.underline) drawn.fg = kAnyColour;
   return drawn;
 }
 
 void TerminalRenderer::MoveTo(std::string& out, int row, int col) {
   if (row == at_row_ && col == at_col_) return;
-  out += "\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "H";
+  // Along the same row: CUF or CUB, shorter than a whole position.
+  if (row == at_row_ && at_col_ > 0) {
+    const int by = col > at_col_ ? col - at_col_ : at_col_ - col;
+    out += "\x1b[" + (by == 1 ? std::string() : std::to_string(by)) + (col > at_col_ ? "C" : "D");
+  } else {
+    out += "\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "H";
+  }
   at_row_ = row;
   at_col_ = col;
 }
 
 void TerminalRenderer::SetLook(std::string& out, const Drawn& drawn) {
-  if (drawn.fg == fg_ && drawn.bg == bg_ && drawn.underline == underline_) return;
+  const bool new_fg = drawn.fg != kAnyColour && drawn.fg != fg_;
+  if (!new_fg && drawn.bg == bg_ && drawn.underline == underline_) return;
   std::string parameters;
   const auto next = [&parameters] {
     if (!parameters.empty()) parameters += ';';
   };
-  if (drawn.fg != fg_) AppendColourParameters(parameters, drawn.fg, traits_.colours, true);
+  if (new_fg) AppendColourParameters(parameters, drawn.fg, traits_.colours, true);
   if (drawn.bg != bg_) {
     next();
     AppendColourParameters(parameters, drawn.bg, traits_.colours, false);
@@ -98,7 +109,7 @@ void TerminalRenderer::SetLook(std::string& out, const Drawn& drawn) {
     parameters += drawn.underline ? "4" : "24";
   }
   out += "\x1b[" + parameters + 'm';
-  fg_ = drawn.fg;
+  if (new_fg) fg_ = drawn.fg;
   bg_ = drawn.bg;
   underline_ = drawn.underline;
 }
@@ -123,6 +134,23 @@ void TerminalRenderer::DrawCursor(std::string& out, const ScreenFrame& frame) {
     out += "\x1b[?25l";
   }
   cursor_visible_ = show;
+}
+
+int TerminalRenderer::BlanksToErase(const ScreenFrame& frame, const int (&colours)[16], int index,
+                                    const Drawn& drawn) {
+  if (!traits_.erase_in_colour || drawn.fg != kAnyColour) return 0;
+  // The changed blanks of this background that follow on this row.
+  const int row_end = (index / kScreenCols + 1) * kScreenCols;
+  int end = index + 1;
+  for (; end < row_end; ++end) {
+    const Drawn next = Resolve(frame, colours, end);
+    if (next != drawn || (valid_ && next == sent_[end])) break;
+  }
+  // Erasing costs a few bytes, and a move after it unless the row ends
+  // there; writing costs one byte a blank.
+  constexpr int kEraseBytes = 5, kMoveBytes = 8;
+  const int n = end - index;
+  return n > kEraseBytes + (end == row_end ? 0 : kMoveBytes) ? n : 0;
 }
 
 void TerminalRenderer::AppendGlyph(std::string& out, uint8_t byte) {
@@ -182,14 +210,18 @@ std::string TerminalRenderer::Frame(const ScreenFrame& frame) {
     }
     MoveTo(out, top + i / kScreenCols + 1, left + i % kScreenCols + 1);
     SetLook(out, drawn);
-    AppendGlyph(out, drawn.byte);
-    // Past a glyph outside ASCII the terminal's idea of its width decides
-    // where the cursor stands: move again before the next cell.
-    if (traits_.narrow || drawn.byte == 0 || (drawn.byte >= 32 && drawn.byte < 127)) {
-      ++at_col_;
-    } else {
-      at_row_ = at_col_ = 0;
+    if (const int n = BlanksToErase(frame, colours, i, drawn)) {
+      // ECH leaves the cursor where it is.
+      out += "\x1b[" + std::to_string(n) + "X";
+      std::fill_n(sent_.begin() + i, n, drawn);
+      i += n - 1;
+      continue;
     }
+    // Every glyph of code page 437 is one column wide: the cursor stands at
+    // the next cell, and a run of changed cells needs no move between them.
+    AppendGlyph(out, drawn.byte);
+    // Past the terminal's last column the cursor stays on it, or not: unknown.
+    if (++at_col_ > cols_) at_row_ = at_col_ = 0;
     sent_[i] = drawn;
   }
   EndAcs(out);

@@ -23,6 +23,9 @@ enum class CursorShapes {
 struct TerminalTraits {
   ColourDepth colours = ColourDepth::k16;
   CursorShapes cursor_shapes = CursorShapes::kNone;
+  /// Erased cells take the current background colour (terminfo's bce), so
+  /// that a run of blanks can be erased (ECH) instead of written.
+  bool erase_in_colour = false;
   /// The glyphs of a terminal that is not UTF-8; null: UTF-8.
   std::shared_ptr<const NarrowGlyphs> narrow = nullptr;
 };
@@ -49,8 +52,10 @@ struct ScreenFrame {
 };
 
 /// Turns frames into terminal output. It remembers what the terminal shows
-/// and sends only the cells that changed, with absolute cursor moves and no
-/// line feeds. Colours are resolved through the program's palette when the
+/// and sends only the cells that changed, with cursor moves and no line
+/// feeds; the cursor is moved only where it does not already stand at the
+/// next cell to draw, and a blank is drawn in whatever foreground colour the
+/// terminal has. Colours are resolved through the program's palette when the
 /// cell is drawn, so that a changed palette register re-draws every cell of
 /// that colour. Blinking cells are drawn by the program: in the off phase
 /// the foreground (and an underline) is drawn in the background colour.
@@ -81,6 +86,8 @@ class TerminalRenderer {
   static std::string TooSmallMessage(int rows, int cols);
 
  private:
+  /// The foreground of a blank: any colour shows it alike.
+  static constexpr int kAnyColour = -2;
   struct Drawn {
     uint8_t byte = 0;
     int fg = -1;
@@ -89,6 +96,7 @@ class TerminalRenderer {
     bool operator==(const Drawn&) const = default;
   };
   Drawn Resolve(const ScreenFrame& frame, const int (&colours)[16], int index);
+  int BlanksToErase(const ScreenFrame& frame, const int (&colours)[16], int index, const Drawn& drawn);
   void MoveTo(std::string& out, int row, int col);
   void SetLook(std::string& out, const Drawn& drawn);
   void DrawCursor(std::string& out, const ScreenFrame& frame);

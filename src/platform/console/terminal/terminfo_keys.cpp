@@ -1,11 +1,6 @@
 #include "platform/console/terminal/terminfo_keys.h"
 
-#include <unistd.h>
-
-// The terminfo headers define a macro for every capability name; they come
-// last and stay in this file.
-#include <curses.h>
-#include <term.h>
+#include "platform/console/terminal/terminfo_library.h"
 
 namespace zeb {
 
@@ -29,15 +24,15 @@ const std::vector<TerminfoKey>& TerminfoKeyNames() {
 
 std::vector<KeySequence> TerminfoKeySequences() {
   std::vector<KeySequence> sequences;
-  int error = 0;
-  if (setupterm(nullptr, STDOUT_FILENO, &error) != OK) return sequences;
+  const TerminfoFunctions* terminfo = Terminfo();
+  if (!terminfo || !terminfo->open()) return sequences;
   for (const TerminfoKey& entry : TerminfoKeyNames()) {
-    const char* value = tigetstr(const_cast<char*>(entry.name));
-    if (value == nullptr || value == reinterpret_cast<char*>(-1)) continue;
+    const char* value = terminfo->string(entry.name);
+    if (value == nullptr) continue;
     const std::string bytes(value);
     if (bytes.size() >= 2 && bytes[0] == '\x1b') sequences.push_back({bytes, entry.key});
   }
-  del_curterm(cur_term);
+  terminfo->close();
   return sequences;
 }
 

@@ -1,22 +1,17 @@
 #include "platform/console/terminal/terminfo_screen.h"
 
-#include <unistd.h>
-
 #include <string_view>
 
-// The terminfo headers define a macro for every capability name; they come
-// last and stay in this file.
-#include <curses.h>
-#include <term.h>
+#include "platform/console/terminal/terminfo_library.h"
 
 namespace zeb {
 
 namespace {
 
 // A string capability without its padding ($<5>): the terminal is fast enough.
-std::string Capability(const char* name) {
-  const char* value = tigetstr(const_cast<char*>(name));
-  if (value == nullptr || value == reinterpret_cast<char*>(-1)) return {};
+std::string Capability(const TerminfoFunctions& terminfo, const char* name) {
+  const char* value = terminfo.string(name);
+  if (value == nullptr) return {};
   std::string text = value;
   for (size_t at; (at = text.find("$<")) != std::string::npos;) {
     const size_t end = text.find('>', at);
@@ -30,15 +25,16 @@ std::string Capability(const char* name) {
 
 TerminfoScreen ReadTerminfoScreen() {
   TerminfoScreen info;
-  int error = 0;
-  if (setupterm(nullptr, STDOUT_FILENO, &error) != OK) return info;
+  const TerminfoFunctions* terminfo = Terminfo();
+  if (!terminfo || !terminfo->open()) return info;
   info.known = true;
-  info.cursor_addressing = !Capability("cup").empty();
-  info.acsc = Capability("acsc");
-  info.smacs = Capability("smacs");
-  info.rmacs = Capability("rmacs");
-  info.enacs = Capability("enacs");
-  del_curterm(cur_term);
+  info.cursor_addressing = !Capability(*terminfo, "cup").empty();
+  info.erases_in_colour = terminfo->flag("bce");
+  info.acsc = Capability(*terminfo, "acsc");
+  info.smacs = Capability(*terminfo, "smacs");
+  info.rmacs = Capability(*terminfo, "rmacs");
+  info.enacs = Capability(*terminfo, "enacs");
+  terminfo->close();
   return info;
 }
 

@@ -8,6 +8,7 @@ namespace zeb {
 struct TerminfoScreen {
   bool known = false;                     ///< TERM has an entry
   bool cursor_addressing = false;         ///< cup: the cursor can be put anywhere
+  bool erases_in_colour = false;          ///< bce: erased cells take the current background
   std::string acsc, smacs, rmacs, enacs;  ///< the alternate character set
 };
 

@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 
 #include "platform/console/window/window_device.h"
 #include "platform/console/window/window_keys.h"
+#include "platform/plugins.h"
 #include "platform/text/cp437.h"
 
 namespace zeb {
@@ -275,7 +277,9 @@ class SdlWindow : public WindowDevice {
 
 }  // namespace
 
-std::unique_ptr<WindowDevice> OpenSdlWindow(std::string& error) {
+// The entry point: C linkage, so the name stays plain inside the namespace.
+ZEB_PLUGIN_ENTRY WindowDevice* zeb_sdl_open_window(std::string* error_out) {
+  std::string& error = *error_out;
   // The desktop finds the window's menu entry and icon by this name (zeb.desktop).
   SDL_SetHintWithPriority("SDL_VIDEO_X11_WMCLASS", "zeb", SDL_HINT_DEFAULT);
   SDL_SetHintWithPriority("SDL_VIDEO_WAYLAND_WMCLASS", "zeb", SDL_HINT_DEFAULT);
@@ -312,7 +316,8 @@ std::unique_ptr<WindowDevice> OpenSdlWindow(std::string& error) {
   }
   SDL_SetTextureScaleMode(picture, SDL_ScaleModeNearest);
   SDL_SetWindowMinimumSize(window, 360, 270);
-  return std::make_unique<SdlWindow>(window, renderer, picture);
+  return new SdlWindow(window, renderer, picture);
 }
+static_assert(std::is_same_v<decltype(zeb_sdl_open_window), SdlOpenWindow>);
 
 }  // namespace zeb

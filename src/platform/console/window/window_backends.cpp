@@ -3,8 +3,18 @@
 #include <cstdlib>
 
 #include "platform/console/window/window_keyboard.h"
+#include "platform/plugins.h"
 
 namespace zeb {
+
+std::unique_ptr<WindowDevice> OpenSdlWindow(std::string& error) {
+  auto* open = reinterpret_cast<SdlOpenWindow*>(PluginEntry(kSdlPlugin, kSdlOpenWindow, error));
+  if (!open) {
+    error = "cannot open a window: " + error;
+    return nullptr;
+  }
+  return std::unique_ptr<WindowDevice>(open(&error));
+}
 
 bool DisplayAvailable() {
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {

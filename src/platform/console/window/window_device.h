@@ -31,9 +31,15 @@ class WindowDevice {
 };
 
 /// Opens the window through SDL's video (SDL_VIDEODRIVER chooses the
-/// driver; "offscreen" needs no display). Null with a message when there is
-/// no display.
+/// driver; "offscreen" needs no display), from the zeb-sdl plug-in, loaded
+/// here the first time. Null with a message when there is no display.
 std::unique_ptr<WindowDevice> OpenSdlWindow(std::string& error);
+
+/// The window's entry point in the zeb-sdl plug-in (kSdlPlugin of
+/// platform/plugins.h): zeb_sdl_open_window(error), the window made with
+/// new and owned by the caller; null with a message in *error.
+using SdlOpenWindow = WindowDevice*(std::string* error);
+inline constexpr const char* kSdlOpenWindow = "zeb_sdl_open_window";
 
 /// True when the environment names a graphical display (DISPLAY or
 /// WAYLAND_DISPLAY), or SDL_VIDEODRIVER names a driver.

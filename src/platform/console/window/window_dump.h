@@ -7,8 +7,14 @@
 
 namespace zeb {
 
-/// Writes the picture as a PNG of kPictureWidth x kPictureHeight pixels.
+/// Writes the picture as a PNG of kPictureWidth x kPictureHeight pixels,
+/// through the zeb-drawing plug-in (cairo), loaded here the first time.
 bool WritePicturePng(const std::string& path, const Picture& picture);
+
+/// The entry point of the zeb-drawing plug-in (kDrawingPlugin of
+/// platform/plugins.h) that writes the picture: false when it cannot.
+using DrawingWritePicture = bool(const char* path, const Picture* picture);
+inline constexpr const char* kDrawingWritePicture = "zeb_drawing_write_picture";
 
 /// The name of picture n in the dump folder: screen-001.png for the first,
 /// numbered as the snapshots of the screen dump are.

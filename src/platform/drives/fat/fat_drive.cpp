@@ -4,8 +4,6 @@
 
 #include "platform/text/cp437.h"
 
-#include "platform/text/cp437.h"
-
 namespace zeb {
 
 namespace {
@@ -191,7 +189,15 @@ bool FatDrive::ReadCluster(const Volume& v, uint32_t cluster, std::vector<uint8_
   return ReadBytes(sector * g.bytes_per_sector, size_t{g.sectors_per_cluster} * g.bytes_per_sector, out);
 }
 
+void FatDrive::BeginScan() {
+  scanned_ = false;
+  boot_sector_.clear();  // the same boot sector may lead to other files now
+  Refresh();
+  scanned_ = true;
+}
+
 bool FatDrive::Refresh() {
+  if (scanned_) return volume_.has_value();
   uint64_t sectors = 0;
   std::vector<uint8_t> boot(kDeviceSectorBytes);
   if (!device_->Start(sectors)) {  // no diskette: an empty drive, not a damaged one

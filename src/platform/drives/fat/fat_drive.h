@@ -40,7 +40,8 @@ bool ParseBootSector(const uint8_t* sector, FatGeometry& geometry, std::string& 
 /// it is not. Reading a medium checks its whole tree once: every cluster
 /// chain is followed and claimed, so that loops, chains that cross, chains
 /// out of range and truncated files are found before anything is used, and
-/// each damaged entry then fails alone.
+/// each damaged entry then fails alone. From the first disk scan on, the
+/// medium is read afresh when each scan begins and not looked at between.
 class FatDrive : public Drive {
  public:
   /// image_name and image_format: what the catalogue tells of the medium.
@@ -62,6 +63,7 @@ class FatDrive : public Drive {
   /// entries give a short entry (only a whole chain whose checksum matches).
   bool ListDirectoryDetails(const std::string& path, std::vector<EntryDetails>& entries) override;
   bool ReadVolumeDetails(VolumeDetails& details) override;
+  void BeginScan() override;
 
  private:
   struct Entry {
@@ -100,6 +102,7 @@ class FatDrive : public Drive {
   uint64_t device_sectors_ = 0;
   std::optional<Volume> volume_;  ///< absent: no file system there
   std::string problem_;
+  bool scanned_ = false;  ///< a scan has begun: the medium is taken to stay
 };
 
 }  // namespace zeb

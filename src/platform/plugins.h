@@ -1,0 +1,32 @@
+#pragma once
+// ZEB's plug-ins: the parts that need a large library (SDL for the sound
+// device and the window, cairo for the drawn labels, libarchive for packed
+// images, nettle and zlib for the catalogue's checksums, libtinfo for the
+// terminal's description) are shared objects
+// of their own, loaded the first time they are used, so that a run maps
+// only the libraries it uses. Each plug-in offers its services as C
+// functions.
+
+#include <string>
+
+/// Marks a plug-in's entry point: C linkage, so that it is found by its
+/// plain name, and visible although the plug-in hides everything else.
+#define ZEB_PLUGIN_ENTRY extern "C" __attribute__((visibility("default")))
+
+namespace zeb {
+
+/// The plug-in that holds every use of SDL: the sound device (sound/) and
+/// the window (console/window/), each with entries of its own.
+inline constexpr const char* kSdlPlugin = "zeb-sdl";
+/// The plug-in that holds every use of cairo: the pdf: and png: targets
+/// (printer/) and the window's pictures (console/window/).
+inline constexpr const char* kDrawingPlugin = "zeb-drawing";
+
+/// The entry point `symbol` of the plug-in `plugin` ("zeb-sdl" for
+/// zeb-sdl.so), loaded on first use and kept loaded to the end of the
+/// program. It is looked for where the program is installed, then in the
+/// build tree it was built in. Null with a one-line message when it cannot
+/// be loaded.
+void* PluginEntry(const char* plugin, const char* symbol, std::string& error);
+
+}  // namespace zeb

@@ -1,0 +1,21 @@
+#pragma once
+// The entry point of the zeb-drawing plug-in (kDrawingPlugin of
+// platform/plugins.h), which holds the drawing of the labels (cairo,
+// libpng): the printer targets pdf:PATH and png:PATH.
+
+#include <string>
+
+namespace zeb {
+
+class PrinterPort;
+struct RenderedLayout;
+
+/// zeb_drawing_open_printer(kind, path, replace_files, layout, error): the
+/// rendered printer target of that kind ("pdf" or "png") as
+/// OpenRenderedPrinter makes it, made with new and owned by the caller; null
+/// with a message in *error when it cannot be made.
+using DrawingOpenPrinter = PrinterPort*(const char* kind, const char* path, bool replace_files,
+                                        const RenderedLayout* layout, std::string* error);
+inline constexpr const char* kDrawingOpenPrinter = "zeb_drawing_open_printer";
+
+}  // namespace zeb

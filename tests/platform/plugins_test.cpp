@@ -1,0 +1,108 @@
+// The plug-ins: SDL, cairo, nettle, zlib, libarchive and terminfo are mapped
+// only by runs that use them.
+
+#include "platform/plugins.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/disk_images.h"
+#include "support/run_zeb.h"
+#include "support/test_machine.h"
+
+namespace zeb {
+namespace {
+
+TEST(Plugins, AnEntryThatCannotBeHadSaysWhy) {
+  std::string error;
+  EXPECT_EQ(PluginEntry("zeb-nothing", "zeb_nothing", error), nullptr);
+  EXPECT_NE(error.find("zeb-nothing.so is not installed"), std::string::npos) << error;
+  error.clear();
+  EXPECT_EQ(PluginEntry("zeb-sdl", "zeb_sdl_no_such_entry", error), nullptr);
+  EXPECT_NE(error.find("lacks zeb_sdl_no_such_entry"), std::string::npos) << error;
+  error.clear();
+  EXPECT_NE(PluginEntry("zeb-drawing", "zeb_drawing_open_printer", error), nullptr) << error;
+}
+
+// The files the dynamic loader loaded, as LD_DEBUG=files tells them on
+// standard error.
+std::string Loaded(const std::string& err) {
+  std::string loaded;
+  for (size_t at = err.find("file="); at != std::string::npos; at = err.find("file=", at + 1))
+    loaded += err.substr(at, err.find_first_of(" \n", at) - at) + "\n";
+  return loaded;
+}
+
+bool Has(const std::string& loaded, const char* name) { return loaded.find(name) != std::string::npos; }
+
+TEST(Plugins, ARunMapsOnlyTheLibrariesItUses) {
+  if (!testing::HaveImageTools()) GTEST_SKIP() << "mkfs.fat and the mtools are not installed";
+  const std::string folder = std::string(ZEB_SOURCE_DIR) + "/examples/sample-diskette";
+  testing::TempFolder images;
+  const std::string image = images / "disk.img";
+  bool made = false;
+  testing::Shell("mkfs.fat -C -n PLAIN " + testing::Quoted(image) + " 1440 >/dev/null && mcopy -i " +
+                     testing::Quoted(image) + " " + testing::Quoted(folder + "/README.TXT") +
+                     " :: && gzip -k " + testing::Quoted(image),
+                 &made);
+  ASSERT_TRUE(made);
+  const std::string job = "<End><Enter><Enter><Down><Down><Down><Down><Enter><Enter><Enter>n1<Enter>nxnnx";
+  struct Case {
+    std::vector<std::string> args;  // a headless job's, a window's or a command's with "catalog"
+    bool sdl, drawing, checksums, archives;
+  };
+  const Case cases[] = {
+      {{"--drive-a=" + folder}, false, false, false, false},
+      {{"--drive-a=" + image}, false, false, false, false},
+      {{"--drive-a=" + image + ".gz"}, false, false, false, true},
+      {{"--drive-a=" + folder, "--sound=wav:tones.wav"}, false, false, false, false},
+      {{"--drive-a=" + folder, "--printer=pdf:labels.pdf"}, false, true, false, false},
+      // The window, and its pictures (--window-dump), drawn with cairo.
+      {{"--window", "--drive-a=" + folder}, true, true, false, false},
+      {{"catalog", folder}, false, false, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    setenv("LD_DEBUG", "files", 1);
+    const std::vector<std::string> rest(c.args.begin() + 1, c.args.end());
+    const testing::ZebRun run = c.args[0] == "catalog"    ? testing::RunZeb(c.args)
+                                : c.args[0] == "--window" ? testing::RunWindowZeb(job, rest)
+                                                          : testing::RunHeadlessZeb(job, c.args);
+    unsetenv("LD_DEBUG");
+    const std::string loaded = Loaded(run.err);
+    EXPECT_EQ(run.status, 0) << run.err;
+    ASSERT_TRUE(Has(loaded, "libc.so")) << "LD_DEBUG said nothing:\n" << run.err;
+    if (!c.sdl && !c.drawing && !c.checksums && !c.archives) {
+      // A plain job maps the C and C++ runtimes and nothing else (the
+      // sanitizers' runtimes in a sanitizer build).
+      std::istringstream names(loaded);
+      for (std::string name; std::getline(names, name);) {
+        const std::string base = name.substr(name.rfind('/') + 1);
+        bool runtime = false;
+        for (const char* allowed : {"libstdc++.", "libm.", "libgcc_s.", "libc.", "ld-linux", "libasan.",
+                                    "libubsan.", "libdl.", "libpthread.", "librt."})
+          runtime =
+              runtime || base.rfind(allowed, 0) == 0 || base.rfind(std::string("file=") + allowed, 0) == 0;
+        EXPECT_TRUE(runtime) << name;
+      }
+    }
+    EXPECT_EQ(Has(loaded, "zeb-drawing.so"), c.drawing) << loaded;
+    EXPECT_EQ(Has(loaded, "libcairo"), c.drawing) << loaded;
+    EXPECT_EQ(Has(loaded, "zeb-checksums.so"), c.checksums) << loaded;
+    EXPECT_EQ(Has(loaded, "libnettle"), c.checksums || c.archives) << loaded;  // libarchive uses it
+    EXPECT_EQ(Has(loaded, "zeb-archives.so"), c.archives) << loaded;
+    EXPECT_EQ(Has(loaded, "libarchive"), c.archives) << loaded;
+    // libpng and libarchive use zlib too.
+    EXPECT_EQ(Has(loaded, "libz.so"), c.checksums || c.drawing || c.archives) << loaded;
+    EXPECT_FALSE(Has(loaded, "libtinfo")) << loaded;  // only a terminal needs it
+    EXPECT_EQ(Has(loaded, "zeb-sdl.so"), c.sdl) << loaded;
+    EXPECT_EQ(Has(loaded, "libSDL2"), c.sdl) << loaded;
+  }
+}
+
+}  // namespace
+}  // namespace zeb
