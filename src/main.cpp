@@ -28,6 +28,7 @@
 #include "platform/drive.h"
 #include "platform/drives/disk_sources.h"
 #include "platform/drives/dos_services.h"
+#include "platform/plugins.h"
 #include "platform/printer/printer_targets.h"
 #include "platform/sound/system_speaker.h"
 #include "platform/sound/tone_sinks.h"
@@ -100,7 +101,8 @@ bool IsFile(const std::string& path) {
 }
 
 // MYLOGO.TXT of the current directory in any letter case, else the copy
-// installed with the program, else the one beside the sources.
+// of the installation the program runs from, else the one where it was to
+// be installed, else the one beside the sources.
 std::string FindLogoFile() {
   if (DIR* dir = opendir(".")) {
     std::string found;
@@ -110,7 +112,8 @@ std::string FindLogoFile() {
     closedir(dir);
     if (!found.empty()) return found;
   }
-  for (const std::string dir : {ZEB_DATA_DIR, ZEB_SOURCE_DATA_DIR}) {
+  for (const std::string& dir : {BesideProgram(ZEB_DATA_DIR_FROM_PROGRAM), std::string(ZEB_DATA_DIR),
+                                 std::string(ZEB_SOURCE_DATA_DIR)}) {
     if (IsFile(dir + "/MYLOGO.TXT")) return dir + "/MYLOGO.TXT";
   }
   return {};
@@ -118,7 +121,7 @@ std::string FindLogoFile() {
 
 DosDate Today() {
   const std::time_t now = std::time(nullptr);
-  std::tm local {};
+  std::tm local{};
   localtime_r(&now, &local);
   return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
 }
@@ -195,8 +198,8 @@ int Run(const CommandLine& line) {
   if (!printer) return Fail(error);
   if (!line.headless && !window && !TerminalAvailable(error)) return Fail(error);
 
-  const uint64_t seed = line.seed.value_or(
-      static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+  const uint64_t seed =
+      line.seed.value_or(static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
   const bool real_clock = line.clock.value_or(line.headless ? "virtual" : "real") == "real";
   const uint8_t equipment = line.mono ? kEquipmentMonochrome : kEquipmentColour;
 
