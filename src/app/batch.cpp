@@ -429,8 +429,9 @@ void InOrder(int count, int jobs, const std::function<DiskOutcome(int)>& work,
 std::string CatalogHelpText() {
   return R"(Usage: zeb catalog [OPTION...] DISK...
 Write the catalogue of diskettes (image files, devices or directories; an
-archive or a folder of images is each of its disks) without printing: each disk's image, format, volume and free space, and
-every file with its date, long name, SHA-256 and CRC32.
+archive or a folder of images is each of its disks) without printing: each
+disk's image, format, volume and free space, and every file with its date,
+long name, SHA-256 and CRC32.
 
   --catalog=FILE      NAME.csv and NAME-disks.csv, or one JSON document for
                       NAME.json (default: the JSON document on standard output)
@@ -463,7 +464,8 @@ the interactive job prints.
   --printer=TARGET    where the labels go (as for zeb; default file:zeb-labels.prn)
   --force             let the catalogue and a pdf: or png: target replace
                       files that exist
-)" + LayoutHelpText() + R"(  --logo=PATH         the logo file
+)" + LayoutHelpText() +
+         R"(  --logo=PATH         the logo file
   --date=YYYY-MM-DD   the date printed on the labels
 
 One line a disk on standard error: labelled (with the damage the scan found
@@ -550,7 +552,8 @@ bool CatalogMayBeWritten(const BatchOptions& options, std::ostream& err) {
   if (options.catalog.empty() || options.force) return true;
   const std::string existing = ExistingCatalogFile(options.catalog);
   if (existing.empty()) return true;
-  err << "zeb: " << Escaped("the catalogue file " + existing + " exists already (--force replaces it)") << "\n";
+  err << "zeb: " << Escaped("the catalogue file " + existing + " exists already (--force replaces it)")
+      << "\n";
   return false;
 }
 
@@ -562,8 +565,7 @@ int RunCatalog(const BatchOptions& options, std::ostream& out, std::ostream& err
   const std::vector<DiskSource> disks = ExpandDiskArguments(options.disks);
   const int total = static_cast<int>(disks.size());
   InOrder(
-      total, options.jobs ? options.jobs : DefaultJobs(),
-      [&](int k) { return CatalogOnly(disks[k]); },
+      total, options.jobs ? options.jobs : DefaultJobs(), [&](int k) { return CatalogOnly(disks[k]); },
       [&](int k, DiskOutcome& outcome) {
         DiskRecord& record = outcome.record;
         if (progress)
