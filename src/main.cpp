@@ -121,7 +121,7 @@ std::string FindLogoFile() {
 
 DosDate Today() {
   const std::time_t now = std::time(nullptr);
-  std::tm local{};
+  std::tm local {};
   localtime_r(&now, &local);
   return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
 }
@@ -198,8 +198,8 @@ int Run(const CommandLine& line) {
   if (!printer) return Fail(error);
   if (!line.headless && !window && !TerminalAvailable(error)) return Fail(error);
 
-  const uint64_t seed =
-      line.seed.value_or(static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+  const uint64_t seed = line.seed.value_or(
+      static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
   const bool real_clock = line.clock.value_or(line.headless ? "virtual" : "real") == "real";
   const uint8_t equipment = line.mono ? kEquipmentMonochrome : kEquipmentColour;
 

@@ -464,8 +464,7 @@ the interactive job prints.
   --printer=TARGET    where the labels go (as for zeb; default file:zeb-labels.prn)
   --force             let the catalogue and a pdf: or png: target replace
                       files that exist
-)" + LayoutHelpText() +
-         R"(  --logo=PATH         the logo file
+)" + LayoutHelpText() + R"(  --logo=PATH         the logo file
   --date=YYYY-MM-DD   the date printed on the labels
 
 One line a disk on standard error: labelled (with the damage the scan found
@@ -552,8 +551,7 @@ bool CatalogMayBeWritten(const BatchOptions& options, std::ostream& err) {
   if (options.catalog.empty() || options.force) return true;
   const std::string existing = ExistingCatalogFile(options.catalog);
   if (existing.empty()) return true;
-  err << "zeb: " << Escaped("the catalogue file " + existing + " exists already (--force replaces it)")
-      << "\n";
+  err << "zeb: " << Escaped("the catalogue file " + existing + " exists already (--force replaces it)") << "\n";
   return false;
 }
 
@@ -565,7 +563,8 @@ int RunCatalog(const BatchOptions& options, std::ostream& out, std::ostream& err
   const std::vector<DiskSource> disks = ExpandDiskArguments(options.disks);
   const int total = static_cast<int>(disks.size());
   InOrder(
-      total, options.jobs ? options.jobs : DefaultJobs(), [&](int k) { return CatalogOnly(disks[k]); },
+      total, options.jobs ? options.jobs : DefaultJobs(),
+      [&](int k) { return CatalogOnly(disks[k]); },
       [&](int k, DiskOutcome& outcome) {
         DiskRecord& record = outcome.record;
         if (progress)

@@ -22,8 +22,8 @@ bool ParseDate(const std::string& text, DosDate& date) {
 }
 
 bool ParseOptions(int argc, const char* const* argv, const std::map<std::string, OptionSetter>& with_value,
-                  const std::map<std::string, bool*>& flags, const std::string& help,
-                  std::vector<std::string>& operands, std::string& error) {
+                  const std::map<std::string, bool*>& flags, const std::string& help, std::vector<std::string>& operands,
+                  std::string& error) {
   bool options_done = false;
   for (int i = 0; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -225,9 +225,12 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& line, std:
       {"trace", text(line.trace)},
       {"clock", choice(line.clock, {"real", "virtual"})},
   };
-  std::map<std::string, bool*> flags = {{"mono", &line.mono},     {"headless", &line.headless},
-                                        {"window", &line.window}, {"force", &line.force},
-                                        {"help", &line.help},     {"version", &line.version}};
+  std::map<std::string, bool*> flags = {{"mono", &line.mono},
+                                        {"headless", &line.headless},
+                                        {"window", &line.window},
+                                        {"force", &line.force},
+                                        {"help", &line.help},
+                                        {"version", &line.version}};
   AddLayoutOptions(line.layout, with_value, flags);
 
   std::vector<std::string> tail;
