@@ -70,5 +70,14 @@ TEST(Documentation, EveryOptionOfTheHelpIsInTheManPageAndTheReadme) {
     EXPECT_TRUE(helped.count(listed)) << listed << " is in zeb(1)'s options but not in zeb --help";
 }
 
+TEST(Documentation, TheManPagesFormatWithoutWarnings) {
+  for (const char* page : {"zeb.1", "zeb-render.1"}) {
+    const CommandResult run = RunCommand(std::string("groff -ww -man -Tutf8 '") + ZEB_SOURCE_DIR + "/docs/" +
+                                         page + "' 2>&1 >/dev/null");
+    EXPECT_EQ(run.status, 0) << page;
+    EXPECT_EQ(run.out, "") << page;
+  }
+}
+
 }  // namespace
 }  // namespace zeb::testing
