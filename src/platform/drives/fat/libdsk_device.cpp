@@ -15,6 +15,7 @@
 
 #include "platform/drives/archive_reader.h"
 #include "platform/drives/fat/image_reader_protocol.h"
+#include "platform/plugins.h"
 
 extern char** environ;
 
@@ -45,10 +46,13 @@ struct FileCloser {
 // A file in memory, for the reader to read or write; -1 when none can be made.
 int MemoryFile(const char* name) { return ::memfd_create(name, MFD_CLOEXEC | MFD_ALLOW_SEALING); }
 
-// The reader beside the program in its build tree, else the installed one.
+// The reader of the installation the program runs from, else the one of its
+// build tree, else the one where it was to be installed.
 std::string FindReader() {
-  for (const char* path : {ZEB_IMAGE_READER_BUILT, ZEB_IMAGE_READER_INSTALLED})
-    if (::access(path, X_OK) == 0) return path;
+  for (const std::string& path :
+       {BesideProgram(ZEB_IMAGE_READER_FROM_PROGRAM), std::string(ZEB_IMAGE_READER_BUILT),
+        std::string(ZEB_IMAGE_READER_INSTALLED)})
+    if (!path.empty() && ::access(path.c_str(), X_OK) == 0) return path;
   return {};
 }
 
