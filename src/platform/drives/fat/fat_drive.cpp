@@ -463,13 +463,6 @@ bool FatDrive::ReadVolumeDetails(VolumeDetails& details) {
   return true;
 }
 
-bool FatDrive::ReadFile(const std::string& path, std::string& contents) {
-  std::string data;
-  if (!ReadFilePieces(path, [&](std::string_view piece) { data.append(piece); })) return false;
-  contents = std::move(data);
-  return true;
-}
-
 bool FatDrive::ReadFilePieces(const std::string& path, const std::function<void(std::string_view)>& take,
                               size_t max_bytes) {
   const size_t cut = path.rfind('\\');
