@@ -34,6 +34,10 @@ bool PathExists(const std::string& path) {
   return lstat(path.c_str(), &info) == 0;
 }
 
+std::string ExistsAlreadyMessage(const std::string& path) {
+  return path + " exists already (--force replaces it)";
+}
+
 bool WriteFileWhole(const std::string& path, const std::string& bytes, std::string& error) {
   const size_t slash = path.rfind('/');
   const std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
@@ -77,7 +81,7 @@ bool GrowingFile::Append(const std::string& bytes, std::string& error) {
   if (fd_ < 0) {
     fd_ = open(path_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (replace_ ? O_TRUNC : O_EXCL), 0666);
     if (fd_ < 0) {
-      error = errno == EEXIST ? path_ + " exists already (--force replaces it)"
+      error = errno == EEXIST ? ExistsAlreadyMessage(path_)
                               : "cannot write " + path_ + ": " + std::strerror(errno);
       return false;
     }
