@@ -58,16 +58,15 @@ bool TmuxZeb::Available() { return std::system("tmux -V >/dev/null 2>&1") == 0; 
 std::string TmuxZeb::Printed() const { return ReadFile(dir_ + "/printed.prn"); }
 
 std::vector<std::string> TmuxZeb::MachineArgs(const std::string& dir) {
-  return {"--printer=file:" + dir + "/printed.prn",
-          "--logo=" + std::string(ZEB_SOURCE_DIR) + "/data/MYLOGO.TXT", "--date=1994-03-07", "--seed=7"};
+  return {"--printer=file:" + dir + "/printed.prn", "--logo=" + std::string(ZEB_SOURCE_DIR) + "/data/MYLOGO.TXT",
+          "--date=1994-03-07", "--seed=7"};
 }
 
 TmuxZeb::TmuxZeb(const std::vector<std::string>& args) : TmuxZeb(args, {}, 80, 25) {}
 
 std::string TmuxZeb::Errors() const { return ReadFile(dir_ + "/stderr"); }
 
-TmuxZeb::TmuxZeb(const std::vector<std::string>& args, const std::vector<std::string>& env, int cols,
-                 int rows) {
+TmuxZeb::TmuxZeb(const std::vector<std::string>& args, const std::vector<std::string>& env, int cols, int rows) {
   static int counter = 0;
   const std::string id = std::to_string(getpid()) + "-" + std::to_string(++counter);
   dir_ = ::testing::TempDir() + "zeb-tmux-" + id;
@@ -197,9 +196,7 @@ int TmuxZeb::WaitForExit(double timeout_s) const {
   return -1;
 }
 
-bool TmuxZeb::AlternateScreen() const {
-  return TrimEnd(Tmux("display-message -p -t zeb '#{alternate_on}'")) == "1";
-}
+bool TmuxZeb::AlternateScreen() const { return TrimEnd(Tmux("display-message -p -t zeb '#{alternate_on}'")) == "1"; }
 
 std::string TmuxZeb::SttyNow() const {
   const std::string tty = TrimEnd(Tmux("display-message -p -t zeb '#{pane_tty}'"));
@@ -212,12 +209,11 @@ std::string TmuxZeb::SttyAfter() const { return TrimEnd(ReadFile(dir_ + "/stty-a
 
 std::string TmuxKeyName(int key) {
   static const std::pair<KeyCode, const char*> kNames[] = {
-      {kKeyEnter, "Enter"},      {kKeyEsc, "Escape"},      {kKeyTab, "Tab"},
-      {kKeyBackspace, "BSpace"}, {kKeyUp, "Up"},           {kKeyDown, "Down"},
-      {kKeyLeft, "Left"},        {kKeyRight, "Right"},     {kKeyHome, "Home"},
-      {kKeyEnd, "End"},          {kKeyIns, "IC"},          {kKeyDel, "DC"},
-      {kKeyShiftTab, "BTab"},    {kKeyCtrlLeft, "C-Left"}, {kKeyCtrlRight, "C-Right"},
-      {kKeyCtrlEnd, "C-End"},    {kKeyAltC, "M-c"},        {kKeyAltR, "M-r"},
+      {kKeyEnter, "Enter"},      {kKeyEsc, "Escape"},    {kKeyTab, "Tab"},         {kKeyBackspace, "BSpace"},
+      {kKeyUp, "Up"},            {kKeyDown, "Down"},     {kKeyLeft, "Left"},       {kKeyRight, "Right"},
+      {kKeyHome, "Home"},        {kKeyEnd, "End"},       {kKeyIns, "IC"},          {kKeyDel, "DC"},
+      {kKeyShiftTab, "BTab"},    {kKeyCtrlLeft, "C-Left"}, {kKeyCtrlRight, "C-Right"}, {kKeyCtrlEnd, "C-End"},
+      {kKeyAltC, "M-c"},         {kKeyAltR, "M-r"},
   };
   for (const auto& [code, name] : kNames) {
     if (code == key) return name;
@@ -251,8 +247,7 @@ void ExpectSameScreensAsHeadless(const std::string& script, const std::vector<st
       const std::vector<std::string>& expected = snapshots[dumps++].rows;
       ASSERT_TRUE(zeb.WaitForScreen(expected))
           << "With script " << script << ", screen " << dumps << " expected:\n"
-          << ShowRows(TrimmedRows(expected)) << "shown:\n"
-          << ShowRows(zeb.Screen());
+          << ShowRows(TrimmedRows(expected)) << "shown:\n" << ShowRows(zeb.Screen());
       continue;
     }
     const std::string name = TmuxKeyName(step.key);

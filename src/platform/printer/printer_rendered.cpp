@@ -64,8 +64,7 @@ class RenderedPrinter : public PrinterPort {
     const auto& pages = interpreter_.Pages();
     for (; placed_ < pages.size(); ++placed_) {
       const size_t page = placer_.Place(pages[placed_].length);
-      if (!pdf_ &&
-          std::find(unwritten_pages_.begin(), unwritten_pages_.end(), page) == unwritten_pages_.end())
+      if (!pdf_ && std::find(unwritten_pages_.begin(), unwritten_pages_.end(), page) == unwritten_pages_.end())
         unwritten_pages_.push_back(page);
     }
     for (const std::string& note : placer_.TakeNotes()) remarks_ += note + "\n";

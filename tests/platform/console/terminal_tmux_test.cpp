@@ -54,9 +54,9 @@ class TerminalInTmux : public ::testing::Test {
 // Key scripts typed in tmux; at each <dump> the pane must show what the
 // headless run's snapshot holds.
 const char* const kScreenScripts[] = {
-    "<dump><Down><Down><dump><Enter><dump>",      // the stock menu, its bar moved, then the drive menu
+    "<dump><Down><Down><dump><Enter><dump>",  // the stock menu, its bar moved, then the drive menu
     "<F2><dump><F5><F7><dump><Enter><F1><dump>",  // trapped function keys write the status words
-    "<Enter><Esc><dump>",                         // a lone Esc steps back from the drive menu
+    "<Enter><Esc><dump>",  // a lone Esc steps back from the drive menu
 };
 
 TEST_F(TerminalInTmux, ShowsTheSameScreensAsTheHeadlessRun) {
@@ -237,19 +237,18 @@ std::string CommandOutput(const std::string& command) {
 // What tmux sends for each key the program knows, caught raw in a pane and
 // decoded as zeb decodes it (with terminfo's keys for the pane's TERM).
 TEST_F(TerminalInTmux, KeysAsTmuxSendsThemDecodeToTheirDosCodes) {
-  std::vector<KeyCode> keys = {kKeyEnter, kKeyTab,      kKeyBackspace, kKeyUp,        kKeyDown,
-                               kKeyLeft,  kKeyRight,    kKeyHome,      kKeyEnd,       kKeyIns,
-                               kKeyDel,   kKeyShiftTab, kKeyCtrlLeft,  kKeyCtrlRight, kKeyCtrlEnd,
-                               kKeyAltC,  kKeyAltR,     'a',           130,           '<'};
+  std::vector<KeyCode> keys = {kKeyEnter, kKeyTab,     kKeyBackspace, kKeyUp,        kKeyDown,     kKeyLeft,
+                               kKeyRight, kKeyHome,    kKeyEnd,       kKeyIns,       kKeyDel,      kKeyShiftTab,
+                               kKeyCtrlLeft, kKeyCtrlRight, kKeyCtrlEnd, kKeyAltC,    kKeyAltR,     'a',
+                               130,       '<'};
   for (int n = 1; n <= 10; ++n) keys.push_back(FunctionKey(n));
   keys.push_back(kKeyEsc);  // last: nothing follows it to make a sequence
   const std::string dir = ::testing::TempDir() + "zeb-keys-" + std::to_string(getpid());
   std::filesystem::create_directories(dir);
   const std::string socket = "zeb-keys-" + std::to_string(getpid());
   const std::string tmux = "env -u TMUX tmux -L " + socket + " ";
-  ASSERT_EQ(std::system((tmux + "-f /dev/null new-session -d -x 80 -y 25 -s keys \"stty raw -echo; touch " +
-                         dir + "/ready; exec cat > " + dir + "/keys.bin\"")
-                            .c_str()),
+  ASSERT_EQ(std::system((tmux + "-f /dev/null new-session -d -x 80 -y 25 -s keys \"stty raw -echo; touch " + dir +
+                         "/ready; exec cat > " + dir + "/keys.bin\"").c_str()),
             0);
   for (int i = 0; i < 200 && !std::filesystem::exists(dir + "/ready"); ++i) Sleep(0.025);
   for (const KeyCode key : keys) {
