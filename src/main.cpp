@@ -28,6 +28,7 @@
 #include "platform/drive.h"
 #include "platform/drives/disk_sources.h"
 #include "platform/drives/dos_services.h"
+#include "platform/plugins.h"
 #include "platform/printer/printer_targets.h"
 #include "platform/sound/system_speaker.h"
 #include "platform/sound/tone_sinks.h"
@@ -100,7 +101,8 @@ bool IsFile(const std::string& path) {
 }
 
 // MYLOGO.TXT of the current directory in any letter case, else the copy
-// installed with the program, else the one beside the sources.
+// of the installation the program runs from, else the one where it was to
+// be installed, else the one beside the sources.
 std::string FindLogoFile() {
   if (DIR* dir = opendir(".")) {
     std::string found;
@@ -110,7 +112,8 @@ std::string FindLogoFile() {
     closedir(dir);
     if (!found.empty()) return found;
   }
-  for (const std::string dir : {ZEB_DATA_DIR, ZEB_SOURCE_DATA_DIR}) {
+  for (const std::string& dir : {BesideProgram(ZEB_DATA_DIR_FROM_PROGRAM), std::string(ZEB_DATA_DIR),
+                                 std::string(ZEB_SOURCE_DATA_DIR)}) {
     if (IsFile(dir + "/MYLOGO.TXT")) return dir + "/MYLOGO.TXT";
   }
   return {};

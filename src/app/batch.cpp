@@ -436,8 +436,9 @@ void InOrder(int count, int jobs, const std::function<DiskOutcome(int)>& work,
 std::string CatalogHelpText() {
   return R"(Usage: zeb catalog [OPTION...] DISK...
 Write the catalogue of diskettes (image files, devices or directories; an
-archive or a folder of images is each of its disks) without printing: each disk's image, format, volume and free space, and
-every file with its date, long name, SHA-256 and CRC32.
+archive or a folder of images is each of its disks) without printing: each
+disk's image, format, volume and free space, and every file with its date,
+long name, SHA-256 and CRC32.
 
   --catalog=FILE      NAME.csv and NAME-disks.csv, or one JSON document for
                       NAME.json (default: the JSON document on standard output)

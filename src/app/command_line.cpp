@@ -110,13 +110,14 @@ Print labels for 3.5-inch diskettes on Epson FX or LQ dot-matrix printers.
                       time the program comes back to the drive menu, and
                       after the last the drive is empty
   --drive-b=PATH      what is in drive B: (the same way); default empty
-  --label-a=TEXT      volume label of a directory in drive A: (empty: none)
+  --label-a=TEXT      volume label of a directory in drive A: (empty: none;
+                      default the directory's name)
   --label-b=TEXT      volume label of a directory in drive B:
   --printer=TARGET    where printer bytes go: file:PATH, device:PATH,
                       pipe:COMMAND, pdf:PATH or png:PATH (the labels drawn
-                      at true size, one PNG a label: PATH-1, PATH-2 ... or
-                      a %d in PATH), fail:timeout|paper|io
-                      (default file:zeb-labels.prn)
+                      at true size, one PNG a label, or a sheet with
+                      --sheet: PATH-1, PATH-2 ... or a %d in PATH),
+                      fail:timeout|paper|io (default file:zeb-labels.prn)
   --force             let a pdf: or png: target replace files that exist
 )" + LayoutHelpText() +
          R"(  --sound=MODE        auto, none, or wav:PATH (the sound written to a WAV

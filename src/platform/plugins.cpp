@@ -2,12 +2,25 @@
 
 #include <dlfcn.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace zeb {
 
+std::string BesideProgram(const std::string& relative) {
+  char buffer[4096];
+  const ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer);
+  if (length <= 0 || static_cast<size_t>(length) >= sizeof buffer) return {};
+  const std::string program(buffer, static_cast<size_t>(length));
+  const size_t slash = program.rfind('/');
+  if (slash == std::string::npos) return {};
+  return program.substr(0, slash + 1) + relative;
+}
+
 void* PluginEntry(const char* plugin, const char* symbol, std::string& error) {
   std::string looked;
-  for (const std::string dir : {ZEB_PLUGIN_DIR, ZEB_BUILD_PLUGIN_DIR}) {
+  for (const std::string& dir : {BesideProgram(ZEB_PLUGIN_DIR_FROM_PROGRAM), std::string(ZEB_PLUGIN_DIR),
+                                 std::string(ZEB_BUILD_PLUGIN_DIR)}) {
+    if (dir.empty()) continue;
     const std::string path = dir + "/" + plugin + ".so";
     struct stat info {};
     if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {

@@ -22,11 +22,15 @@ inline constexpr const char* kSdlPlugin = "zeb-sdl";
 /// (printer/) and the window's pictures (console/window/).
 inline constexpr const char* kDrawingPlugin = "zeb-drawing";
 
+/// The path `relative` to the folder the running program is in
+/// ("../lib/zeb" beside "bin/zeb"), or empty when that folder is unknown.
+std::string BesideProgram(const std::string& relative);
+
 /// The entry point `symbol` of the plug-in `plugin` ("zeb-sdl" for
 /// zeb-sdl.so), loaded on first use and kept loaded to the end of the
-/// program. It is looked for where the program is installed, then in the
-/// build tree it was built in. Null with a one-line message when it cannot
-/// be loaded.
+/// program. It is looked for in the installation the program runs from,
+/// then where it was to be installed, then in the build tree it was built
+/// in. Null with a one-line message when it cannot be loaded.
 void* PluginEntry(const char* plugin, const char* symbol, std::string& error);
 
 }  // namespace zeb

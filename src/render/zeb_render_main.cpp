@@ -21,7 +21,7 @@ using namespace zeb;
 using namespace zeb::render;
 
 constexpr const char* kHelp = R"(Usage: zeb-render [OPTION...] FILE.prn
-       zeb-render --calibration --sheet=NAME|FILE [OPTION...] -o OUT
+       zeb-render --calibration --sheet=NAME|FILE [OPTION...] [-o OUT]
 Draws the labels of a printer file for Epson FX or LQ printers as they
 would come out of the printer: one label per printer page, at true size,
 one PDF page a label or laid out on a sheet of labels.
@@ -40,10 +40,11 @@ one PDF page a label or laid out on a sheet of labels.
   --outline              a thin grey outline round each label
   --calibration          draw one sheet with every label's outline, a ruler
                          on each edge and the sheet's name; no FILE
+                         (default output calibration.pdf)
   --layout=label|sheet   sheet: the same as --sheet=letter (or a4 with
                          --paper=a4); label: one page a label (default)
   --paper=letter|a4      paper of --layout=sheet (default letter)
-  --dpi=N                resolution of PNG output (default 300)
+  --dpi=N                resolution of PNG output, 10-2400 (default 300)
   -o OUT, --output=OUT   OUT.pdf: one PDF; OUT.png: one PNG a label (a sheet
                          with --sheet), named OUT-1.png, OUT-2.png ... or by
                          a %d in OUT (default FILE with the extension .pdf)

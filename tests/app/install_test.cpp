@@ -1,5 +1,6 @@
-// What `cmake --install` puts in place for a desktop: ZEB in its menus,
-// starting in its window, with its icon.
+// What `cmake --install` puts in place: ZEB in a desktop's menus, starting
+// in its window, with its icon; and an installation that runs from where it
+// was put, on its own plug-ins, image reader and logo file.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -7,17 +8,25 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "support/disk_images.h"
+#include "support/render_checks.h"
 #include "support/test_machine.h"
 
 namespace zeb::testing {
 namespace {
 
-TEST(Install, PutsADesktopEntryThatStartsTheWindowAndItsIcon) {
-  const std::string prefix = ::testing::TempDir() + "zeb-install-" + std::to_string(getpid());
+// Installs the build under a fresh prefix; the prefix.
+std::string InstallUnder(const std::string& name) {
+  const std::string prefix = ::testing::TempDir() + name + "-" + std::to_string(getpid());
   std::filesystem::remove_all(prefix);
-  const std::string command = std::string("'") + ZEB_CMAKE + "' --install '" + ZEB_BUILD_DIR + "' --prefix '" +
-                              prefix + "' >/dev/null";
-  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  const std::string command = std::string("'") + ZEB_CMAKE + "' --install '" + ZEB_BUILD_DIR +
+                              "' --prefix '" + prefix + "' >/dev/null";
+  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  return prefix;
+}
+
+TEST(Install, PutsADesktopEntryThatStartsTheWindowAndItsIcon) {
+  const std::string prefix = InstallUnder("zeb-install");
   const std::string entry = ReadFile(prefix + "/share/applications/zeb.desktop");
   EXPECT_NE(entry.find("\nExec=zeb --window\n"), std::string::npos) << entry;
   EXPECT_NE(entry.find("\nIcon=zeb\n"), std::string::npos) << entry;
@@ -26,8 +35,59 @@ TEST(Install, PutsADesktopEntryThatStartsTheWindowAndItsIcon) {
   EXPECT_NE(icon.find("<svg"), std::string::npos);
   EXPECT_TRUE(std::filesystem::exists(prefix + "/bin/zeb"));
   if (std::system("desktop-file-validate --help >/dev/null 2>&1") == 0) {
-    EXPECT_EQ(std::system(("desktop-file-validate '" + prefix + "/share/applications/zeb.desktop'").c_str()), 0);
+    EXPECT_EQ(std::system(("desktop-file-validate '" + prefix + "/share/applications/zeb.desktop'").c_str()),
+              0);
   }
+  std::filesystem::remove_all(prefix);
+}
+
+// The installation lies elsewhere than the prefix it was built for, and the
+// build tree is still there: the installed program must use what was
+// installed beside it, not what it finds in the build tree.
+TEST(Install, AnInstallationElsewhereRunsOnItsOwnParts) {
+  if (!HaveImageTools()) GTEST_SKIP() << "mkfs.fat and the mtools are needed";
+  const std::string prefix = InstallUnder("zeb-moved");
+  TempFolder work;
+  bool ok = false;
+  Shell("cd " + Quoted(work.Path()) +
+            " && echo readme >README.TXT && mkfs.fat -C -n BOXED d1.img 720 >/dev/null && mcopy -i d1.img "
+            "README.TXT :: && gzip -c d1.img >d2.img.gz && printf 'IMD 1.18: not really\032' >d3.imd",
+        &ok);
+  ASSERT_TRUE(ok);
+  const std::string zeb = "cd " + Quoted(work.Path()) + " && LD_DEBUG=files " + Quoted(prefix + "/bin/zeb");
+  const std::string own = prefix + "/bin/../lib/zeb/";
+  const std::string built = std::string(ZEB_BUILD_DIR) + "/plugins/";
+
+  // The drawing plug-in draws the PDF, the archive plug-in opens the gzip'ed image.
+  CommandResult run =
+      RunCommand(zeb + " batch --stock=1 --kind=5 --printer=pdf:box.pdf d1.img d2.img.gz 2>&1");
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_NE(run.out.find("d2.img.gz: labelled, 1 file"), std::string::npos) << run.out;
+  for (const char* plugin : {"zeb-drawing.so", "zeb-archives.so"})
+    EXPECT_NE(run.out.find("file=" + own + plugin), std::string::npos)
+        << plugin << " not loaded from " << own;
+  EXPECT_EQ(run.out.find("file=" + built), std::string::npos) << "a plug-in of the build tree was loaded";
+  EXPECT_TRUE(std::filesystem::exists(work / "box.pdf"));
+
+  run = RunCommand(zeb + " catalog d1.img 2>&1 >catalog.json");
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_NE(run.out.find("file=" + own + "zeb-checksums.so"), std::string::npos) << run.out;
+  EXPECT_EQ(ReadFile(work / "catalog.json").find("\"sha256\": null"), std::string::npos);
+
+  // The image reader that runs is the installed one.
+  const std::string reader = prefix + "/libexec/zeb/zeb-image-reader";
+  WriteBytes(reader, "#!/bin/sh\ntouch " + Quoted(work / "installed-reader-ran") + "\nexit 1\n");
+  std::filesystem::permissions(reader, std::filesystem::perms::owner_all);
+  RunCommand(zeb + " batch --stock=1 --kind=5 --printer=file:box.prn d3.imd 2>&1");
+  EXPECT_TRUE(std::filesystem::exists(work / "installed-reader-ran"));
+
+  // With no MYLOGO.TXT here, the installed logo file is the one read: an
+  // altered one ends the program.
+  const std::string logo = prefix + "/share/zeb/MYLOGO.TXT";
+  WriteBytes(logo, "not the logo file\n");
+  WriteBytes(work / "keys.txt", "<Enter>");
+  run = RunCommand(zeb + " --headless --keys=keys.txt 2>&1");
+  EXPECT_EQ(run.status, 1) << run.out;
   std::filesystem::remove_all(prefix);
 }
 

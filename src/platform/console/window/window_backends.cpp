@@ -8,6 +8,12 @@
 namespace zeb {
 
 std::unique_ptr<WindowDevice> OpenSdlWindow(std::string& error) {
+  // Without a display SDL would fall back on its offscreen driver, and the
+  // window would be drawn where nobody sees it.
+  if (!DisplayAvailable()) {
+    error = "cannot open a window: there is no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+    return nullptr;
+  }
   auto* open = reinterpret_cast<SdlOpenWindow*>(PluginEntry(kSdlPlugin, kSdlOpenWindow, error));
   if (!open) {
     error = "cannot open a window: " + error;

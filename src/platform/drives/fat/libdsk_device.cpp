@@ -15,6 +15,7 @@
 
 #include "platform/drives/archive_reader.h"
 #include "platform/drives/fat/image_reader_protocol.h"
+#include "platform/plugins.h"
 
 extern char** environ;
 
@@ -43,10 +44,13 @@ int MemoryFile(const char* name) {
   return high;
 }
 
-// The reader beside the program in its build tree, else the installed one.
+// The reader of the installation the program runs from, else the one of its
+// build tree, else the one where it was to be installed.
 std::string FindReader() {
-  for (const char* path : {ZEB_IMAGE_READER_BUILT, ZEB_IMAGE_READER_INSTALLED})
-    if (::access(path, X_OK) == 0) return path;
+  for (const std::string& path :
+       {BesideProgram(ZEB_IMAGE_READER_FROM_PROGRAM), std::string(ZEB_IMAGE_READER_BUILT),
+        std::string(ZEB_IMAGE_READER_INSTALLED)})
+    if (!path.empty() && ::access(path.c_str(), X_OK) == 0) return path;
   return {};
 }
 

@@ -163,6 +163,17 @@ TEST(WindowRun, WithoutATerminalButWithADisplayZebOpensItsWindow) {
             "zeb: standard input and output must be a terminal (or run with --window or --headless)\n");
 }
 
+// Asked for a window where there is no display, zeb says so at once rather
+// than draw one that nobody sees.
+TEST(WindowRun, AWindowWithoutADisplayIsRefused) {
+  const std::string keys = ::testing::TempDir() + "/no-display-keys.txt";
+  std::ofstream(keys) << "<Enter>";
+  const ZebRun run = RunZeb({"--window", "--keys=" + keys, "--sound=none", "--printer=file:/dev/null"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err,
+            "zeb: cannot open a window: there is no display (neither DISPLAY nor WAYLAND_DISPLAY is set)\n");
+}
+
 TEST(WindowRun, WindowOptionsAreCheckedFirst) {
   for (const std::vector<std::string>& args : {std::vector<std::string>{"--window", "--headless", "--keys=x"},
                                                {"--window-dump=/tmp/x"},
