@@ -2,13 +2,7 @@
 # Labels 200 generated 1.44 MB images into one PDF sheet file, as whole
 # processes, beside `mdir -/` over the same images.
 #   bench/batch_bench.sh BUILD-DIR
-set -euo pipefail
-build=$(cd "${1:?usage: batch_bench.sh BUILD-DIR}" && pwd)
-top=$(cd "$(dirname "$0")/.." && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export MTOOLS_SKIP_CHECK=1
-PATH=$PATH:/sbin:/usr/sbin
+. "$(dirname "$0")/common.sh" "batch_bench.sh BUILD-DIR" "$@"
 for dir in SRC DOCS; do mkdir -p "$work/files/$dir"; done
 for i in $(seq 1 12); do head -c $((i * 3000)) /dev/urandom > "$work/files/FILE$i.DAT"; done
 for i in $(seq 1 6); do echo "note $i" > "$work/files/DOCS/NOTE$i.TXT"; echo "x" > "$work/files/SRC/M$i.C"; done
@@ -20,7 +14,6 @@ for i in $(seq 1 200); do
   mlabel -i "$work/disk$i.img" "::DISK$i"
   images+=("$work/disk$i.img")
 done
-now() { date +%s.%N; }
 start=$(now)
 "$build/zeb" batch --logo="$top/data/MYLOGO.TXT" --stock=4 --kind=1 --printer="file:$work/labels.prn" \
   "${images[@]}" 2>/dev/null

@@ -3,14 +3,8 @@
 # one thread and with the default pool, as whole processes, beside
 # `mdir -/` over the same images.
 #   bench/catalog_bench.sh BUILD-DIR [IMAGES]
-set -euo pipefail
-build=$(cd "${1:?usage: catalog_bench.sh BUILD-DIR [IMAGES]}" && pwd)
+. "$(dirname "$0")/common.sh" "catalog_bench.sh BUILD-DIR [IMAGES]" "$@"
 count=${2:-1000}
-top=$(cd "$(dirname "$0")/.." && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export MTOOLS_SKIP_CHECK=1
-PATH=$PATH:/sbin:/usr/sbin
 for dir in SRC DOCS "Long Names"; do mkdir -p "$work/files/$dir"; done
 for i in $(seq 1 12); do head -c $((i * 3000)) /dev/urandom > "$work/files/FILE$i.DAT"; done
 for i in $(seq 1 6); do
@@ -26,7 +20,6 @@ for i in $(seq 1 "$count"); do
   mlabel -i "$work/disk$i.img" "::DISK$i"
   images+=("$work/disk$i.img")
 done
-now() { date +%s.%N; }
 seconds() { echo "$2 - $1" | bc; }
 run() {  # run LABEL COMMAND...: times the command, prints the label and seconds
   local start end

@@ -3,13 +3,8 @@
 # does not exist and a FIFO nobody reads, 1 and 3 labels each, as whole
 # batch processes; the difference is the time of two labels.
 #   bench/dead_printer_bench.sh BUILD-DIR
-set -euo pipefail
-build=$(cd "${1:?usage: dead_printer_bench.sh BUILD-DIR}" && pwd)
-top=$(cd "$(dirname "$0")/.." && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$(dirname "$0")/common.sh" "dead_printer_bench.sh BUILD-DIR" "$@"
 mkfifo "$work/fifo"
-now() { date +%s.%N; }
 for target in device:/nonexistent/lp0 "device:$work/fifo" "file:$work/fifo"; do
   for copies in 1 3; do
     start=$(now)

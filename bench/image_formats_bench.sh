@@ -3,14 +3,8 @@
 # raw, ImageDisk, TeleDisk, CopyQM (through libdsk in zeb-image-reader),
 # gzip, xz and zip, as whole processes on one thread.
 #   bench/image_formats_bench.sh BUILD-DIR [IMAGES]
-set -euo pipefail
-build=$(cd "${1:?usage: image_formats_bench.sh BUILD-DIR [IMAGES]}" && pwd)
+. "$(dirname "$0")/common.sh" "image_formats_bench.sh BUILD-DIR [IMAGES]" "$@"
 count=${2:-200}
-top=$(cd "$(dirname "$0")/.." && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export MTOOLS_SKIP_CHECK=1
-PATH=$PATH:/sbin:/usr/sbin
 mkdir -p "$work/files/SUB"
 for i in $(seq 1 20); do head -c $((i * 2000)) /dev/urandom > "$work/files/FILE$i.DAT"; done
 for i in $(seq 1 10); do echo "note $i" > "$work/files/SUB/NOTE$i.TXT"; done
@@ -22,7 +16,6 @@ dsktrans -itype raw -otype copyqm "$work/disk.img" "$work/disk.cqm" >/dev/null
 gzip -c "$work/disk.img" > "$work/disk.img.gz"
 xz -c "$work/disk.img" > "$work/disk.img.xz"
 (cd "$work" && zip -q disk.zip disk.img)
-now() { date +%s.%N; }
 logo=$top/data/MYLOGO.TXT
 echo "$count disks of 1.44 MB in each form, 30 files each, zeb batch --jobs=1"
 reference=

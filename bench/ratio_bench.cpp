@@ -10,8 +10,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
-#include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,7 +23,7 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "run_program.h"
 
 namespace {
 
@@ -38,36 +36,8 @@ void Shell(const std::string& command) {
     throw std::runtime_error("failed: " + command);
 }
 
-struct Outcome {
-  double seconds = 0;
-  long peak_kb = 0;
-  int status = -1;
-};
-
-// Runs a program to its end, its output thrown away.
-Outcome Run(const Args& args) {
-  std::vector<char*> argv;
-  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  Outcome outcome;
-  const auto start = std::chrono::steady_clock::now();
-  pid_t pid = 0;
-  const int failed = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (failed) return outcome;
-  int status = 0;
-  rusage usage{};
-  wait4(pid, &status, 0, &usage);
-  outcome.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  outcome.peak_kb = usage.ru_maxrss;
-  outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return outcome;
-}
+using zeb::bench::Outcome;
+using zeb::bench::RunProgram;
 
 double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
@@ -82,7 +52,7 @@ std::pair<double, double> Compare(const Args& zeb, int zeb_status, const Args& r
   constexpr int kWarmUp = 10;
   std::vector<double> a, b;
   for (int i = 0; i < kWarmUp + runs; ++i) {
-    const Outcome ours = Run(zeb), theirs = Run(reference);
+    const Outcome ours = RunProgram(zeb), theirs = RunProgram(reference);
     if (ours.status != zeb_status)
       throw std::runtime_error(zeb[0] + " " + zeb[1] + " ended with " + std::to_string(ours.status));
     if (theirs.status != 0) throw std::runtime_error(reference[0] + " failed");

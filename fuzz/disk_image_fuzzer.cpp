@@ -9,25 +9,7 @@
 #include <vector>
 
 #include "platform/drives/disk_sources.h"
-
-namespace {
-
-void ReadTree(zeb::Drive& drive, const std::string& dir, int depth) {
-  std::vector<zeb::DirEntry> entries;
-  if (!drive.ListDirectory(dir, entries)) return;
-  for (const zeb::DirEntry& entry : entries) {
-    if (entry.name == "." || entry.name == "..") continue;
-    const std::string path = dir.empty() ? entry.name : dir + "\\" + entry.name;
-    if ((entry.attributes & (zeb::kAttrDirectory | zeb::kAttrVolumeLabel)) == zeb::kAttrDirectory) {
-      if (depth < 4) ReadTree(drive, path, depth + 1);
-    } else {
-      std::string contents;
-      drive.ReadFile(path, contents);
-    }
-  }
-}
-
-}  // namespace
+#include "read_tree.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string error;
@@ -36,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!drive) return 0;
   zeb::DiskFreeSpace space;
   drive->FreeSpace(space);
-  ReadTree(*drive, "", 0);
+  zeb::ReadTree(*drive, "", 4);
   const std::string problem = drive->Problem() + drive->ImageFormat();
   return 0;
 }

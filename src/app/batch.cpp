@@ -411,8 +411,15 @@ void InOrder(int count, int jobs, const std::function<DiskOutcome(int)>& work,
       std::unique_ptr<DiskOutcome> outcome = std::move(done[taken]);
       done.erase(taken);
       lock.unlock();
-      const bool go_on = take(taken, *outcome);
+      bool go_on = false;
+      std::exception_ptr thrown;
+      try {
+        go_on = take(taken, *outcome);
+      } catch (...) {
+        thrown = std::current_exception();  // the pool ends first, then it goes on
+      }
       lock.lock();
+      if (thrown) failure = thrown;
       ++taken;
       stop = stop || !go_on;
       changed.notify_all();

@@ -110,6 +110,10 @@ class Drive {
   /// read, so that every search of the scan sees the same entries and no
   /// directory is read twice.
   virtual void BeginScan() {}
+
+ protected:
+  /// ReadFile for a drive that reads its files in pieces: all of them.
+  bool ReadWholeFileInPieces(const std::string& path, std::string& contents);
 };
 
 /// The names of a drive path ("SUB\\DEEP" -> SUB, DEEP; "" -> none).

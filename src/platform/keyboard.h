@@ -36,7 +36,7 @@ constexpr int FunctionKeyNumber(KeyCode key) {
 }
 
 /// The keyboard and its buffer. Abstract so that keys can come from a person
-/// at a terminal or from a key script.
+/// at a terminal or at the window, or from a key script.
 ///
 /// A press of a trapped function key never enters the buffer: it is kept
 /// until the program takes it with TakeTrappedKey, the way the BIOS hook of

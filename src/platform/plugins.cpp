@@ -35,6 +35,7 @@ void* PluginEntry(const char* plugin, const char* symbol, std::string& error) {
       return nullptr;
     }
     if (void* entry = dlsym(handle, symbol)) return entry;
+    dlclose(handle);
     error = path + " lacks " + symbol;
     return nullptr;
   }

@@ -9,7 +9,7 @@ EventTrace::~EventTrace() {
 }
 
 bool EventTrace::Open(const std::string& path) {
-  file_ = std::fopen(path.c_str(), "w");
+  file_ = std::fopen(path.c_str(), "we");
   return file_ != nullptr;
 }
 

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <vector>
+#include <string>
 
 namespace zeb {
 
@@ -34,22 +34,29 @@ bool PathExists(const std::string& path) {
   return lstat(path.c_str(), &info) == 0;
 }
 
+std::string ExistsAlreadyMessage(const std::string& path) {
+  return path + " exists already (--force replaces it)";
+}
+
 bool WriteFileWhole(const std::string& path, const std::string& bytes, std::string& error) {
   const size_t slash = path.rfind('/');
   const std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  std::string temp = dir + "." + name + ".XXXXXX";
-  std::vector<char> buffer(temp.begin(), temp.end());
-  buffer.push_back('\0');
-  const int fd = mkstemp(buffer.data());
+  // Made anew beside the file, with the mode any new file gets (0666 less
+  // the umask, which is never changed: other threads may be making files),
+  // under a name that nothing else holds.
+  std::string temp;
+  int fd = -1;
+  for (int n = 0; fd < 0 && n < 100; ++n) {
+    temp = dir + "." + name + "." + std::to_string(getpid()) + "-" + std::to_string(n);
+    fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) break;
+  }
   if (fd < 0) {
     error = "cannot write " + path + ": " + std::strerror(errno);
     return false;
   }
-  temp = buffer.data();
-  const mode_t mask = umask(0);
-  umask(mask);
-  bool ok = fchmod(fd, 0666 & ~mask) == 0;
+  bool ok = true;
   for (size_t done = 0; ok && done < bytes.size();) {
     const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
@@ -77,7 +84,7 @@ bool GrowingFile::Append(const std::string& bytes, std::string& error) {
   if (fd_ < 0) {
     fd_ = open(path_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (replace_ ? O_TRUNC : O_EXCL), 0666);
     if (fd_ < 0) {
-      error = errno == EEXIST ? path_ + " exists already (--force replaces it)"
+      error = errno == EEXIST ? ExistsAlreadyMessage(path_)
                               : "cannot write " + path_ + ": " + std::strerror(errno);
       return false;
     }

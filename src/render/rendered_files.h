@@ -19,6 +19,8 @@ bool WriteFileWhole(const std::string& path, const std::string& bytes, std::stri
 std::string NumberedPath(const std::string& pattern, int n);
 
 bool PathExists(const std::string& path);
+/// What a run says of a file it may not replace without --force.
+std::string ExistsAlreadyMessage(const std::string& path);
 
 /// A file that grows at its end, as a PDF of incremental updates does. It is
 /// made on the first Append, over a file of that name only when `replace`

@@ -199,6 +199,23 @@ TEST(Batch, APrinterThatFailsFailsEachDisk) {
   }
 }
 
+// A printer that gives up by throwing, in the middle of the disks: the
+// pool of threads ends cleanly and the throw reaches the caller.
+TEST(Batch, APrinterThatThrowsEndsThePoolAndReachesTheCaller) {
+  struct ThrowingPrinter : PrinterPort {
+    uint8_t Send(uint8_t) override { throw std::runtime_error("gone"); }
+  } printer;
+  BatchOptions options;
+  const char* const args[] = {"--jobs=4", "--stock=4", "--kind=1", kSample.c_str()};
+  std::string error;
+  ASSERT_TRUE(ParseBatchCommandLine(4, args, options, error)) << error;
+  options.logo = kLogo;
+  options.date = {1994, 3, 7};
+  options.disks.assign(12, kSample);
+  std::ostringstream err;
+  EXPECT_THROW(RunBatch(options, printer, err, false), std::runtime_error);
+}
+
 // The wake-up and set-up that open the stream go out once, before the
 // first disk labelled, however many disks before it fail.
 TEST(Batch, DisksThatFailFirstLeaveNoTraceInTheStream) {

@@ -5,6 +5,8 @@
 #include "app/catalog.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <map>
@@ -327,6 +329,25 @@ TEST(CatalogFiles, CsvQuotesJsonEscapesAndTheDisksFileSitsBeside) {
                                                        {"a/.csv", "a/.csv-disks"},
                                                        {"box.CSV", "box-disks.CSV"}};
   for (const auto& [path, disks] : paths) EXPECT_EQ(DisksCsvPath(path), disks) << path;
+}
+
+// The temporary file is made anew: a link left at its name (in a folder
+// others may write to) leads the catalogue nowhere else.
+TEST(CatalogFiles, ALinkAtTheTemporaryNameIsNotWrittenThrough) {
+  TempFolder folder;
+  const std::string victim = folder / "victim.txt";
+  std::ofstream(victim) << "keep me";
+  const std::string temporary = folder / "c.json" + ".tmp-" + std::to_string(getpid());
+  ASSERT_EQ(symlink(victim.c_str(), temporary.c_str()), 0);
+  DiskRecord disk;
+  disk.disk = "a.img";
+  std::string error;
+  ASSERT_TRUE(WriteCatalog(folder / "c.json", {disk}, error)) << error;
+  EXPECT_EQ(testing::ReadFile(victim), "keep me");
+  struct stat info {};
+  ASSERT_EQ(lstat((folder / "c.json").c_str(), &info), 0);
+  EXPECT_TRUE(S_ISREG(info.st_mode));
+  EXPECT_EQ(nlohmann::json::parse(testing::ReadFile(folder / "c.json"))["disks"][0]["disk"], "a.img");
 }
 
 }  // namespace

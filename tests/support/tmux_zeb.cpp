@@ -227,17 +227,18 @@ std::string TmuxKeyName(int key) {
   return "";
 }
 
+std::string ShowRows(const std::vector<std::string>& rows) {
+  std::string text;
+  for (const std::string& row : rows) text += "|" + row + "\n";
+  return text;
+}
+
 void ExpectSameScreensAsHeadless(const std::string& script, const std::vector<std::string>& args) {
   std::vector<ScriptStep> steps;
   std::string error;
   ASSERT_TRUE(ParseKeyScript(script, steps, error)) << error;
   const ZebRun run = RunHeadlessZeb(script, args);
   const std::vector<Snapshot> snapshots = ParseScreenDump(run.dump);
-  const auto show = [](const std::vector<std::string>& rows) {
-    std::string text;
-    for (const std::string& row : rows) text += "|" + row + "\n";
-    return text;
-  };
   TmuxZeb zeb(args);  // typed into as keys arrive in the headless run
   size_t dumps = 0;
   for (const ScriptStep& step : steps) {
@@ -246,7 +247,7 @@ void ExpectSameScreensAsHeadless(const std::string& script, const std::vector<st
       const std::vector<std::string>& expected = snapshots[dumps++].rows;
       ASSERT_TRUE(zeb.WaitForScreen(expected))
           << "With script " << script << ", screen " << dumps << " expected:\n"
-          << show(TrimmedRows(expected)) << "shown:\n" << show(zeb.Screen());
+          << ShowRows(TrimmedRows(expected)) << "shown:\n" << ShowRows(zeb.Screen());
       continue;
     }
     const std::string name = TmuxKeyName(step.key);

@@ -73,6 +73,10 @@ class TmuxZeb {
   long sleeps_at_last_key_ = -1;
 };
 
+/// Rows of a screen as a failure message shows them: each after a bar, on a
+/// line of its own.
+std::string ShowRows(const std::vector<std::string>& rows);
+
 /// Where the socket of a tmux server started with -L name lies; tmux
 /// leaves it behind when the server is killed.
 std::string TmuxSocketPath(const std::string& name);

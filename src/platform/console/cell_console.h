@@ -1,5 +1,5 @@
 #pragma once
-// The text screen held in memory: the base of the headless and terminal consoles.
+// The text screen held in memory: the base of the headless, terminal and window consoles.
 
 #include <array>
 

@@ -94,21 +94,22 @@ std::string BaseName(const std::string& path) {
 bool ReadHead(const std::string& path, size_t limit, std::vector<uint8_t>& out, std::string& error) {
   out.assign(limit, 0);
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  int failure = fd < 0 ? errno : 0;
   size_t have = 0;
   if (fd >= 0) {
     while (have < limit) {
       const ssize_t got = ::read(fd, out.data() + have, limit - have);
       if (got < 0 && errno == EINTR) continue;
       if (got <= 0) {
-        if (got < 0) have = SIZE_MAX;
+        if (got < 0) failure = errno;
         break;
       }
       have += static_cast<size_t>(got);
     }
     ::close(fd);
   }
-  if (fd < 0 || have == SIZE_MAX) {
-    error = "cannot read " + path + ": " + std::strerror(errno);
+  if (failure != 0) {
+    error = "cannot read " + path + ": " + std::strerror(failure);
     return false;
   }
   out.resize(have);

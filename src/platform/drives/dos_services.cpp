@@ -97,13 +97,6 @@ bool LogoDrive::ListDirectory(const std::string& path, std::vector<DirEntry>& en
   return true;
 }
 
-bool LogoDrive::ReadFile(const std::string& path, std::string& contents) {
-  std::string data;
-  if (!ReadFilePieces(path, [&](std::string_view piece) { data.append(piece); })) return false;
-  contents = std::move(data);
-  return true;
-}
-
 bool LogoDrive::ReadFilePieces(const std::string& path, const std::function<void(std::string_view)>& take,
                                size_t max_bytes) {
   if (path != "MYLOGO.TXT" || path_.empty()) return false;

@@ -30,7 +30,9 @@ class LogoDrive : public Drive {
   /// path: the logo file's host path; empty or naming no file: no logo file.
   explicit LogoDrive(std::string path) : path_(std::move(path)) {}
   bool ListDirectory(const std::string& path, std::vector<DirEntry>& entries) override;
-  bool ReadFile(const std::string& path, std::string& contents) override;
+  bool ReadFile(const std::string& path, std::string& contents) override {
+    return ReadWholeFileInPieces(path, contents);
+  }
   using Drive::ReadFilePieces;
   bool ReadFilePieces(const std::string& path, const std::function<void(std::string_view)>& take,
                       size_t max_bytes) override;
@@ -45,8 +47,8 @@ class DosServices : public Dos {
  public:
   /// a, b: the diskettes in drives A: and B: (null: an empty drive);
   /// c: the current directory of the program.
-  DosServices(std::unique_ptr<Drive> a, std::unique_ptr<Drive> b, std::unique_ptr<Drive> c,
-              DosDate today, std::string command_tail);
+  DosServices(std::unique_ptr<Drive> a, std::unique_ptr<Drive> b, std::unique_ptr<Drive> c, DosDate today,
+              std::string command_tail);
 
   int CurrentDrive() override { return current_; }
   void SelectDrive(int drive) override;

@@ -1,6 +1,7 @@
 #include "platform/drive.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace zeb {
 
@@ -9,6 +10,13 @@ bool Drive::ReadFilePieces(const std::string& path, const std::function<void(std
   std::string contents;
   if (!ReadFile(path, contents)) return false;
   take(std::string_view(contents).substr(0, max_bytes));
+  return true;
+}
+
+bool Drive::ReadWholeFileInPieces(const std::string& path, std::string& contents) {
+  std::string data;
+  if (!ReadFilePieces(path, [&](std::string_view piece) { data.append(piece); })) return false;
+  contents = std::move(data);
   return true;
 }
 

@@ -366,13 +366,6 @@ bool HostDirDrive::ReadVolumeDetails(VolumeDetails& details) {
   return true;
 }
 
-bool HostDirDrive::ReadFile(const std::string& path, std::string& contents) {
-  std::string data;
-  if (!ReadFilePieces(path, [&](std::string_view piece) { data.append(piece); })) return false;
-  contents = std::move(data);
-  return true;
-}
-
 bool HostDirDrive::ReadFilePieces(const std::string& path, const std::function<void(std::string_view)>& take,
                                   size_t max_bytes) {
   const Shown* file = Find(path);

@@ -48,7 +48,9 @@ class HostDirDrive : public Drive {
   /// name made a valid label.
   HostDirDrive(std::string root, const std::string* label);
   bool ListDirectory(const std::string& path, std::vector<DirEntry>& entries) override;
-  bool ReadFile(const std::string& path, std::string& contents) override;
+  bool ReadFile(const std::string& path, std::string& contents) override {
+    return ReadWholeFileInPieces(path, contents);
+  }
   using Drive::ReadFilePieces;
   bool ReadFilePieces(const std::string& path, const std::function<void(std::string_view)>& take,
                       size_t max_bytes) override;

@@ -306,6 +306,8 @@ class PipePrinter : public PrinterPort {
     }
     fcntl(ends[1], F_SETPIPE_SZ, kPipeBytes);  // a smaller pipe still works
     errors_ = std::tmpfile();
+    // Only the command's standard error, a copy of it, outlives the start.
+    if (errors_) fcntl(fileno(errors_), F_SETFD, FD_CLOEXEC);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, ends[0], STDIN_FILENO);

@@ -17,8 +17,6 @@ namespace zeb {
 
 namespace {
 
-std::string ExistsMessage(const std::string& path) { return path + " exists already (--force replaces it)"; }
-
 /// A printer that is always ready. A label that cannot be written answers
 /// the I/O-error status on the byte that finished it; the next label tries
 /// again. A file that exists is replaced only when replace_files is set.
@@ -92,7 +90,7 @@ class RenderedPrinter : public PrinterPort {
       if (!render::DrawSheetPng(layout[page], interpreter_.Pages(), 300, bytes))
         return Failed("cannot draw the labels");
       const std::string file = NumberedPath(path_, static_cast<int>(page) + 1);
-      if (!replace_files_ && PathExists(file)) return Failed(ExistsMessage(file));
+      if (!replace_files_ && PathExists(file)) return Failed(ExistsAlreadyMessage(file));
       std::string error;
       if (!WriteFileWhole(file, bytes, error)) return Failed(error);
       number_ = std::max(number_, static_cast<int>(page) + 1);
@@ -135,7 +133,7 @@ std::unique_ptr<PrinterPort> OpenRenderedPrinter(const std::string& kind, const 
   const bool pdf = kind == "pdf";
   const std::string first = pdf ? path : NumberedPath(path, 1);
   if (!replace_files && PathExists(first)) {
-    error = ExistsMessage(first);
+    error = ExistsAlreadyMessage(first);
     return nullptr;
   }
   render::SheetOptions options;

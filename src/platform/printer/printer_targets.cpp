@@ -36,7 +36,7 @@ uint8_t FilePrinter::Failed(const std::string& what) {
 }
 
 uint8_t FilePrinter::Send(uint8_t byte) {
-  if (!file_) file_ = std::fopen(path_.c_str(), "ab");
+  if (!file_) file_ = std::fopen(path_.c_str(), "abe");  // closed on exec: no child may write to it
   if (!file_) return Failed("open");
   if (std::fputc(byte, file_) == EOF) {
     const uint8_t status = Failed("write");

@@ -16,7 +16,7 @@ WavToneSink::~WavToneSink() { Close(); }
 
 bool WavToneSink::Open(const std::string& path) {
   Close();
-  file_ = std::fopen(path.c_str(), "wb");
+  file_ = std::fopen(path.c_str(), "wbe");
   return file_ != nullptr;
 }
 

@@ -10,12 +10,6 @@
 namespace zeb::testing {
 namespace {
 
-std::string Show(const std::vector<std::string>& rows) {
-  std::string text;
-  for (const std::string& row : rows) text += "|" + row + "\n";
-  return text;
-}
-
 const std::vector<std::string> kQuickClock = {"--clock=virtual"};
 const char* const kF10 = "\x1b[21~";
 const char* const kTooSmall = "ZEB needs a terminal of at least 80 x 25";
@@ -25,11 +19,11 @@ TEST(TerminalSize, ATerminalThatHonoursTheRequestGrowsAndGetsItsSizeBack) {
   options.rows = 24;
   options.honour_resize = true;
   PtyZeb zeb(kQuickClock, options);
-  ASSERT_TRUE(zeb.WaitForText("3 in. Wraparound")) << Show(zeb.Screen());
+  ASSERT_TRUE(zeb.WaitForText("3 in. Wraparound")) << ShowRows(zeb.Screen());
   EXPECT_EQ(zeb.Rows(), 25);
   EXPECT_EQ(zeb.Output().find(kTooSmall), std::string::npos);
   zeb.Type(kF10);
-  ASSERT_TRUE(zeb.WaitForText("PRESS any key to go to DOS")) << Show(zeb.Screen());
+  ASSERT_TRUE(zeb.WaitForText("PRESS any key to go to DOS")) << ShowRows(zeb.Screen());
   zeb.Type("\r");
   EXPECT_EQ(zeb.WaitForExit(), 0);
   // Given back after the screen is left: the old size last of all.
@@ -44,16 +38,16 @@ TEST(TerminalSize, ATerminalThatIgnoresTheRequestShowsTheMessage) {
   PtyZeb::Options options;
   options.rows = 24;
   PtyZeb zeb(kQuickClock, options);
-  EXPECT_TRUE(zeb.WaitForText(std::string(kTooSmall) + "; this one is 80 x 24.")) << Show(zeb.Screen());
+  EXPECT_TRUE(zeb.WaitForText(std::string(kTooSmall) + "; this one is 80 x 24.")) << ShowRows(zeb.Screen());
   EXPECT_NE(zeb.Output().find("\x1b[8;25;80t"), std::string::npos);
 }
 
 TEST(TerminalSize, InTmuxTheMessageStaysUntilTheWindowIsLarger) {
   if (!TmuxZeb::Available()) GTEST_SKIP() << "tmux is not installed";
   TmuxZeb zeb(kQuickClock, {}, 80, 24);
-  EXPECT_TRUE(zeb.WaitForText(std::string(kTooSmall) + "; this one is 80 x 24.")) << Show(zeb.Screen());
+  EXPECT_TRUE(zeb.WaitForText(std::string(kTooSmall) + "; this one is 80 x 24.")) << ShowRows(zeb.Screen());
   zeb.Resize(80, 25);
-  EXPECT_TRUE(zeb.WaitForText("3 in. Wraparound")) << Show(zeb.Screen());
+  EXPECT_TRUE(zeb.WaitForText("3 in. Wraparound")) << ShowRows(zeb.Screen());
 }
 
 TEST(TerminalKinds, ADumbTerminalIsRefusedWithOneLine) {
@@ -77,10 +71,10 @@ TEST(TerminalKinds, ATerminalThatIsNotUtf8DrawsBoxesWithItsOwnLineCharacters) {
   for (const char* term : {"TERM=vt100", "TERM=xterm"}) {
     SCOPED_TRACE(term);
     TmuxZeb zeb(kQuickClock, {"LC_ALL=C", term}, 80, 25);
-    ASSERT_TRUE(zeb.WaitForText("3 in. Wraparound")) << Show(zeb.Screen());
+    ASSERT_TRUE(zeb.WaitForText("3 in. Wraparound")) << ShowRows(zeb.Screen());
     EXPECT_NE(zeb.ScreenWithAttributes().find("\x0elqqqqqqqqqqqqqqqqqqk"), std::string::npos)
-        << Show(zeb.Screen());
-    EXPECT_NE(zeb.Screen()[8].find("x 2 in. Flat Label x"), std::string::npos) << Show(zeb.Screen());
+        << ShowRows(zeb.Screen());
+    EXPECT_NE(zeb.Screen()[8].find("x 2 in. Flat Label x"), std::string::npos) << ShowRows(zeb.Screen());
   }
 }
 

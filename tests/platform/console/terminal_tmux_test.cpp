@@ -24,12 +24,6 @@
 namespace zeb::testing {
 namespace {
 
-std::string Show(const std::vector<std::string>& rows) {
-  std::string text;
-  for (const std::string& row : rows) text += "|" + row + "\n";
-  return text;
-}
-
 // The snapshots of a headless run of this key script (with <dump>s).
 std::vector<Snapshot> HeadlessScreens(const std::string& keys) {
   const ZebRun run = RunHeadlessZeb(keys);
@@ -46,7 +40,7 @@ const std::vector<std::string> kQuickClock = {"--clock=virtual"};
 // closing sequence, which ends at a key press.
 void Quit(const TmuxZeb& zeb, const std::string& key = "F10") {
   zeb.SendKeys(key);
-  EXPECT_TRUE(zeb.WaitForText("PRESS any key to go to DOS")) << Show(zeb.Screen());
+  EXPECT_TRUE(zeb.WaitForText("PRESS any key to go to DOS")) << ShowRows(zeb.Screen());
   zeb.SendKeys("Enter");
 }
 
@@ -80,7 +74,7 @@ TEST_F(TerminalInTmux, ALoneEscArrivesAfterItsWait) {
   const std::vector<Snapshot> start = HeadlessScreens("<dump>");
   ASSERT_FALSE(start.empty());
   TmuxZeb zeb(kQuickClock);
-  ASSERT_TRUE(zeb.WaitForScreen(start[0].rows)) << Show(zeb.Screen());
+  ASSERT_TRUE(zeb.WaitForScreen(start[0].rows)) << ShowRows(zeb.Screen());
   Quit(zeb, "Escape");  // Esc in the label stock menu ends the program
   EXPECT_EQ(zeb.WaitForExit(), 0);
 }
@@ -105,7 +99,7 @@ TEST_F(TerminalInTmux, TheTerminalIsGivenBackAsItWasHoweverZebEnds) {
   for (const Ending& ending : kEndings) {
     SCOPED_TRACE(ending.name);
     TmuxZeb zeb(kQuickClock);
-    ASSERT_TRUE(zeb.WaitForScreen(start[0].rows)) << Show(zeb.Screen());
+    ASSERT_TRUE(zeb.WaitForScreen(start[0].rows)) << ShowRows(zeb.Screen());
     EXPECT_TRUE(zeb.AlternateScreen());
     EXPECT_NE(zeb.SttyNow(), zeb.SttyBefore()) << "zeb runs with the terminal in raw mode";
     ending.end(zeb);
@@ -122,14 +116,14 @@ TEST_F(TerminalInTmux, CtrlZWhereNoStopCanHappenDoesNothing) {
   const std::vector<Snapshot> screens = HeadlessScreens("<dump><Down><dump>");
   ASSERT_EQ(screens.size(), 3u);
   TmuxZeb zeb(kQuickClock);
-  ASSERT_TRUE(zeb.WaitForScreen(screens[0].rows)) << Show(zeb.Screen());
+  ASSERT_TRUE(zeb.WaitForScreen(screens[0].rows)) << ShowRows(zeb.Screen());
   const std::string raw = zeb.SttyNow();
   zeb.SendKeys("C-z");
   Sleep(0.3);
   EXPECT_TRUE(zeb.AlternateScreen());
   EXPECT_EQ(zeb.SttyNow(), raw);
   zeb.SendKeys("Down");
-  EXPECT_TRUE(zeb.WaitForScreen(screens[1].rows)) << Show(zeb.Screen());
+  EXPECT_TRUE(zeb.WaitForScreen(screens[1].rows)) << ShowRows(zeb.Screen());
   Quit(zeb);
   EXPECT_EQ(zeb.WaitForExit(), 0);
   EXPECT_EQ(zeb.SttyAfter(), zeb.SttyBefore());
@@ -154,9 +148,9 @@ TEST(Terminal, CtrlZCanStopAJobButNotASessionLeader) {
 // virtual clock its pauses take no time, and the wait must still sleep.
 TEST_F(TerminalInTmux, TheClosingWaitOnAVirtualClockDoesNotSpin) {
   TmuxZeb zeb(kQuickClock);
-  ASSERT_TRUE(zeb.WaitForText("Label")) << Show(zeb.Screen());
+  ASSERT_TRUE(zeb.WaitForText("Label")) << ShowRows(zeb.Screen());
   zeb.SendKeys("F10");
-  ASSERT_TRUE(zeb.WaitForText("PRESS any key to go to DOS")) << Show(zeb.Screen());
+  ASSERT_TRUE(zeb.WaitForText("PRESS any key to go to DOS")) << ShowRows(zeb.Screen());
   const double before = zeb.CpuSeconds();
   Sleep(1);
   EXPECT_LT(zeb.CpuSeconds() - before, 0.1);
@@ -168,14 +162,14 @@ TEST_F(TerminalInTmux, ATerminalTooSmallSaysSoAndTheScreenComesBackWhenLarger) {
   const std::vector<Snapshot> start = HeadlessScreens("<dump>");
   ASSERT_FALSE(start.empty());
   TmuxZeb zeb(kQuickClock);
-  ASSERT_TRUE(zeb.WaitForScreen(start[0].rows)) << Show(zeb.Screen());
+  ASSERT_TRUE(zeb.WaitForScreen(start[0].rows)) << ShowRows(zeb.Screen());
   zeb.Resize(70, 20);
   bool said = false;
   for (int i = 0; i < 100 && !said; ++i, usleep(50000))
     said = zeb.Screen()[0].rfind("ZEB needs a terminal of at least 80 x 25", 0) == 0;
-  EXPECT_TRUE(said) << Show(zeb.Screen());
+  EXPECT_TRUE(said) << ShowRows(zeb.Screen());
   zeb.Resize(80, 25);
-  EXPECT_TRUE(zeb.WaitForScreen(start[0].rows)) << Show(zeb.Screen());
+  EXPECT_TRUE(zeb.WaitForScreen(start[0].rows)) << ShowRows(zeb.Screen());
   Quit(zeb);
   EXPECT_EQ(zeb.WaitForExit(), 0);
 }
@@ -216,7 +210,7 @@ TEST_F(TerminalInTmux, AMonochromeAdapterLooksLikeOne) {
     const std::vector<Snapshot> start = ParseScreenDump(RunHeadlessZeb("<dump>", args).dump);
     ASSERT_FALSE(start.empty());
     TmuxZeb zeb(args);
-    ASSERT_TRUE(zeb.WaitForScreen(start[0].rows)) << Show(zeb.Screen());
+    ASSERT_TRUE(zeb.WaitForScreen(start[0].rows)) << ShowRows(zeb.Screen());
     const std::set<std::string> backgrounds = Backgrounds(zeb.ScreenWithAttributes());
     if (mono) {
       EXPECT_EQ(backgrounds.size(), 2u) << ::testing::PrintToString(backgrounds);

@@ -2,6 +2,7 @@
 // the printer model set by the program.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -181,6 +182,22 @@ TEST(RenderedPrinter, TheProgramsPrinterModelDecidesTheUnits) {
   }
   EXPECT_NEAR(gap[0], 600.0 / 216 * 72, 0.5);
   EXPECT_NEAR(gap[1], 600.0 / 180 * 72, 0.5);
+}
+
+// A PNG is written whole under another name and renamed into place; it
+// gets the mode any new file gets, and nothing is left beside it.
+TEST(RenderedFiles, AFileWrittenWholeHasTheUmasksModeAndNoTemporaryStays) {
+  const std::string folder = FreshFolder("whole-file");
+  const mode_t saved = umask(027);
+  std::string error;
+  const bool written = WriteFileWhole(folder + "/a.png", "bytes", error);
+  umask(saved);
+  ASSERT_TRUE(written) << error;
+  struct stat info {};
+  ASSERT_EQ(stat((folder + "/a.png").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0640u);
+  EXPECT_EQ(ReadBytes(folder + "/a.png"), "bytes");
+  EXPECT_EQ(FolderNames(folder), std::vector<std::string>{"a.png"});
 }
 
 TEST(RenderedFiles, NumberedNames) {

@@ -178,6 +178,17 @@ TEST(PrinterTargets, APipeCommandGetsTheBytesAndEndsWithTheProgram) {
   std::filesystem::remove(path);
 }
 
+// The file that keeps what the command says is its standard error and
+// nothing else: no other program the run starts inherits it.
+TEST(PrinterTargets, APipeCommandHoldsItsErrorFileOnlyAsItsStandardError) {
+  auto port = Open(
+      "pipe:cat >/dev/null; t=$(readlink /proc/$$/fd/2); n=0; for f in /proc/$$/fd/*; do "
+      "[ \"$(readlink \"$f\")\" = \"$t\" ] && n=$((n + 1)); done; echo $n >&2");
+  port->Send('A');
+  port->Finish();
+  EXPECT_EQ(port->Remarks(), "1\n");
+}
+
 TEST(PrinterTargets, APipeCommandThatDiesGivesTheIoErrorStatus) {
   for (const std::string command : {"exit 0", "exit 3", "/nonexistent/command"}) {
     auto port = Open("pipe:" + command);

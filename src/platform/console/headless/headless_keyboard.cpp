@@ -20,21 +20,14 @@ void HeadlessKeyboard::Arrive(KeyCode key) {
   }
 }
 
-void HeadlessKeyboard::Press(KeyCode key) {
-  const int n = FunctionKeyNumber(key);
-  if (n > 0 && trapped_[n]) {
-    pressed_[n] = true;
-  } else {
-    buffer_.push_back(key);
-  }
-}
+void HeadlessKeyboard::Press(KeyCode key) { buffer_.Press(key); }
 
 KeyCode HeadlessKeyboard::ReadKey() {
   // A <dump> before a busy key belongs to the next wait, not to this read:
   // it must not hold the key back. The key arrives, the dump stays due.
   size_t key_step = next_;
   while (key_step < steps_.size() && steps_[key_step].kind == ScriptStep::Kind::kDump) ++key_step;
-  if (buffer_.empty() && key_step < steps_.size() && steps_[key_step].busy_reads >= 0) {
+  if (buffer_.Empty() && key_step < steps_.size() && steps_[key_step].busy_reads >= 0) {
     ++empty_reads_;
     if (empty_reads_ > steps_[key_step].busy_reads) {
       dumps_due_ += static_cast<int>(key_step - next_);
@@ -42,10 +35,7 @@ KeyCode HeadlessKeyboard::ReadKey() {
       Arrive(steps_[key_step].key);
     }
   }
-  if (buffer_.empty()) return kNoKey;
-  const KeyCode key = buffer_.front();
-  buffer_.pop_front();
-  return key;
+  return buffer_.Take();
 }
 
 void HeadlessKeyboard::TakeDumps() {
@@ -61,21 +51,6 @@ void HeadlessKeyboard::WaitForInput() {
   TakeDumps();
   if (next_ >= steps_.size()) throw ProgramEnd{3, {}};
   Arrive(steps_[next_].key);
-}
-
-void HeadlessKeyboard::SetTrap(int n, bool trapped) {
-  if (n < 1 || n > 10) return;
-  trapped_[n] = trapped;
-}
-
-int HeadlessKeyboard::TakeTrappedKey() {
-  for (int n = 1; n <= 10; ++n) {
-    if (pressed_[n]) {
-      pressed_[n] = false;
-      return n;
-    }
-  }
-  return 0;
 }
 
 size_t HeadlessKeyboard::KeysLeft() const {

@@ -1,12 +1,11 @@
 #pragma once
 // Keys from a key script, arriving when the program waits for them.
 
-#include <array>
-#include <deque>
 #include <functional>
 #include <vector>
 
 #include "platform/console/headless/key_script.h"
+#include "platform/console/key_buffer.h"
 #include "platform/keyboard.h"
 
 namespace zeb {
@@ -30,11 +29,11 @@ class HeadlessKeyboard : public Keyboard {
   void Press(KeyCode key);
 
   KeyCode ReadKey() override;
-  bool KeyWaiting() override { return !buffer_.empty(); }
-  void DiscardKeys() override { buffer_.clear(); }
+  bool KeyWaiting() override { return !buffer_.Empty(); }
+  void DiscardKeys() override { buffer_.Clear(); }
   void WaitForInput() override;
-  void SetTrap(int n, bool trapped) override;
-  int TakeTrappedKey() override;
+  void SetTrap(int n, bool trapped) override { buffer_.SetTrap(n, trapped); }
+  int TakeTrappedKey() override { return buffer_.TakeTrappedKey(); }
 
   /// Keys of the script not yet delivered.
   size_t KeysLeft() const;
@@ -48,9 +47,7 @@ class HeadlessKeyboard : public Keyboard {
   int empty_reads_ = 0;
   /// Snapshots asked for by <dump> directives that a busy key has passed.
   int dumps_due_ = 0;
-  std::deque<KeyCode> buffer_;
-  std::array<bool, 11> trapped_{};
-  std::array<bool, 11> pressed_{};
+  KeyBuffer buffer_;
   std::function<void()> dump_screen_;
   std::function<void(KeyCode)> typist_;
 };

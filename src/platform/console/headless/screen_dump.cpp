@@ -32,7 +32,7 @@ ScreenDump::~ScreenDump() {
 }
 
 bool ScreenDump::Open(const std::string& path) {
-  file_ = std::fopen(path.c_str(), "w");
+  file_ = std::fopen(path.c_str(), "we");
   return file_ != nullptr;
 }
 

@@ -30,15 +30,6 @@ KeyDecoder TerminalKeyDecoder() {
 TerminalKeyboard::TerminalKeyboard(TerminalSession& session, TerminalConsole& console, KeyDecoder decoder)
     : session_(session), console_(console), decoder_(std::move(decoder)) {}
 
-void TerminalKeyboard::Arrive(KeyCode key) {
-  const int n = FunctionKeyNumber(key);
-  if (n > 0 && trapped_[n]) {
-    pressed_[n] = true;
-  } else {
-    buffer_.push_back(key);
-  }
-}
-
 void TerminalKeyboard::Pump() {
   const Clock::time_point now = Clock::now();
   char bytes[256];
@@ -54,32 +45,25 @@ void TerminalKeyboard::Pump() {
   if (!got && decoder_.Holding())
     decoder_.Timeout(std::chrono::duration<double, std::milli>(now - last_pump_).count(), decoded_);
   last_pump_ = now;
-  for (const KeyCode key : decoded_) Arrive(key);
+  for (const KeyCode key : decoded_) buffer_.Press(key);
   decoded_.clear();
-}
-
-bool TerminalKeyboard::TrapPressed() const {
-  return std::any_of(pressed_.begin(), pressed_.end(), [](bool pressed) { return pressed; });
 }
 
 KeyCode TerminalKeyboard::ReadKey() {
   console_.RefreshIfOlder(kBusyFrameAge);
   Pump();
-  if (buffer_.empty()) return kNoKey;
-  const KeyCode key = buffer_.front();
-  buffer_.pop_front();
-  return key;
+  return buffer_.Take();
 }
 
 bool TerminalKeyboard::KeyWaiting() {
   console_.RefreshIfOlder(kBusyFrameAge);
   Pump();
-  return !buffer_.empty();
+  return !buffer_.Empty();
 }
 
 void TerminalKeyboard::DiscardKeys() {
   Pump();
-  buffer_.clear();
+  buffer_.Clear();
 }
 
 int TerminalKeyboard::NextTimeoutMs() const {
@@ -95,7 +79,7 @@ int TerminalKeyboard::NextTimeoutMs() const {
 void TerminalKeyboard::WaitForInput() {
   for (;;) {
     Pump();
-    if (!buffer_.empty() || TrapPressed()) return;
+    if (!buffer_.Empty() || buffer_.TrapPressed()) return;
     console_.Refresh();
     pollfd fds[2] = {{session_.InputFd(), POLLIN, 0}, {session_.SignalFd(), POLLIN, 0}};
     const int ready = poll(fds, 2, NextTimeoutMs());
@@ -113,23 +97,14 @@ void TerminalKeyboard::WaitForInputWhileBusy() {
   }
 }
 
-void TerminalKeyboard::SetTrap(int n, bool trapped) {
-  if (n < 1 || n > 10) return;
-  trapped_[n] = trapped;
-}
+void TerminalKeyboard::SetTrap(int n, bool trapped) { buffer_.SetTrap(n, trapped); }
 
 int TerminalKeyboard::TakeTrappedKey() {
   // Asked between any two steps of the program: the screen stays live
   // while it runs without reading a key.
   console_.RefreshIfOlder(kBusyFrameAge);
   Pump();
-  for (int n = 1; n <= 10; ++n) {
-    if (pressed_[n]) {
-      pressed_[n] = false;
-      return n;
-    }
-  }
-  return 0;
+  return buffer_.TakeTrappedKey();
 }
 
 }  // namespace zeb

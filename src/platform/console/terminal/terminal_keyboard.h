@@ -1,11 +1,10 @@
 #pragma once
 // The keyboard of a person at a terminal.
 
-#include <array>
 #include <chrono>
-#include <deque>
 #include <vector>
 
+#include "platform/console/key_buffer.h"
 #include "platform/console/terminal/key_decoder.h"
 #include "platform/console/terminal/terminal_console.h"
 #include "platform/console/terminal/terminal_session.h"
@@ -43,8 +42,6 @@ class TerminalKeyboard : public Keyboard {
   using Clock = std::chrono::steady_clock;
   /// Reads and decodes what the terminal has sent; serves the Esc wait.
   void Pump();
-  void Arrive(KeyCode key);
-  bool TrapPressed() const;
   /// Milliseconds until the next timer is due; -1 for none.
   int NextTimeoutMs() const;
 
@@ -52,10 +49,8 @@ class TerminalKeyboard : public Keyboard {
   TerminalConsole& console_;
   KeyDecoder decoder_;
   Clock::time_point last_pump_ = Clock::now();
-  std::deque<KeyCode> buffer_;
+  KeyBuffer buffer_;
   std::vector<KeyCode> decoded_;
-  std::array<bool, 11> trapped_{};
-  std::array<bool, 11> pressed_{};
   bool virtual_clock_ = false;
 };
 

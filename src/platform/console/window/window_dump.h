@@ -27,7 +27,6 @@ class WindowDump {
  public:
   /// False when the folder cannot be made or written to.
   bool Open(const std::string& dir);
-  bool IsOpen() const { return !dir_.empty(); }
   void Write(const WindowConsole& console);
 
  private:

@@ -23,44 +23,30 @@ WindowKeyboard::WindowKeyboard(WindowDevice& device, WindowConsole& console)
 void WindowKeyboard::Pump(int timeout_ms) {
   pressed_keys_.clear();
   if (!device_.Wait(timeout_ms, pressed_keys_)) throw WindowClosed();
-  for (const KeyCode key : pressed_keys_) {
-    const int n = FunctionKeyNumber(key);
-    if (n > 0 && trapped_[n]) {
-      pressed_[n] = true;
-    } else {
-      buffer_.push_back(key);
-    }
-  }
-}
-
-bool WindowKeyboard::TrapPressed() const {
-  return std::any_of(pressed_.begin(), pressed_.end(), [](bool pressed) { return pressed; });
+  for (const KeyCode key : pressed_keys_) buffer_.Press(key);
 }
 
 KeyCode WindowKeyboard::ReadKey() {
   console_.RefreshIfOlder(kBusyFrameAge);
   Pump(0);
-  if (buffer_.empty()) return kNoKey;
-  const KeyCode key = buffer_.front();
-  buffer_.pop_front();
-  return key;
+  return buffer_.Take();
 }
 
 bool WindowKeyboard::KeyWaiting() {
   console_.RefreshIfOlder(kBusyFrameAge);
   Pump(0);
-  return !buffer_.empty();
+  return !buffer_.Empty();
 }
 
 void WindowKeyboard::DiscardKeys() {
   Pump(0);
-  buffer_.clear();
+  buffer_.Clear();
 }
 
 void WindowKeyboard::WaitForInput() {
   for (;;) {
     Pump(0);
-    if (!buffer_.empty() || TrapPressed()) return;
+    if (!buffer_.Empty() || buffer_.TrapPressed()) return;
     console_.Refresh();
     int timeout_ms = -1;
     if (const auto blink = console_.NextBlink()) {
@@ -69,7 +55,7 @@ void WindowKeyboard::WaitForInput() {
       timeout_ms = static_cast<int>(std::ceil(std::max(0.0, ms))) + 1;
     }
     Pump(timeout_ms);
-    if (!buffer_.empty() || TrapPressed()) return;
+    if (!buffer_.Empty() || buffer_.TrapPressed()) return;
   }
 }
 
@@ -81,23 +67,14 @@ void WindowKeyboard::WaitForInputWhileBusy() {
   }
 }
 
-void WindowKeyboard::SetTrap(int n, bool trapped) {
-  if (n < 1 || n > 10) return;
-  trapped_[n] = trapped;
-}
+void WindowKeyboard::SetTrap(int n, bool trapped) { buffer_.SetTrap(n, trapped); }
 
 int WindowKeyboard::TakeTrappedKey() {
   // Asked between any two steps of the program: the window stays live
   // while it runs without reading a key.
   console_.RefreshIfOlder(kBusyFrameAge);
   Pump(0);
-  for (int n = 1; n <= 10; ++n) {
-    if (pressed_[n]) {
-      pressed_[n] = false;
-      return n;
-    }
-  }
-  return 0;
+  return buffer_.TakeTrappedKey();
 }
 
 }  // namespace zeb

@@ -1,10 +1,9 @@
 #pragma once
 // The keyboard of a person at the window.
 
-#include <array>
-#include <deque>
 #include <vector>
 
+#include "platform/console/key_buffer.h"
 #include "platform/console/window/window_console.h"
 #include "platform/console/window/window_device.h"
 #include "platform/keyboard.h"
@@ -38,14 +37,11 @@ class WindowKeyboard : public Keyboard {
  private:
   /// Takes the window's events, waiting up to timeout_ms for the first.
   void Pump(int timeout_ms);
-  bool TrapPressed() const;
 
   WindowDevice& device_;
   WindowConsole& console_;
-  std::deque<KeyCode> buffer_;
+  KeyBuffer buffer_;
   std::vector<KeyCode> pressed_keys_;
-  std::array<bool, 11> trapped_{};
-  std::array<bool, 11> pressed_{};
   bool virtual_clock_ = false;
 };
 

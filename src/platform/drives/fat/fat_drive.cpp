@@ -22,8 +22,9 @@ constexpr uint32_t kMaxFat16Clusters = 65524;
 constexpr uint32_t kMaxDirectoryBytes = 65536 * kEntryBytes;
 
 // Directory entry offsets: 0 name (8 + 3), 11 attributes, 22 time and
-// 24 date (16 bits each), 26 start cluster (16 bits), 28 size (32 bits). First name byte 0: end of the
-// directory; E5h: deleted; 05h: stands for a name beginning with E5h.
+// 24 date (16 bits each), 26 start cluster (16 bits), 28 size (32 bits).
+// First name byte 0: end of the directory; E5h: deleted; 05h: stands for a
+// name beginning with E5h.
 constexpr uint8_t kEndOfDirectory = 0x00;
 constexpr uint8_t kDeleted = 0xE5;
 constexpr uint8_t kStandsForE5 = 0x05;
@@ -460,13 +461,6 @@ bool FatDrive::ReadVolumeDetails(VolumeDetails& details) {
   details.sectors_per_cluster = g.sectors_per_cluster;
   details.total_sectors = g.total_sectors;
   details.clusters = g.cluster_count;
-  return true;
-}
-
-bool FatDrive::ReadFile(const std::string& path, std::string& contents) {
-  std::string data;
-  if (!ReadFilePieces(path, [&](std::string_view piece) { data.append(piece); })) return false;
-  contents = std::move(data);
   return true;
 }
 

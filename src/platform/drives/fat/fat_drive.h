@@ -51,7 +51,9 @@ class FatDrive : public Drive {
         image_name_(std::move(image_name)),
         image_format_(std::move(image_format)) {}
   bool ListDirectory(const std::string& path, std::vector<DirEntry>& entries) override;
-  bool ReadFile(const std::string& path, std::string& contents) override;
+  bool ReadFile(const std::string& path, std::string& contents) override {
+    return ReadWholeFileInPieces(path, contents);
+  }
   using Drive::ReadFilePieces;
   bool ReadFilePieces(const std::string& path, const std::function<void(std::string_view)>& take,
                       size_t max_bytes) override;

@@ -28,18 +28,6 @@ using namespace zeb::image_reader;
 /// inside the buffer.
 constexpr size_t kScratchBytes = 65536;
 
-bool WriteAll(int fd, const void* data, size_t size) {
-  const auto* bytes = static_cast<const uint8_t*>(data);
-  while (size > 0) {
-    const ssize_t done = ::write(fd, bytes, size);
-    if (done < 0 && errno == EINTR) continue;
-    if (done <= 0) return false;
-    bytes += done;
-    size -= static_cast<size_t>(done);
-  }
-  return true;
-}
-
 void Quiet(const char*) {}
 void QuietEnd() {}
 

@@ -6,7 +6,9 @@
 // and the 512 bytes; its exit status tells how it went.
 
 #include <sys/resource.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 
@@ -53,5 +55,18 @@ struct Header {
   uint32_t sectors = 0;
   uint32_t sector_bytes = kDeviceSectorBytes;
 };
+
+/// Writes all of data to fd, through interrupted and partial writes.
+inline bool WriteAll(int fd, const void* data, size_t size) {
+  const auto* bytes = static_cast<const uint8_t*>(data);
+  while (size > 0) {
+    const ssize_t done = ::write(fd, bytes, size);
+    if (done < 0 && errno == EINTR) continue;
+    if (done <= 0) return false;
+    bytes += done;
+    size -= static_cast<size_t>(done);
+  }
+  return true;
+}
 
 }  // namespace zeb::image_reader

@@ -25,17 +25,6 @@ namespace {
 
 using namespace image_reader;
 
-bool WriteAll(int fd, const uint8_t* bytes, size_t size) {
-  while (size > 0) {
-    const ssize_t done = ::write(fd, bytes, size);
-    if (done < 0 && errno == EINTR) continue;
-    if (done <= 0) return false;
-    bytes += done;
-    size -= static_cast<size_t>(done);
-  }
-  return true;
-}
-
 struct FileCloser {
   int fd = -1;
   ~FileCloser() {
@@ -44,7 +33,16 @@ struct FileCloser {
 };
 
 // A file in memory, for the reader to read or write; -1 when none can be made.
-int MemoryFile(const char* name) { return ::memfd_create(name, MFD_CLOEXEC | MFD_ALLOW_SEALING); }
+// Its descriptor is above the two the reader gets them on, so that placing
+// one of them there cannot close the other (descriptors another thread
+// frees come back in any order).
+int MemoryFile(const char* name) {
+  const int fd = ::memfd_create(name, MFD_CLOEXEC | MFD_ALLOW_SEALING);
+  if (fd < 0 || fd > kOutputFd) return fd;
+  const int high = ::fcntl(fd, F_DUPFD_CLOEXEC, kOutputFd + 1);
+  ::close(fd);
+  return high;
+}
 
 // The reader of the installation the program runs from, else the one of its
 // build tree, else the one where it was to be installed.
