@@ -18,8 +18,11 @@ std::string BesideProgram(const std::string& relative) {
 
 void* PluginEntry(const char* plugin, const char* symbol, std::string& error) {
   std::string looked;
-  for (const std::string& dir : {BesideProgram(ZEB_PLUGIN_DIR_FROM_PROGRAM), std::string(ZEB_PLUGIN_DIR),
-                                 std::string(ZEB_BUILD_PLUGIN_DIR)}) {
+  // The installation the program runs from, else its build tree, else where
+  // it was to be installed: the same order as the image reader's, so that a
+  // program in its build tree never loads an older installed copy.
+  for (const std::string& dir : {BesideProgram(ZEB_PLUGIN_DIR_FROM_PROGRAM), std::string(ZEB_BUILD_PLUGIN_DIR),
+                                 std::string(ZEB_PLUGIN_DIR)}) {
     if (dir.empty()) continue;
     const std::string path = dir + "/" + plugin + ".so";
     struct stat info {};

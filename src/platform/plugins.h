@@ -29,8 +29,8 @@ std::string BesideProgram(const std::string& relative);
 /// The entry point `symbol` of the plug-in `plugin` ("zeb-sdl" for
 /// zeb-sdl.so), loaded on first use and kept loaded to the end of the
 /// program. It is looked for in the installation the program runs from,
-/// then where it was to be installed, then in the build tree it was built
-/// in. Null with a one-line message when it cannot be loaded.
+/// then in the build tree it was built in, then where it was to be
+/// installed. Null with a one-line message when it cannot be loaded.
 void* PluginEntry(const char* plugin, const char* symbol, std::string& error);
 
 }  // namespace zeb
