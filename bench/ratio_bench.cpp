@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_tree.h"
 #include "run_program.h"
 
 namespace {
@@ -66,26 +67,6 @@ std::pair<double, double> Compare(const Args& zeb, int zeb_status, const Args& r
 
 void Row(const char* what, double ours, double theirs, const char* goal) {
   std::printf("%-52s %9.2f ms %9.2f ms %7.2f   %s\n", what, ours * 1e3, theirs * 1e3, ours / theirs, goal);
-}
-
-// Root: 30 files; ten directories with three subdirectories each: 40
-// directories of 18 files, 750 files in all, each a few hundred bytes.
-void FillTree(const fs::path& top) {
-  const auto write = [](const fs::path& file, int n) {
-    std::ofstream(file) << std::string(100 + (n * 37) % 400, static_cast<char>('a' + n % 26)) << "\r\n";
-  };
-  int n = 0;
-  for (int i = 1; i <= 30; ++i) write(top / ("ROOT" + std::to_string(i) + ".TXT"), ++n);
-  for (int d = 1; d <= 10; ++d) {
-    const fs::path dir = top / ((d < 10 ? "D0" : "D") + std::to_string(d));
-    for (const fs::path& sub : {dir, dir / "S1", dir / "S2", dir / "S3"}) {
-      fs::create_directories(sub);
-      for (int f = 1; f <= 18; ++f) {
-        ++n;
-        write(sub / ("F" + std::to_string(f) + "_" + std::to_string(n % 97) + ".DAT"), n);
-      }
-    }
-  }
 }
 
 // The bytes zeb writes to a terminal until it has been quiet for a while.
@@ -140,7 +121,7 @@ int main(int argc, char** argv) {
   const fs::path dir = fs::temp_directory_path() / ("zeb-ratio-bench-" + std::to_string(getpid()));
   try {
     fs::create_directories(dir / "tree");
-    FillTree(dir / "tree");
+    zeb::bench::FillTree(dir / "tree");
     const std::string image = (dir / "scan.img").string(), tree = (dir / "tree").string();
     Shell("mkfs.fat -C -n BENCH '" + image + "' 1440 >/dev/null");
     Shell("cd '" + tree + "' && mcopy -s -i '" + image + "' * ::/");

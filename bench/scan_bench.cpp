@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_tree.h"
 #include "run_program.h"
 
 namespace {
@@ -30,36 +31,13 @@ void Shell(const std::string& command) {
   if (std::system(command.c_str()) != 0) throw std::runtime_error("failed: " + command);
 }
 
-// Root: 30 files; ten directories D01..D10 with three subdirectories each:
-// 40 directories of 18 files, 750 files in all, each a few hundred bytes.
-void FillTree(const fs::path& top) {
-  const auto write = [](const fs::path& file, int n) {
-    std::ofstream(file) << std::string(100 + (n * 37) % 400, static_cast<char>('a' + n % 26)) << "\r\n";
-  };
-  int n = 0;
-  for (int i = 1; i <= 30; ++i) write(top / ("ROOT" + std::to_string(i) + ".TXT"), ++n);
-  for (int d = 1; d <= 10; ++d) {
-    const fs::path dir = top / ((d < 10 ? "D0" : "D") + std::to_string(d));
-    std::vector<fs::path> dirs = {dir, dir / "S1", dir / "S2", dir / "S3"};
-    for (const fs::path& sub : dirs) {
-      fs::create_directories(sub);
-      for (int f = 1; f <= 18; ++f) {
-        ++n;
-        char name[16];
-        std::snprintf(name, sizeof name, "F%d_%d.DAT", f, n % 97);
-        write(sub / name, n);
-      }
-    }
-  }
-}
-
 const Workplace& Place() {
   static const Workplace place = [] {
     Workplace p;
     p.dir = fs::temp_directory_path() / ("zeb-bench-" + std::to_string(getpid()));
     fs::remove_all(p.dir);
     fs::create_directories(p.dir / "tree");
-    FillTree(p.dir / "tree");
+    zeb::bench::FillTree(p.dir / "tree");
     p.image = p.dir / "scan.img";
     Shell("mkfs.fat -C -n BENCH '" + p.image.string() + "' 1440 >/dev/null");
     Shell("cd '" + (p.dir / "tree").string() + "' && MTOOLS_SKIP_CHECK=1 mcopy -s -i '" + p.image.string() +

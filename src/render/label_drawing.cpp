@@ -403,8 +403,11 @@ bool DrawSheetPng(const SheetPage& sheet, const std::vector<PrintedPage>& labels
 }
 
 bool DrawPng(const PrintedPage& page, const DrawOptions& options, std::string& png) {
-  SheetOptions alone = options.sheet;
-  alone.sheet.reset();
+  // The label on a page of its own: the sheet's moves and outline, no sheet.
+  SheetOptions alone;
+  alone.offset_x = options.sheet.offset_x;
+  alone.offset_y = options.sheet.offset_y;
+  alone.outline = options.sheet.outline;
   SheetPlacer placer(alone);
   placer.Place(page.length);
   return DrawSheetPng(placer.Pages().front(), {page}, options.png_dpi, png);

@@ -39,4 +39,35 @@ int KeyBuffer::TakeTrappedKey() {
   return 0;
 }
 
+KeyCode ScreenKeyboard::ReadKey() {
+  KeepScreenLive();
+  Poll();
+  return buffer_.Take();
+}
+
+bool ScreenKeyboard::KeyWaiting() {
+  KeepScreenLive();
+  Poll();
+  return !buffer_.Empty();
+}
+
+void ScreenKeyboard::DiscardKeys() {
+  Poll();
+  buffer_.Clear();
+}
+
+void ScreenKeyboard::WaitForInputWhileBusy() {
+  if (virtual_clock_) {
+    WaitForInput();
+  } else {
+    Poll();
+  }
+}
+
+int ScreenKeyboard::TakeTrappedKey() {
+  KeepScreenLive();
+  Poll();
+  return buffer_.TakeTrappedKey();
+}
+
 }  // namespace zeb

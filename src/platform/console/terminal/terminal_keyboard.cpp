@@ -13,14 +13,6 @@
 
 namespace zeb {
 
-namespace {
-
-// While the program is busy (it reads keys without waiting, or serves the
-// function keys between two steps), the screen is still drawn this often.
-constexpr auto kBusyFrameAge = std::chrono::milliseconds(40);
-
-}  // namespace
-
 KeyDecoder TerminalKeyDecoder() {
   KeyDecoder decoder(EscapeWaitMs(std::getenv("ESCDELAY")));
   for (const KeySequence& sequence : TerminfoKeySequences()) decoder.Add(sequence.bytes, sequence.key);
@@ -49,23 +41,6 @@ void TerminalKeyboard::Pump() {
   decoded_.clear();
 }
 
-KeyCode TerminalKeyboard::ReadKey() {
-  console_.RefreshIfOlder(kBusyFrameAge);
-  Pump();
-  return buffer_.Take();
-}
-
-bool TerminalKeyboard::KeyWaiting() {
-  console_.RefreshIfOlder(kBusyFrameAge);
-  Pump();
-  return !buffer_.Empty();
-}
-
-void TerminalKeyboard::DiscardKeys() {
-  Pump();
-  buffer_.Clear();
-}
-
 int TerminalKeyboard::NextTimeoutMs() const {
   double ms = -1;
   if (decoder_.Holding()) ms = decoder_.WaitLeftMs();
@@ -87,24 +62,6 @@ void TerminalKeyboard::WaitForInput() {
     if (ready > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)))
       throw ProgramEnd{129, "the terminal has gone away"};
   }
-}
-
-void TerminalKeyboard::WaitForInputWhileBusy() {
-  if (virtual_clock_) {
-    WaitForInput();
-  } else {
-    Pump();
-  }
-}
-
-void TerminalKeyboard::SetTrap(int n, bool trapped) { buffer_.SetTrap(n, trapped); }
-
-int TerminalKeyboard::TakeTrappedKey() {
-  // Asked between any two steps of the program: the screen stays live
-  // while it runs without reading a key.
-  console_.RefreshIfOlder(kBusyFrameAge);
-  Pump();
-  return buffer_.TakeTrappedKey();
 }
 
 }  // namespace zeb

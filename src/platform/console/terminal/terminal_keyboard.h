@@ -21,22 +21,15 @@ KeyDecoder TerminalKeyDecoder();
 /// what the terminal has sent so far without waiting; WaitForInput blocks in
 /// poll() on the terminal and the signal pipe until a key comes or a timer
 /// (blink, the Esc wait) is due, so a waiting program uses no CPU.
-class TerminalKeyboard : public Keyboard {
+class TerminalKeyboard : public ScreenKeyboard {
  public:
   TerminalKeyboard(TerminalSession& session, TerminalConsole& console, KeyDecoder decoder);
 
-  KeyCode ReadKey() override;
-  bool KeyWaiting() override;
-  void DiscardKeys() override;
   void WaitForInput() override;
-  /// Keys come by themselves: the busy program (the closing flicker) goes
-  /// on, its own pauses taking the time. On a virtual clock they take none:
-  /// then this waits like WaitForInput, so that the program does not spin.
-  void WaitForInputWhileBusy() override;
-  /// The program's pauses take no real time (--clock=virtual).
-  void SetVirtualClock(bool virtual_clock) { virtual_clock_ = virtual_clock; }
-  void SetTrap(int n, bool trapped) override;
-  int TakeTrappedKey() override;
+
+ protected:
+  void Poll() override { Pump(); }
+  void KeepScreenLive() override { console_.RefreshIfOlder(kBusyFrameAge); }
 
  private:
   using Clock = std::chrono::steady_clock;
@@ -49,9 +42,7 @@ class TerminalKeyboard : public Keyboard {
   TerminalConsole& console_;
   KeyDecoder decoder_;
   Clock::time_point last_pump_ = Clock::now();
-  KeyBuffer buffer_;
   std::vector<KeyCode> decoded_;
-  bool virtual_clock_ = false;
 };
 
 }  // namespace zeb

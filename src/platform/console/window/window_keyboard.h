@@ -17,22 +17,15 @@ namespace zeb {
 /// sleeps until a key comes or a blink is due, so a waiting program uses
 /// no CPU. Closing the window ends the program at once (status 0, no
 /// closing sequence), the way a signal ends it in a terminal.
-class WindowKeyboard : public Keyboard {
+class WindowKeyboard : public ScreenKeyboard {
  public:
   WindowKeyboard(WindowDevice& device, WindowConsole& console);
 
-  KeyCode ReadKey() override;
-  bool KeyWaiting() override;
-  void DiscardKeys() override;
   void WaitForInput() override;
-  /// Keys come by themselves: the busy program (the closing flicker) goes on;
-  /// with the virtual clock its pauses take no time, so this waits like
-  /// WaitForInput, so that the program does not spin.
-  void WaitForInputWhileBusy() override;
-  /// The program's pauses take no real time (--clock=virtual).
-  void SetVirtualClock(bool virtual_clock) { virtual_clock_ = virtual_clock; }
-  void SetTrap(int n, bool trapped) override;
-  int TakeTrappedKey() override;
+
+ protected:
+  void Poll() override { Pump(0); }
+  void KeepScreenLive() override { console_.RefreshIfOlder(kBusyFrameAge); }
 
  private:
   /// Takes the window's events, waiting up to timeout_ms for the first.
@@ -40,9 +33,7 @@ class WindowKeyboard : public Keyboard {
 
   WindowDevice& device_;
   WindowConsole& console_;
-  KeyBuffer buffer_;
   std::vector<KeyCode> pressed_keys_;
-  bool virtual_clock_ = false;
 };
 
 /// What the window says when it has been closed: the end of the program.
