@@ -445,7 +445,10 @@ long name, SHA-256 and CRC32.
   --jobs=N            read N disks at a time (default: the number of processors)
   --force             let the catalogue replace files that exist
 
-Exit status: 0 every disk read, 1 a disk could not be read, 2 a usage error.
+A disk read with damage, or not read, says so on a line of its own.
+
+Exit status: 0 every disk read whole, 1 a disk could not be read or was
+damaged, 2 a usage error.
 )";
 }
 
@@ -565,7 +568,7 @@ bool CatalogMayBeWritten(const BatchOptions& options, std::ostream& err) {
 int RunCatalog(const BatchOptions& options, std::ostream& out, std::ostream& err, bool progress) {
   if (!CatalogMayBeWritten(options, err)) return 2;
   std::vector<DiskRecord> catalog;
-  int read = 0;
+  int read = 0, damaged = 0;
   // An archive of images, or a folder of them, is each of its disks.
   const std::vector<DiskSource> disks = ExpandDiskArguments(options.disks);
   const int total = static_cast<int>(disks.size());
@@ -577,17 +580,19 @@ int RunCatalog(const BatchOptions& options, std::ostream& out, std::ostream& err
         if (progress)
           err << "\r\x1B[K"
               << "disk " << k + 1 << " of " << total << ": " << Escaped(record.disk) << std::flush;
-        if (record.ok) {
-          ++read;
-        } else {
+        if (record.ok) ++read;
+        if (record.ok && !record.damage.empty()) ++damaged;
+        if (!record.ok || !record.damage.empty()) {
           if (progress) err << "\r\x1B[K";
-          err << Escaped(record.disk + ": failed: " + record.reason) << "\n";
+          err << Escaped(record.disk + (record.ok ? ": damaged: " + record.damage : ": failed: " + record.reason))
+              << "\n";
         }
         catalog.push_back(std::move(record));
         return true;
       });
   if (progress) err << "\r\x1B[K";
-  err << read << " disk" << (read == 1 ? "" : "s") << " catalogued, " << total - read << " failed\n";
+  err << read << " disk" << (read == 1 ? "" : "s") << " catalogued, "
+      << (damaged > 0 ? std::to_string(damaged) + " damaged, " : "") << total - read << " failed\n";
   std::string error;
   if (options.catalog.empty()) {
     out << CatalogJson(catalog) << std::flush;
@@ -597,7 +602,7 @@ int RunCatalog(const BatchOptions& options, std::ostream& out, std::ostream& err
   } else {
     err << Escaped("zeb: catalogue written to " + CatalogFilesText(options.catalog)) << "\n";
   }
-  return read < total ? 1 : 0;
+  return read < total || damaged > 0 ? 1 : 0;
 }
 
 int RunBatch(const BatchOptions& options, PrinterPort& printer, std::ostream& err, bool progress) {

@@ -201,9 +201,11 @@ std::vector<Column> DiskColumns(const DiskRecord& d) {
   if (d.has_volume && v.has_serial)
     std::snprintf(serial, sizeof serial, "%04X-%04X", static_cast<unsigned>(v.serial >> 16),
                   static_cast<unsigned>(v.serial & 0xFFFF));
+  // A disk read (or labelled) with damage says so, the damage its reason.
+  const bool damaged = d.ok && !d.damage.empty();
   return {{"disk", d.disk},
-          {"status", d.ok ? "ok" : "failed"},
-          {"reason", d.reason},
+          {"status", damaged ? "damaged" : d.ok ? "ok" : "failed"},
+          {"reason", damaged ? d.damage : d.reason},
           {"image_name", d.image_name},
           {"image_format", d.image_format},
           {"image_sha256", d.image_sha256},

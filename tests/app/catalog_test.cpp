@@ -296,6 +296,46 @@ TEST_F(ArchiveBox, WithoutAFileTheJsonDocumentGoesToStandardOutput) {
   }
 }
 
+// A chain that goes on after its file's last needed cluster: the contents
+// read whole, the FAT is damaged, and every form of the catalogue says so.
+TEST(CatalogDamage, AChainThatLoopsAfterTheFileIsDamageInEveryForm) {
+  if (!testing::HaveImageTools()) GTEST_SKIP() << "mkfs.fat and the mtools are needed";
+  TempFolder f;
+  const std::string image = f / "loop.img";
+  bool ok = false;
+  Shell("cd " + Quoted(f.Path()) + " && head -c 1500 /dev/urandom > A.TXT && mkfs.fat -C loop.img 1440 >/dev/null" +
+            " && mcopy -i loop.img A.TXT ::",
+        &ok);
+  ASSERT_TRUE(ok);
+  // A.TXT holds clusters 2, 3 and 4; the entry of cluster 4 (at byte 4 + 4/2
+  // of each FAT, the low 12 bits) leads back to cluster 2.
+  std::vector<uint8_t> bytes = testing::FileBytes(image);
+  for (const size_t fat : {512u, 512u + 9 * 512u}) {
+    ASSERT_EQ(bytes[fat + 6] | ((bytes[fat + 7] & 0x0F) << 8), 0xFFF) << "cluster 4 ends the chain";
+    bytes[fat + 6] = 0x02;
+    bytes[fat + 7] = static_cast<uint8_t>(bytes[fat + 7] & 0xF0);
+  }
+  testing::WriteFileBytes(image, bytes);
+  EXPECT_NE(Shell("fsck.fat -n " + Quoted(image) + " 2>&1").find("Circular cluster chain"), std::string::npos);
+  const std::string damage = "\\A.TXT: its cluster chain loops at cluster 2 after the file's end";
+  for (const std::string name : {"c.csv", "c.json"}) {
+    SCOPED_TRACE(name);
+    const auto run = RunZeb({"catalog", "--catalog=" + f / name, image});
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find(image + ": damaged: " + damage + "\n1 disk catalogued, 1 damaged, 0 failed"),
+              std::string::npos)
+        << run.err;
+  }
+  const Row disk = ReadCsv(f / "c-disks.csv").at(0);
+  EXPECT_EQ(disk.at("status") + ": " + disk.at("reason"), "damaged: " + damage);
+  EXPECT_EQ(disk.at("damage"), damage);
+  const nlohmann::json json = nlohmann::json::parse(testing::ReadFile(f / "c.json"));
+  EXPECT_EQ(json["disks"][0]["status"], "damaged");
+  EXPECT_EQ(json["disks"][0]["reason"], damage);
+  const Row file = ReadCsv(f / "c.csv").at(0);
+  EXPECT_EQ(file.at("sha256"), Sha256sum("cat " + Quoted(f / "A.TXT"))) << "the contents are still whole";
+}
+
 TEST(CatalogFiles, CsvQuotesJsonEscapesAndTheDisksFileSitsBeside) {
   TempFolder folder;
   DiskRecord disk;
