@@ -10,6 +10,7 @@
 
 #include <fstream>
 #include <map>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -362,7 +363,7 @@ TEST(CatalogFiles, CsvQuotesJsonEscapesAndTheDisksFileSitsBeside) {
   EXPECT_EQ(json["disks"][0]["files"][0]["long_name"], file.long_name);
   EXPECT_EQ(json["disks"][0]["files"][0]["directory"], "\\SUB");
   EXPECT_FALSE(WriteCatalog(folder / "no/such/dir/c.csv", {disk}, error));
-  EXPECT_EQ(error, "cannot write the catalogue " + folder / "no/such/dir/c.csv");
+  EXPECT_EQ(error, "cannot write the catalogue " + folder / "no/such/dir/c.csv: No such file or directory");
 
   const std::pair<const char*, const char*> paths[] = {{"box.csv", "box-disks.csv"},
                                                        {"dir.v2/box", "dir.v2/box-disks"},
@@ -388,6 +389,98 @@ TEST(CatalogFiles, ALinkAtTheTemporaryNameIsNotWrittenThrough) {
   ASSERT_EQ(lstat((folder / "c.json").c_str(), &info), 0);
   EXPECT_TRUE(S_ISREG(info.st_mode));
   EXPECT_EQ(nlohmann::json::parse(testing::ReadFile(folder / "c.json"))["disks"][0]["disk"], "a.img");
+}
+
+// A box of records for the writers: an ok disk whose name needs quoting in
+// CSV, a failed one, and an ok one with enough files that its rows span
+// several writes.
+std::vector<DiskRecord> WriterBox() {
+  std::vector<DiskRecord> disks(3);
+  disks[0].disk = "a,b \"ok\",.img";
+  disks[0].ok = true;
+  disks[1].disk = "bad.img";
+  disks[1].reason = "cannot read the disk, \"here\"";
+  disks[2].disk = "many.img";
+  disks[2].ok = true;
+  for (int i = 0; i < 3000; ++i) {
+    CatalogFile file;
+    file.directory = "\\";
+    file.name = "F" + std::to_string(i) + ".TXT";
+    file.read = true;
+    file.sha256 = std::string(64, 'a' + i % 6);
+    disks[2].files.push_back(file);
+  }
+  disks[0].files = {disks[2].files[0]};
+  return disks;
+}
+
+// A writer stopped before its end (a run that failed or was killed)
+// leaves the catalogue that was there as it was, and no temporary file.
+TEST(CatalogWriters, AWriterNotEndedLeavesWhatWasThere) {
+  for (const std::string name : {"c.csv", "c.json"}) {
+    TempFolder folder;
+    const std::vector<std::string> files = CatalogFiles(folder / name);
+    for (const std::string& file : files) std::ofstream(file) << "mine\n";
+    {
+      const std::unique_ptr<CatalogWriter> writer = OpenCatalogWriter(folder / name);
+      ASSERT_TRUE(writer->Begin()) << writer->Error();
+      for (const DiskRecord& disk : WriterBox()) ASSERT_TRUE(writer->Add(disk)) << writer->Error();
+    }
+    for (const std::string& file : files) EXPECT_EQ(testing::ReadFile(file), "mine\n") << file;
+    EXPECT_EQ(Shell("ls -A " + Quoted(folder.Path()) + " | wc -l"), std::to_string(files.size()) + "\n") << name;
+  }
+}
+
+// FailEveryOk mends the rows already written: the catalogue is then the
+// one the same disks would give had each ok disk failed for the reason.
+TEST(CatalogWriters, FailEveryOkGivesTheRowsOfFailedDisks) {
+  const std::string reason = "printer failed after the last disk: the command ended with status 3, \"x\"";
+  std::vector<DiskRecord> failed = WriterBox();
+  for (DiskRecord& disk : failed) {
+    if (!disk.ok) continue;
+    disk.ok = false;
+    disk.reason = reason;
+  }
+  for (const std::string name : {"c.csv", "c.json"}) {
+    TempFolder folder;
+    std::string error;
+    ASSERT_TRUE(WriteCatalog(folder / ("expected-" + name), failed, error)) << error;
+    const std::unique_ptr<CatalogWriter> writer = OpenCatalogWriter(folder / name);
+    ASSERT_TRUE(writer->Begin()) << writer->Error();
+    for (const DiskRecord& disk : WriterBox()) ASSERT_TRUE(writer->Add(disk)) << writer->Error();
+    writer->FailEveryOk(reason);
+    ASSERT_TRUE(writer->End()) << writer->Error();
+    const std::vector<std::string> written = CatalogFiles(folder / name);
+    const std::vector<std::string> expected = CatalogFiles(folder / ("expected-" + name));
+    for (size_t i = 0; i < written.size(); ++i)
+      EXPECT_TRUE(testing::ReadFile(written[i]) == testing::ReadFile(expected[i])) << written[i];
+    EXPECT_EQ(Shell("ls -A " + Quoted(folder.Path()) + " | wc -l"), std::to_string(2 * written.size()) + "\n");
+  }
+}
+
+// zeb catalog says why a catalogue cannot be written, in the system's
+// words, and counts no disk as catalogued then: neither when the file
+// cannot be made, nor when it fills up on the way (the file left as it was).
+TEST(CatalogWriters, ACatalogueThatCannotBeWrittenSaysWhy) {
+  TempFolder folder;
+  const std::string sample = std::string(ZEB_SOURCE_DIR) + "/examples/sample-diskette";
+  const auto missing = RunZeb({"catalog", "--catalog=" + folder / "no/c.json", sample});
+  EXPECT_EQ(missing.status, 1) << missing.err;
+  EXPECT_EQ(missing.err, "zeb: cannot write the catalogue " + folder / "no/c.json: No such file or directory\n");
+
+  const std::string catalog = folder / "c.csv";
+  std::ofstream(catalog) << "mine\n";
+  std::string disks;
+  for (int i = 0; i < 40; ++i) disks += " " + Quoted(sample);
+  bool ok = false;
+  const std::string out = Shell("bash -c " + Quoted("trap '' XFSZ; ulimit -f 4; exec " ZEB_BINARY
+                                                    " catalog --force --catalog=" +
+                                                    catalog + disks + " 2>&1"),
+                                &ok);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(out, "zeb: cannot write the catalogue " + catalog + ": File too large\n");
+  EXPECT_EQ(testing::ReadFile(catalog), "mine\n");
+  EXPECT_EQ(Shell("ls -A " + Quoted(folder.Path())), "c.csv\n");
 }
 
 }  // namespace
