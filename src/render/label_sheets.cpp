@@ -74,6 +74,7 @@ bool SetFact(LabelSheet& sheet, const std::string& key, const std::string& value
   }
   if (key == "first") return ParseLengthPair(Lower(value), ',', sheet.first_left, sheet.first_top);
   if (key == "pitch") return ParseLengthPair(Lower(value), ',', sheet.pitch_across, sheet.pitch_down);
+  if (key == "round") return ParseLength(Lower(value), sheet.corner_radius) && sheet.corner_radius >= 0;
   if (key == "margin") return ParseLength(Lower(value), sheet.margin);
   if (key == "gap") return ParseLength(Lower(value), sheet.gap);
   if (key == "also") {
@@ -95,6 +96,7 @@ std::string Problem(const LabelSheet& s) {
   }
   if (s.across == 0) return "no \"labels = ACROSS x DOWN\"";
   if (s.label_width <= 0 || s.label_height <= 0) return "no label size";
+  if (2 * s.corner_radius > std::min(s.label_width, s.label_height)) return "corners rounder than the label";
   if ((s.across > 1 && s.pitch_across <= 0) || (s.down > 1 && s.pitch_down <= 0)) return "no pitch";
   const double slack = kUnitsPerInch / 100.0;  // what the templates round
   if ((s.across > 1 && s.pitch_across + slack < s.label_width) ||

@@ -22,6 +22,8 @@ struct LabelSheet {
   std::string size_text;  ///< the label's size as the table writes it, for messages
   double first_left = 0, first_top = 0;
   double pitch_across = 0, pitch_down = 0;
+  /// The radius of the labels' rounded corners (0: square corners).
+  double corner_radius = 0;
   double margin = 0, gap = 0;  ///< plain paper only
 
   int LabelsPerSheet() const { return across * down; }
