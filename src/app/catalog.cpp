@@ -109,55 +109,6 @@ std::string Utf8(const std::string& cp437) {
   return out;
 }
 
-std::string CsvField(const std::string& text) {
-  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-  std::string out = "\"";
-  for (const char c : text) out += c == '"' ? std::string("\"\"") : std::string(1, c);
-  return out + "\"";
-}
-
-// A JSON string of UTF-8 text; a byte that is no part of well-formed UTF-8
-// (a host file name in another encoding) becomes U+FFFD, so that the
-// catalogue stays valid whatever the disk's path holds.
-std::string JsonString(const std::string& text) {
-  std::string out = "\"";
-  for (size_t i = 0; i < text.size();) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    if (byte >= 0x80) {
-      size_t end = i;
-      char32_t code = 0;
-      if (DecodeUtf8(text, end, code)) {
-        out.append(text, i, end - i);
-        i = end;
-      } else {
-        AppendUtf8(out, U'\uFFFD');
-        ++i;
-      }
-      continue;
-    }
-    if (byte == '"' || byte == '\\') {
-      out += '\\';
-      out += static_cast<char>(byte);
-    } else if (byte < 0x20 || byte == 0x7F) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
-      out += escaped;
-    } else {
-      out += static_cast<char>(byte);
-    }
-    ++i;
-  }
-  return out + "\"";
-}
-
-// One column of the catalogue: its name, and its value as text (CSV) and
-// as a JSON value; an empty text is null in JSON.
-struct Column {
-  const char* name;
-  std::string text;
-  bool number = false;
-};
-
 std::string Date(uint16_t date) {
   if (date == 0) return {};
   char text[16];
@@ -178,7 +129,13 @@ std::string Crc32Hex(uint32_t crc) {
   return text;
 }
 
-std::vector<Column> FileColumns(const DiskRecord& disk, const CatalogFile& file) {
+bool EndsWith(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+}  // namespace
+
+std::vector<CatalogColumn> FileColumns(const DiskRecord& disk, const CatalogFile& file) {
   return {{"disk", disk.disk},
           {"volume_label", Utf8(disk.volume_label)},
           {"directory", Utf8(file.directory)},
@@ -192,7 +149,7 @@ std::vector<Column> FileColumns(const DiskRecord& disk, const CatalogFile& file)
           {"crc32", file.read ? Crc32Hex(file.crc32) : ""}};
 }
 
-std::vector<Column> DiskColumns(const DiskRecord& d) {
+std::vector<CatalogColumn> DiskColumns(const DiskRecord& d) {
   const VolumeDetails& v = d.volume;
   const auto number = [](bool known, uint64_t value) {
     return known ? std::to_string(value) : std::string();
@@ -201,9 +158,11 @@ std::vector<Column> DiskColumns(const DiskRecord& d) {
   if (d.has_volume && v.has_serial)
     std::snprintf(serial, sizeof serial, "%04X-%04X", static_cast<unsigned>(v.serial >> 16),
                   static_cast<unsigned>(v.serial & 0xFFFF));
+  // A disk read (or labelled) with damage says so, the damage its reason.
+  const bool damaged = d.ok && !d.damage.empty();
   return {{"disk", d.disk},
-          {"status", d.ok ? "ok" : "failed"},
-          {"reason", d.reason},
+          {"status", damaged ? "damaged" : d.ok ? "ok" : "failed"},
+          {"reason", damaged ? d.damage : d.reason},
           {"image_name", d.image_name},
           {"image_format", d.image_format},
           {"image_sha256", d.image_sha256},
@@ -221,53 +180,6 @@ std::vector<Column> DiskColumns(const DiskRecord& d) {
           {"directory_count", std::to_string(d.directory_count), true},
           {"damage", d.damage}};
 }
-
-std::string CsvText(const std::vector<std::vector<Column>>& rows, const std::vector<Column>& heading) {
-  std::string out;
-  for (size_t i = 0; i < heading.size(); ++i) out += std::string(i ? "," : "") + heading[i].name;
-  out += "\n";
-  for (const std::vector<Column>& row : rows) {
-    for (size_t i = 0; i < row.size(); ++i) out += (i ? "," : "") + CsvField(row[i].text);
-    out += "\n";
-  }
-  return out;
-}
-
-std::string JsonObject(const std::vector<Column>& columns) {
-  std::string out = "{";
-  for (size_t i = 0; i < columns.size(); ++i) {
-    const Column& c = columns[i];
-    out += std::string(i ? ", " : "") + "\"" + c.name + "\": ";
-    out += c.text.empty() ? "null" : c.number ? c.text : JsonString(c.text);
-  }
-  return out;
-}
-
-bool EndsWith(const std::string& text, const std::string& end) {
-  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
-
-// Writes text to a temporary file beside path; its name, or empty. The file
-// is made anew: whatever stood at its name (left by a run that was stopped,
-// or a link) is removed first, never written through.
-std::string WriteTemporary(const std::string& path, const std::string& text) {
-  const std::string temporary = path + ".tmp-" + std::to_string(getpid());
-  ::unlink(temporary.c_str());
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (fd < 0) return {};
-  bool written = true;
-  for (size_t done = 0; written && done < text.size();) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    written = n > 0;
-    if (written) done += static_cast<size_t>(n);
-  }
-  if (::close(fd) == 0 && written) return temporary;
-  ::unlink(temporary.c_str());
-  return {};
-}
-
-}  // namespace
 
 bool CatalogDisk(Drive& drive, DiskRecord& record) {
   record.image_name = drive.ImageName();
@@ -298,34 +210,6 @@ std::string AttributeLetters(uint8_t attributes) {
   return letters;
 }
 
-std::string CatalogFilesCsv(const std::vector<DiskRecord>& disks) {
-  std::vector<std::vector<Column>> rows;
-  for (const DiskRecord& disk : disks)
-    for (const CatalogFile& file : disk.files) rows.push_back(FileColumns(disk, file));
-  return CsvText(rows, FileColumns({}, {}));
-}
-
-std::string CatalogDisksCsv(const std::vector<DiskRecord>& disks) {
-  std::vector<std::vector<Column>> rows;
-  for (const DiskRecord& disk : disks) rows.push_back(DiskColumns(disk));
-  return CsvText(rows, DiskColumns({}));
-}
-
-std::string CatalogJson(const std::vector<DiskRecord>& disks) {
-  std::string out = "{\"disks\": [";
-  for (size_t i = 0; i < disks.size(); ++i) {
-    out += std::string(i ? "," : "") + "\n  " + JsonObject(DiskColumns(disks[i])) + ", \"files\": [";
-    const std::vector<CatalogFile>& files = disks[i].files;
-    for (size_t k = 0; k < files.size(); ++k) {
-      std::vector<Column> columns = FileColumns(disks[i], files[k]);
-      columns.erase(columns.begin(), columns.begin() + 2);  // the disk's own
-      out += std::string(k ? "," : "") + "\n    " + JsonObject(columns) + "}";
-    }
-    out += files.empty() ? "]}" : "\n  ]}";
-  }
-  return out + (disks.empty() ? "]}\n" : "\n]}\n");
-}
-
 std::string DisksCsvPath(const std::string& path) {
   const size_t slash = path.rfind('/');
   const size_t dot = path.rfind('.');
@@ -350,33 +234,6 @@ std::string ExistingCatalogFile(const std::string& path) {
     if (lstat(file.c_str(), &info) == 0) return file;
   }
   return {};
-}
-
-bool WriteCatalog(const std::string& path, const std::vector<DiskRecord>& disks, std::string& error) {
-  const std::vector<std::string> files = CatalogFiles(path);
-  std::vector<std::pair<std::string, std::string>> outputs;  // path, text
-  if (files.size() == 1) {
-    outputs = {{path, CatalogJson(disks)}};
-  } else {
-    outputs = {{files[0], CatalogFilesCsv(disks)}, {files[1], CatalogDisksCsv(disks)}};
-  }
-  std::vector<std::string> written;
-  for (const auto& [target, text] : outputs) {
-    written.push_back(WriteTemporary(target, text));
-    if (written.back().empty()) {
-      for (const std::string& temporary : written) std::remove(temporary.c_str());
-      error = "cannot write the catalogue " + target;
-      return false;
-    }
-  }
-  for (size_t i = 0; i < outputs.size(); ++i) {
-    if (std::rename(written[i].c_str(), outputs[i].first.c_str()) != 0) {
-      for (size_t k = i; k < outputs.size(); ++k) std::remove(written[k].c_str());
-      error = "cannot write the catalogue " + outputs[i].first;
-      return false;
-    }
-  }
-  return true;
 }
 
 }  // namespace zeb

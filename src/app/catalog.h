@@ -3,7 +3,10 @@
 // every disk given, and a row for every file of each disk that could be read.
 
 #include <cstdint>
+#include <memory>
+#include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/drive.h"
@@ -50,15 +53,85 @@ bool CatalogDisk(Drive& drive, DiskRecord& record);
 /// The attribute letters of a file: R, H, S, A in that order ("RA", "").
 std::string AttributeLetters(uint8_t attributes);
 
-/// The CSV text of the files and of the disks, and the JSON document of both.
-std::string CatalogFilesCsv(const std::vector<DiskRecord>& disks);
-std::string CatalogDisksCsv(const std::vector<DiskRecord>& disks);
-std::string CatalogJson(const std::vector<DiskRecord>& disks);
+/// One column of a catalogue row: its name, and its value as text; an
+/// empty text is no value (null in JSON and SQL). number: the text is a
+/// decimal number.
+struct CatalogColumn {
+  const char* name;
+  std::string text;
+  bool number = false;
+};
 
-/// Writes the catalogue: JSON when the path ends in .json, else CSV, the
-/// files to path and the disks beside it (NAME.csv: NAME-disks.csv). Each
-/// file goes to a temporary file beside it that is renamed into place at
-/// the end, so that an interrupted run leaves no half catalogue.
+/// The columns of a disk's row and of a file's row, in their order; the
+/// names alone (for a heading) from an empty record.
+std::vector<CatalogColumn> DiskColumns(const DiskRecord& disk);
+std::vector<CatalogColumn> FileColumns(const DiskRecord& disk, const CatalogFile& file);
+
+/// Where a catalogue's text goes: written a piece at a time, finished (all
+/// of it written out), then put in place at Commit (which finishes it
+/// first when that was not done). A failure is kept: every later call is
+/// false, and Error() gives the cause in the system's words.
+class CatalogOutput {
+ public:
+  virtual ~CatalogOutput() = default;
+  virtual bool Write(std::string_view text) = 0;
+  /// The bytes written so far.
+  virtual uint64_t Size() const = 0;
+  /// Before Finish, length bytes written at offset become text: a file
+  /// can be mended so, a stream cannot (false). In the order of offsets.
+  virtual bool Replace(uint64_t offset, size_t length, std::string text) = 0;
+  virtual bool Finish() = 0;
+  virtual bool Commit() = 0;
+  const std::string& Error() const { return error_; }
+
+ protected:
+  bool Fail(std::string error) {
+    if (error_.empty()) error_ = std::move(error);
+    return false;
+  }
+  std::string error_;
+};
+
+/// A file written to a temporary file beside path, made anew (whatever
+/// stood at its name is removed, never written through), and renamed into
+/// place at Commit: a run stopped before leaves no half file and the old
+/// one as it was. Without Commit the temporary file is removed. When the
+/// temporary file cannot be made, every call is false with Error().
+std::unique_ptr<CatalogOutput> CatalogFileOutput(const std::string& path);
+/// A stream: the text goes out as it comes; Commit flushes it.
+std::unique_ptr<CatalogOutput> CatalogStreamOutput(std::ostream& out);
+
+/// A catalogue being written, a disk at a time in the order of the disks,
+/// so that no more than the disks in flight are held. Begin once, Add each
+/// disk, End once: only End puts the catalogue in place, whole; a writer
+/// ended without End (a run that stopped) leaves nothing behind and what
+/// was there before untouched. A failure is kept: every later call is
+/// false and Error() says why, in the system's words.
+class CatalogWriter {
+ public:
+  virtual ~CatalogWriter() = default;
+  virtual bool Begin() = 0;
+  virtual bool Add(const DiskRecord& disk) = 0;
+  /// Before End: every disk added as ok is to say failed, for reason (a
+  /// printer that failed after the last disk may have lost every label).
+  virtual void FailEveryOk(const std::string& reason) = 0;
+  virtual bool End() = 0;
+  virtual const std::string& Error() const = 0;
+};
+
+/// The CSV writer: a row a file to files, a row a disk to disks, each with
+/// its heading line.
+std::unique_ptr<CatalogWriter> CsvCatalogWriter(std::unique_ptr<CatalogOutput> files,
+                                                std::unique_ptr<CatalogOutput> disks);
+/// The JSON writer: one document, {"disks": [...]}, each disk with its files.
+std::unique_ptr<CatalogWriter> JsonCatalogWriter(std::unique_ptr<CatalogOutput> out);
+
+/// The writer of the catalogue at path, by its name: JSON for NAME.json,
+/// else CSV (NAME.csv and NAME-disks.csv beside it).
+std::unique_ptr<CatalogWriter> OpenCatalogWriter(const std::string& path);
+
+/// Writes the catalogue of the disks to path at once, as OpenCatalogWriter
+/// would. False with the cause in error.
 bool WriteCatalog(const std::string& path, const std::vector<DiskRecord>& disks, std::string& error);
 
 /// The files a catalogue at path is written to: path alone for JSON, path

@@ -10,6 +10,7 @@
 
 #include <fstream>
 #include <map>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -296,6 +297,46 @@ TEST_F(ArchiveBox, WithoutAFileTheJsonDocumentGoesToStandardOutput) {
   }
 }
 
+// A chain that goes on after its file's last needed cluster: the contents
+// read whole, the FAT is damaged, and every form of the catalogue says so.
+TEST(CatalogDamage, AChainThatLoopsAfterTheFileIsDamageInEveryForm) {
+  if (!testing::HaveImageTools()) GTEST_SKIP() << "mkfs.fat and the mtools are needed";
+  TempFolder f;
+  const std::string image = f / "loop.img";
+  bool ok = false;
+  Shell("cd " + Quoted(f.Path()) + " && head -c 1500 /dev/urandom > A.TXT && mkfs.fat -C loop.img 1440 >/dev/null" +
+            " && mcopy -i loop.img A.TXT ::",
+        &ok);
+  ASSERT_TRUE(ok);
+  // A.TXT holds clusters 2, 3 and 4; the entry of cluster 4 (at byte 4 + 4/2
+  // of each FAT, the low 12 bits) leads back to cluster 2.
+  std::vector<uint8_t> bytes = testing::FileBytes(image);
+  for (const size_t fat : {512u, 512u + 9 * 512u}) {
+    ASSERT_EQ(bytes[fat + 6] | ((bytes[fat + 7] & 0x0F) << 8), 0xFFF) << "cluster 4 ends the chain";
+    bytes[fat + 6] = 0x02;
+    bytes[fat + 7] = static_cast<uint8_t>(bytes[fat + 7] & 0xF0);
+  }
+  testing::WriteFileBytes(image, bytes);
+  EXPECT_NE(Shell("fsck.fat -n " + Quoted(image) + " 2>&1").find("Circular cluster chain"), std::string::npos);
+  const std::string damage = "\\A.TXT: its cluster chain loops at cluster 2 after the file's end";
+  for (const std::string name : {"c.csv", "c.json"}) {
+    SCOPED_TRACE(name);
+    const auto run = RunZeb({"catalog", "--catalog=" + f / name, image});
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find(image + ": damaged: " + damage + "\n1 disk catalogued, 1 damaged, 0 failed"),
+              std::string::npos)
+        << run.err;
+  }
+  const Row disk = ReadCsv(f / "c-disks.csv").at(0);
+  EXPECT_EQ(disk.at("status") + ": " + disk.at("reason"), "damaged: " + damage);
+  EXPECT_EQ(disk.at("damage"), damage);
+  const nlohmann::json json = nlohmann::json::parse(testing::ReadFile(f / "c.json"));
+  EXPECT_EQ(json["disks"][0]["status"], "damaged");
+  EXPECT_EQ(json["disks"][0]["reason"], damage);
+  const Row file = ReadCsv(f / "c.csv").at(0);
+  EXPECT_EQ(file.at("sha256"), Sha256sum("cat " + Quoted(f / "A.TXT"))) << "the contents are still whole";
+}
+
 TEST(CatalogFiles, CsvQuotesJsonEscapesAndTheDisksFileSitsBeside) {
   TempFolder folder;
   DiskRecord disk;
@@ -322,7 +363,7 @@ TEST(CatalogFiles, CsvQuotesJsonEscapesAndTheDisksFileSitsBeside) {
   EXPECT_EQ(json["disks"][0]["files"][0]["long_name"], file.long_name);
   EXPECT_EQ(json["disks"][0]["files"][0]["directory"], "\\SUB");
   EXPECT_FALSE(WriteCatalog(folder / "no/such/dir/c.csv", {disk}, error));
-  EXPECT_EQ(error, "cannot write the catalogue " + folder / "no/such/dir/c.csv");
+  EXPECT_EQ(error, "cannot write the catalogue " + folder / "no/such/dir/c.csv: No such file or directory");
 
   const std::pair<const char*, const char*> paths[] = {{"box.csv", "box-disks.csv"},
                                                        {"dir.v2/box", "dir.v2/box-disks"},
@@ -348,6 +389,98 @@ TEST(CatalogFiles, ALinkAtTheTemporaryNameIsNotWrittenThrough) {
   ASSERT_EQ(lstat((folder / "c.json").c_str(), &info), 0);
   EXPECT_TRUE(S_ISREG(info.st_mode));
   EXPECT_EQ(nlohmann::json::parse(testing::ReadFile(folder / "c.json"))["disks"][0]["disk"], "a.img");
+}
+
+// A box of records for the writers: an ok disk whose name needs quoting in
+// CSV, a failed one, and an ok one with enough files that its rows span
+// several writes.
+std::vector<DiskRecord> WriterBox() {
+  std::vector<DiskRecord> disks(3);
+  disks[0].disk = "a,b \"ok\",.img";
+  disks[0].ok = true;
+  disks[1].disk = "bad.img";
+  disks[1].reason = "cannot read the disk, \"here\"";
+  disks[2].disk = "many.img";
+  disks[2].ok = true;
+  for (int i = 0; i < 3000; ++i) {
+    CatalogFile file;
+    file.directory = "\\";
+    file.name = "F" + std::to_string(i) + ".TXT";
+    file.read = true;
+    file.sha256 = std::string(64, 'a' + i % 6);
+    disks[2].files.push_back(file);
+  }
+  disks[0].files = {disks[2].files[0]};
+  return disks;
+}
+
+// A writer stopped before its end (a run that failed or was killed)
+// leaves the catalogue that was there as it was, and no temporary file.
+TEST(CatalogWriters, AWriterNotEndedLeavesWhatWasThere) {
+  for (const std::string name : {"c.csv", "c.json"}) {
+    TempFolder folder;
+    const std::vector<std::string> files = CatalogFiles(folder / name);
+    for (const std::string& file : files) std::ofstream(file) << "mine\n";
+    {
+      const std::unique_ptr<CatalogWriter> writer = OpenCatalogWriter(folder / name);
+      ASSERT_TRUE(writer->Begin()) << writer->Error();
+      for (const DiskRecord& disk : WriterBox()) ASSERT_TRUE(writer->Add(disk)) << writer->Error();
+    }
+    for (const std::string& file : files) EXPECT_EQ(testing::ReadFile(file), "mine\n") << file;
+    EXPECT_EQ(Shell("ls -A " + Quoted(folder.Path()) + " | wc -l"), std::to_string(files.size()) + "\n") << name;
+  }
+}
+
+// FailEveryOk mends the rows already written: the catalogue is then the
+// one the same disks would give had each ok disk failed for the reason.
+TEST(CatalogWriters, FailEveryOkGivesTheRowsOfFailedDisks) {
+  const std::string reason = "printer failed after the last disk: the command ended with status 3, \"x\"";
+  std::vector<DiskRecord> failed = WriterBox();
+  for (DiskRecord& disk : failed) {
+    if (!disk.ok) continue;
+    disk.ok = false;
+    disk.reason = reason;
+  }
+  for (const std::string name : {"c.csv", "c.json"}) {
+    TempFolder folder;
+    std::string error;
+    ASSERT_TRUE(WriteCatalog(folder / ("expected-" + name), failed, error)) << error;
+    const std::unique_ptr<CatalogWriter> writer = OpenCatalogWriter(folder / name);
+    ASSERT_TRUE(writer->Begin()) << writer->Error();
+    for (const DiskRecord& disk : WriterBox()) ASSERT_TRUE(writer->Add(disk)) << writer->Error();
+    writer->FailEveryOk(reason);
+    ASSERT_TRUE(writer->End()) << writer->Error();
+    const std::vector<std::string> written = CatalogFiles(folder / name);
+    const std::vector<std::string> expected = CatalogFiles(folder / ("expected-" + name));
+    for (size_t i = 0; i < written.size(); ++i)
+      EXPECT_TRUE(testing::ReadFile(written[i]) == testing::ReadFile(expected[i])) << written[i];
+    EXPECT_EQ(Shell("ls -A " + Quoted(folder.Path()) + " | wc -l"), std::to_string(2 * written.size()) + "\n");
+  }
+}
+
+// zeb catalog says why a catalogue cannot be written, in the system's
+// words, and counts no disk as catalogued then: neither when the file
+// cannot be made, nor when it fills up on the way (the file left as it was).
+TEST(CatalogWriters, ACatalogueThatCannotBeWrittenSaysWhy) {
+  TempFolder folder;
+  const std::string sample = std::string(ZEB_SOURCE_DIR) + "/examples/sample-diskette";
+  const auto missing = RunZeb({"catalog", "--catalog=" + folder / "no/c.json", sample});
+  EXPECT_EQ(missing.status, 1) << missing.err;
+  EXPECT_EQ(missing.err, "zeb: cannot write the catalogue " + folder / "no/c.json: No such file or directory\n");
+
+  const std::string catalog = folder / "c.csv";
+  std::ofstream(catalog) << "mine\n";
+  std::string disks;
+  for (int i = 0; i < 40; ++i) disks += " " + Quoted(sample);
+  bool ok = false;
+  const std::string out = Shell("bash -c " + Quoted("trap '' XFSZ; ulimit -f 4; exec " ZEB_BINARY
+                                                    " catalog --force --catalog=" +
+                                                    catalog + disks + " 2>&1"),
+                                &ok);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(out, "zeb: cannot write the catalogue " + catalog + ": File too large\n");
+  EXPECT_EQ(testing::ReadFile(catalog), "mine\n");
+  EXPECT_EQ(Shell("ls -A " + Quoted(folder.Path())), "c.csv\n");
 }
 
 }  // namespace

@@ -319,6 +319,7 @@ void FatDrive::CheckTree(Volume& v) {
 
   std::vector<uint32_t> owner(size_t{last_cluster} + 1, 0);  // chain number, 0 = free
   std::vector<Entry*> chains{nullptr};                       // by chain number
+  std::vector<Tail> tails;
   const auto claim = [&](Entry& e, const std::string& path, uint32_t wanted, bool is_directory,
                          std::vector<uint32_t>& clusters) {
     const uint32_t id = static_cast<uint32_t>(chains.size());
@@ -340,8 +341,11 @@ void FatDrive::CheckTree(Volume& v) {
       }
       owner[cluster] = id;
       clusters.push_back(cluster);
-      if (!is_directory && clusters.size() == wanted) return true;
       const uint32_t next = FatEntry(v.fat, fat12, cluster);
+      if (!is_directory && clusters.size() == wanted) {
+        if (next <= bad) tails.push_back({path, id, next});
+        return true;
+      }
       if (next > bad) {  // end of the chain
         if (clusters.size() >= wanted || is_directory) return true;
         Note(path + ": its cluster chain ends before the file does");
@@ -405,6 +409,44 @@ void FatDrive::CheckTree(Volume& v) {
       if (!damage.empty()) Note(path + damage);
       v.directories[e.start_cluster] = std::move(child);
       pending.push_back(e.start_cluster);
+    }
+  }
+  CheckTails(v, tails, owner);
+}
+
+// What follows a file's last needed cluster, once every chain is claimed:
+// the contents are whole, but the FAT is not when the chain goes on, and
+// worse when it loops or runs into clusters another chain owns.
+void FatDrive::CheckTails(const Volume& v, const std::vector<Tail>& tails, std::vector<uint32_t>& owner) {
+  const FatGeometry& g = v.geometry;
+  const uint32_t last_cluster = g.cluster_count + 1;
+  const uint32_t bad = g.fat12 ? 0xFF7 : 0xFFF7;
+  for (const Tail& t : tails) {
+    uint32_t cluster = t.next;
+    while (true) {
+      if (cluster > bad) {
+        Note(t.path + ": its cluster chain is longer than the file");
+        break;
+      }
+      const std::string at = " at cluster " + std::to_string(cluster) + " after the file's end";
+      if (cluster == bad) {
+        Note(t.path + ": its cluster chain runs into a bad cluster" + at);
+        break;
+      }
+      if (cluster < 2 || cluster > last_cluster) {
+        Note(t.path + ": cluster " + std::to_string(cluster) + " is out of range after the file's end");
+        break;
+      }
+      if (owner[cluster] == t.chain) {
+        Note(t.path + ": its cluster chain loops" + at);
+        break;
+      }
+      if (owner[cluster] != 0) {
+        Note(t.path + ": its cluster chain runs into another's" + at);
+        break;
+      }
+      owner[cluster] = t.chain;
+      cluster = FatEntry(v.fat, g.fat12, cluster);
     }
   }
 }

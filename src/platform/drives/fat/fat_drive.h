@@ -40,7 +40,9 @@ bool ParseBootSector(const uint8_t* sector, FatGeometry& geometry, std::string& 
 /// it is not. Reading a medium checks its whole tree once: every cluster
 /// chain is followed and claimed, so that loops, chains that cross, chains
 /// out of range and truncated files are found before anything is used, and
-/// each damaged entry then fails alone. From the first disk scan on, the
+/// each damaged entry then fails alone; a chain that goes on past its
+/// file's end (longer, looping, or into another chain) is damage too, though
+/// the file's contents still read. From the first disk scan on, the
 /// medium is read afresh when each scan begins and not looked at between.
 class FatDrive : public Drive {
  public:
@@ -89,9 +91,17 @@ class FatDrive : public Drive {
     std::map<uint32_t, Directory> directories;  ///< by start cluster; 0 = the root
   };
 
+  /// The rest of a file's chain after its last needed cluster.
+  struct Tail {
+    std::string path;
+    uint32_t chain = 0;  ///< the chain number its file claimed
+    uint32_t next = 0;   ///< the FAT entry of the file's last cluster
+  };
+
   bool Refresh();
   bool Mount(Volume& volume);
   void CheckTree(Volume& volume);
+  void CheckTails(const Volume& volume, const std::vector<Tail>& tails, std::vector<uint32_t>& owner);
   bool ReadBytes(uint64_t offset, size_t length, std::vector<uint8_t>& out);
   bool ReadCluster(const Volume& volume, uint32_t cluster, std::vector<uint8_t>& out);
   const Directory* FindDirectory(const std::string& path);
