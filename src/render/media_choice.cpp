@@ -19,21 +19,23 @@ bool TurnedOn(const Media& media, double length) {
          media.width != media.height;
 }
 
-// The scale of a label on a roll of this media, one to a page; the label
-// needs its printed width across, as on every sheet of labels.
+// The scale of a label on a roll of this media, one to a page, as the sheet
+// placer draws it: the label needs its printed width across, as on every
+// sheet of labels.
 double ScaleOn(const Media& media, double length) {
   const bool turned = TurnedOn(media, length);
   const double across = turned ? media.height : media.width;
   const double down = turned ? media.width : media.height;
-  return std::min({1.0, (across + kSlack) / kPrintWidth, (down + kSlack) / length});
+  return std::min({1.0, across / kPrintWidth, down / length});
 }
 
-// True when the media holds a label at its true size, either way round.
+// True when the media holds a label at its true size, the way round the
+// sheet placer lays it.
 bool HoldsOne(const Media& media, double length) {
-  const auto holds = [&](double across, double down) {
-    return across + kSlack >= kPrintWidth && down + kSlack >= length;
-  };
-  return holds(media.width, media.height) || holds(media.height, media.width);
+  const bool turned = TurnedOn(media, length);
+  const double across = turned ? media.height : media.width;
+  const double down = turned ? media.width : media.height;
+  return across + kSlack >= kPrintWidth && down + kSlack >= length;
 }
 
 // True when there is room for a second label beside or below the first:
@@ -98,7 +100,7 @@ std::optional<MediaChoice> ChooseMedia(const std::vector<Media>& offered, const 
     if (!HoldsOne(media, length) || HoldsTwo(media, length)) continue;
     if (!label || media.width * media.height < label->width * label->height) label = &media;
   }
-  if (label && ScaleOn(*label, length) >= 1) {
+  if (label) {
     const bool turned = TurnedOn(*label, length);
     return RollChoice(*label, length,
                       turned ? "the smallest label it offers that holds the label at true size, turned"

@@ -1,5 +1,5 @@
-// The plug-ins: SDL, cairo, nettle, zlib, libarchive and terminfo are mapped
-// only by runs that use them.
+// The plug-ins: SDL, cairo, nettle, zlib, libarchive, terminfo and libcups
+// are mapped only by runs that use them.
 
 #include "platform/plugins.h"
 
@@ -53,7 +53,7 @@ TEST(Plugins, ARunMapsOnlyTheLibrariesItUses) {
   const std::string job = "<End><Enter><Enter><Down><Down><Down><Down><Enter><Enter><Enter>n1<Enter>nxnnx";
   struct Case {
     std::vector<std::string> args;  // a headless job's, a window's or a command's with "catalog"
-    bool sdl, drawing, checksums, archives;
+    bool sdl, drawing, checksums, archives, cups = false;
   };
   const Case cases[] = {
       {{"--drive-a=" + folder}, false, false, false, false},
@@ -64,7 +64,12 @@ TEST(Plugins, ARunMapsOnlyTheLibrariesItUses) {
       // The window, and its pictures (--window-dump), drawn with cairo.
       {{"--window", "--drive-a=" + folder}, true, true, false, false},
       {{"catalog", folder}, false, false, true, false},
+      // The print service's library, and the drawing of its labels, only
+      // for a cups: target (here a destination the service does not have).
+      {{"--drive-a=" + folder, "--printer=cups:nowhere"}, false, true, false, false, true},
   };
+  // No print service is asked but one that is not there.
+  setenv("CUPS_SERVER", (images / "no-cups.sock").c_str(), 1);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.back());
     setenv("LD_DEBUG", "files", 1);
@@ -76,7 +81,7 @@ TEST(Plugins, ARunMapsOnlyTheLibrariesItUses) {
     const std::string loaded = Loaded(run.err);
     EXPECT_EQ(run.status, 0) << run.err;
     ASSERT_TRUE(Has(loaded, "libc.so")) << "LD_DEBUG said nothing:\n" << run.err;
-    if (!c.sdl && !c.drawing && !c.checksums && !c.archives) {
+    if (!c.sdl && !c.drawing && !c.checksums && !c.archives && !c.cups) {
       // A plain job maps the C and C++ runtimes and nothing else (the
       // sanitizers' runtimes in a sanitizer build).
       std::istringstream names(loaded);
@@ -90,18 +95,22 @@ TEST(Plugins, ARunMapsOnlyTheLibrariesItUses) {
         EXPECT_TRUE(runtime) << name;
       }
     }
-    EXPECT_EQ(Has(loaded, "zeb-drawing.so"), c.drawing) << loaded;
+    EXPECT_EQ(Has(loaded, "zeb-drawing.so"), c.drawing && !c.cups) << loaded;
     EXPECT_EQ(Has(loaded, "libcairo"), c.drawing) << loaded;
     EXPECT_EQ(Has(loaded, "zeb-checksums.so"), c.checksums) << loaded;
-    EXPECT_EQ(Has(loaded, "libnettle"), c.checksums || c.archives) << loaded;  // libarchive uses it
+    // libarchive uses nettle, and libcups through GnuTLS.
+    EXPECT_EQ(Has(loaded, "libnettle"), c.checksums || c.archives || c.cups) << loaded;
     EXPECT_EQ(Has(loaded, "zeb-archives.so"), c.archives) << loaded;
     EXPECT_EQ(Has(loaded, "libarchive"), c.archives) << loaded;
     // libpng and libarchive use zlib too.
     EXPECT_EQ(Has(loaded, "libz.so"), c.checksums || c.drawing || c.archives) << loaded;
     EXPECT_FALSE(Has(loaded, "libtinfo")) << loaded;  // only a terminal needs it
+    EXPECT_EQ(Has(loaded, "zeb-cups.so"), c.cups) << loaded;
+    EXPECT_EQ(Has(loaded, "libcups.so"), c.cups) << loaded;
     EXPECT_EQ(Has(loaded, "zeb-sdl.so"), c.sdl) << loaded;
     EXPECT_EQ(Has(loaded, "libSDL2"), c.sdl) << loaded;
   }
+  unsetenv("CUPS_SERVER");
 }
 
 }  // namespace
