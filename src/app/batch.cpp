@@ -342,13 +342,13 @@ DiskOutcome BatchDisk(const DiskSource& disk, const BatchOptions& options,
   if (options.catalog.empty()) {
     outcome.record.damage = disk_drive.Problem();
   } else {
-    CatalogDisk(disk_drive, outcome.record);
+    CatalogDisk(disk_drive, outcome.record, CatalogWantsMd5AndSha1(options.catalog));
   }
   return outcome;
 }
 
 // Reads one disk for zeb catalog.
-DiskOutcome CatalogOnly(const DiskSource& disk) {
+DiskOutcome CatalogOnly(const DiskSource& disk, bool with_md5_and_sha1) {
   DiskOutcome outcome;
   DiskRecord& record = outcome.record;
   record.disk = disk.Name();
@@ -358,7 +358,7 @@ DiskOutcome CatalogOnly(const DiskSource& disk) {
     record.reason = error.empty() ? "no such disk" : error;
     return outcome;
   }
-  record.ok = CatalogDisk(*drive, record);
+  record.ok = CatalogDisk(*drive, record, with_md5_and_sha1);
   if (!record.ok) record.reason = record.damage;
   return outcome;
 }
@@ -586,7 +586,7 @@ int RunCatalog(const BatchOptions& options, std::ostream& out, std::ostream& err
   const int total = static_cast<int>(disks.size());
   InOrder(
       total, options.jobs ? options.jobs : DefaultJobs(),
-      [&](int k) { return CatalogOnly(disks[k]); },
+      [&](int k) { return CatalogOnly(disks[k], CatalogWantsMd5AndSha1(options.catalog)); },
       [&](int k, DiskOutcome& outcome) {
         DiskRecord& record = outcome.record;
         if (progress)
