@@ -310,6 +310,7 @@ TEST(Batch, ADiskWhoseLabelsDidNotReachThePrinterFailed) {
       {"file:" + folder / "missing/labels.prn",
        "printer failed: cannot open " + folder / "missing/labels.prn: No such file or directory"},
       {"pipe:sleep 0.1; exit 3", "printer failed after the last disk: the command ended with status 3"},
+      {"pipe:sleep 0.1", "printer failed after the last disk: the command ended without reading the last "},
       {"pdf:" + folder / "missing/labels.pdf",
        "printer failed: cannot write " + folder / "missing/labels.pdf"},
       {"device:/nonexistent/lp0", "printer failed: /nonexistent/lp0 never appeared"},
