@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <optional>
+#include <span>
 
 #include "platform/drives/archive_reader.h"
 #include "platform/drives/fat/block_device.h"
@@ -23,6 +24,13 @@ namespace {
 
 /// Enough of a file to tell a diskette image by its content.
 constexpr size_t kHeadBytes = 4096;
+
+struct FileCloser {
+  int fd = -1;
+  ~FileCloser() {
+    if (fd >= 0) ::close(fd);
+  }
+};
 
 /// A file that holds no diskette ZEB can read: it reads as a damaged disk.
 class UnreadableDrive : public Drive {
@@ -43,7 +51,7 @@ std::string FormatsTried() {
   return "not a diskette image (tried gzip, xz, bzip2, zip, a raw FAT image, " + LibdskFormatsTried() + ")";
 }
 
-bool IsFatImage(const std::vector<uint8_t>& head) {
+bool IsFatImage(std::span<const uint8_t> head) {
   FatGeometry geometry;
   std::string problem;
   return head.size() >= kDeviceSectorBytes && ParseBootSector(head.data(), geometry, problem);
@@ -51,7 +59,7 @@ bool IsFatImage(const std::vector<uint8_t>& head) {
 
 // A boot sector, if a damaged one: the jump to the boot code, or the
 // signature at its end. The FAT reader then tells what is wrong with it.
-bool LooksLikeBootSector(const std::vector<uint8_t>& head) {
+bool LooksLikeBootSector(std::span<const uint8_t> head) {
   if (!head.empty() && (head[0] == 0xEB || head[0] == 0xE9)) return true;
   return head.size() >= kDeviceSectorBytes && head[510] == 0x55 && head[511] == 0xAA;
 }
@@ -167,21 +175,31 @@ bool FolderOfImages(const std::string& folder, std::vector<std::string>& files) 
   return !files.empty();
 }
 
-// Decompressed bytes, or a whole small file, as a diskette. raw makes the
-// medium of a raw FAT image.
-template <typename MakeRaw>
-std::unique_ptr<Drive> DriveFromBytes(const std::vector<uint8_t>& bytes, const std::string& name,
-                                      const std::string& suffix, MakeRaw make_raw) {
-  if (IsFatImage(bytes)) return std::make_unique<FatDrive>(make_raw(), name, "raw" + suffix);
+// An image that is no raw FAT image read through libdsk, given its first
+// bytes and a way to make the sealed copy of all of them that the reader
+// reads. make_raw makes the medium of a raw FAT image.
+template <typename MakeSealed, typename MakeRaw>
+std::unique_ptr<Drive> DriveFromImage(std::span<const uint8_t> head, MakeSealed make_sealed,
+                                      const std::string& name, const std::string& suffix, MakeRaw make_raw) {
+  if (IsFatImage(head)) return std::make_unique<FatDrive>(make_raw(), name, "raw" + suffix);
   DecodedImage image;
   std::string why;
-  if (DecodeWithLibdsk(bytes, image, why)) {
-    const std::string format = image.format + suffix;
+  FileCloser sealed{make_sealed(why)};
+  if (sealed.fd >= 0 && DecodeWithLibdsk(sealed.fd, head, image, why)) {
+    const std::string format = image.Format() + suffix;
     return std::make_unique<FatDrive>(std::make_unique<DecodedImageDevice>(std::move(image)), name, format);
   }
   if (!why.empty()) return std::make_unique<UnreadableDrive>(name, "the image cannot be read: " + why);
-  if (LooksLikeBootSector(bytes)) return std::make_unique<FatDrive>(make_raw(), name, "raw" + suffix);
+  if (LooksLikeBootSector(head)) return std::make_unique<FatDrive>(make_raw(), name, "raw" + suffix);
   return std::make_unique<UnreadableDrive>(name, FormatsTried());
+}
+
+// Decompressed bytes as a diskette; the raw medium takes them over.
+std::unique_ptr<Drive> DriveFromBytes(std::vector<uint8_t> bytes, const std::string& name,
+                                      const std::string& suffix) {
+  return DriveFromImage(
+      bytes, [&](std::string& why) { return SealedCopy(bytes, why); }, name, suffix,
+      [&] { return std::make_unique<MemoryBlockDevice>(std::move(bytes)); });
 }
 
 // A compressed file, or an archive's image (the first, when member says
@@ -200,8 +218,7 @@ std::unique_ptr<Drive> OpenPacked(const ArchiveSource& source, const ArchiveKind
   }
   std::vector<uint8_t> bytes;
   if (!ReadArchiveMember(source, member.value_or(0), bytes, error)) return nullptr;
-  return DriveFromBytes(bytes, disk_name, kind.suffix,
-                        [&] { return std::make_unique<MemoryBlockDevice>(bytes); });
+  return DriveFromBytes(std::move(bytes), disk_name, kind.suffix);
 }
 
 std::unique_ptr<Drive> OpenImageFile(const DiskSource& source, off_t size, std::string& error) {
@@ -224,9 +241,17 @@ std::unique_ptr<Drive> OpenImageFile(const DiskSource& source, off_t size, std::
     if (LooksLikeBootSector(head)) return std::make_unique<FatDrive>(file_device(), source.path, "raw");
     return std::make_unique<UnreadableDrive>(source.path, FormatsTried());
   }
-  std::vector<uint8_t> bytes;
-  if (!ReadHead(source.path, static_cast<size_t>(size), bytes, error)) return nullptr;
-  return DriveFromBytes(bytes, source.path, "", file_device);
+  // The file goes to the reader's sealed copy in the kernel, never through
+  // this program's memory.
+  const auto sealed = [&](std::string& why) {
+    FileCloser file{::open(source.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY)};
+    if (file.fd < 0) {
+      why = "cannot read " + source.path + ": " + std::strerror(errno);
+      return -1;
+    }
+    return SealedCopyOfFile(file.fd, static_cast<size_t>(size), why);
+  };
+  return DriveFromImage(head, sealed, source.path, "", file_device);
 }
 
 }  // namespace
@@ -298,7 +323,7 @@ std::unique_ptr<Drive> OpenDiskBytes(const std::vector<uint8_t>& bytes, const st
       error = "too big for a diskette image";
       return nullptr;
     }
-    return DriveFromBytes(bytes, name, "", [&] { return std::make_unique<MemoryBlockDevice>(bytes); });
+    return DriveFromBytes(bytes, name, "");
   }
   return OpenPacked(source, kind, std::nullopt, name, error);
 }
