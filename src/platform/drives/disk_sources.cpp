@@ -124,22 +124,32 @@ bool ReadHead(const std::string& path, size_t limit, std::vector<uint8_t>& out, 
   return true;
 }
 
-// The files of an archive that are diskette images; none when it is no
-// archive or holds none.
-std::vector<ArchiveMember> ImageMembers(const ArchiveSource& source) {
+// The files of an archive that are diskette images or cannot be read (a
+// damaged file may be one); none when it is no archive or holds none. error
+// says why the listing stopped early.
+std::vector<ArchiveMember> ImageMembers(const ArchiveSource& source, std::string& error) {
   ArchiveKind kind;
   std::vector<ArchiveMember> members;
-  std::string error;
-  if (!ProbeArchive(source, kind, error) || !kind.archive || !ListArchive(source, kHeadBytes, members, error))
-    return {};
-  std::erase_if(members, [](const ArchiveMember& m) { return !IsImage(m.head, BaseName(m.name)); });
+  std::string not_archive;
+  if (!ProbeArchive(source, kind, not_archive) || !kind.archive) return {};
+  ListArchive(source, kHeadBytes, members, error);
+  std::erase_if(members, [](const ArchiveMember& m) {
+    return m.damage.empty() && !IsImage(m.head, BaseName(m.name));
+  });
   return members;
 }
 
 std::vector<DiskSource> ArchiveImages(const std::string& path) {
   std::vector<DiskSource> images;
-  for (const ArchiveMember& member : ImageMembers({path}))
+  std::string error;
+  for (const ArchiveMember& member : ImageMembers({path}, error)) {
     images.emplace_back(path, member.index, member.name);
+    images.back().problem = member.damage;
+  }
+  if (!error.empty()) {  // the archive itself, for what could not be listed
+    images.emplace_back(path);
+    images.back().problem = error;
+  }
   return images;
 }
 
@@ -208,9 +218,14 @@ std::unique_ptr<Drive> OpenPacked(const ArchiveSource& source, const ArchiveKind
                                   std::optional<size_t> member, const std::string& name, std::string& error) {
   std::string disk_name = name;
   if (kind.archive && !member) {
-    const std::vector<ArchiveMember> images = ImageMembers(source);
+    std::string why;
+    const std::vector<ArchiveMember> images = ImageMembers(source, why);
     if (images.empty()) {
-      error = (source.path.empty() ? "the archive" : source.path) + " holds no diskette image";
+      error = why.empty() ? (source.path.empty() ? "the archive" : source.path) + " holds no diskette image" : why;
+      return nullptr;
+    }
+    if (!images.front().damage.empty()) {
+      error = images.front().damage;
       return nullptr;
     }
     member = images.front().index;
@@ -286,6 +301,10 @@ std::vector<DiskSource> ExpandDiskArguments(const std::vector<std::string>& argu
 
 std::unique_ptr<Drive> OpenDisk(const DiskSource& source, const std::string* volume_label,
                                 std::string& error) {
+  if (!source.problem.empty()) {
+    error = source.problem;
+    return nullptr;
+  }
   const std::string& path = source.path;
   struct stat info {};
   if (path.empty() || ::stat(path.c_str(), &info) != 0) return nullptr;
