@@ -233,7 +233,12 @@ std::unique_ptr<Drive> OpenPacked(const ArchiveSource& source, const ArchiveKind
   }
   std::vector<uint8_t> bytes;
   if (!ReadArchiveMember(source, member.value_or(0), bytes, error)) return nullptr;
-  return DriveFromBytes(std::move(bytes), disk_name, kind.suffix);
+  // A member of an archive keeps its own bytes, for its own checksum.
+  std::vector<uint8_t> member_bytes;
+  if (kind.archive) member_bytes = bytes;
+  std::unique_ptr<Drive> drive = DriveFromBytes(std::move(bytes), disk_name, kind.suffix);
+  if (auto* fat = dynamic_cast<FatDrive*>(drive.get()); fat && kind.archive) fat->KeepMember(std::move(member_bytes));
+  return drive;
 }
 
 std::unique_ptr<Drive> OpenImageFile(const DiskSource& source, off_t size, std::string& error) {
