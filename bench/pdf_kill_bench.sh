@@ -12,10 +12,11 @@ for i in $(seq 1 30); do
   cp -r "$top/examples/sample-diskette" "$work/DISK$i"
   disks+=("$work/DISK$i")
 done
+model=q  # the LQ printer: its glyphs are the larger
 run() {  # run OUTPUT.pdf DISKS...: 99 labels a disk, zeb in place of the (sub)shell
   local out=$1
   shift
-  exec "$build/zeb" batch --logo="$top/data/MYLOGO.TXT" --options=/q4xx1 --copies=99 --date=2020-01-01 \
+  exec "$build/zeb" batch --logo="$top/data/MYLOGO.TXT" --options=/${model}4xx1 --copies=99 --date=2020-01-01 \
     --printer="pdf:$out" "$@" 2>/dev/null
 }
 pages_text() {  # the text of each page, one line a page
@@ -65,11 +66,14 @@ done
 echo "$kills kills: $bad files damaged or wrong, $none before the file was made," \
   "$halfway in the middle of an update; the others held $shortest to $longest labels"
 
-for disks_run in 1 30; do
-  (run "$work/size.pdf" "${disks[@]:0:$disks_run}")
-  bytes=$(stat -c %s "$work/size.pdf")
-  labels=$((disks_run * 99))
-  printf '%5d labels: %10d bytes, %6d bytes a label\n' "$labels" "$bytes" $((bytes / labels))
-  rm -f "$work/size.pdf"
+for model in x q; do
+  for disks_run in 1 30; do
+    (run "$work/size.pdf" "${disks[@]:0:$disks_run}")
+    bytes=$(stat -c %s "$work/size.pdf")
+    labels=$((disks_run * 99))
+    printf '%s %5d labels: %10d bytes, %6d bytes a label\n' "$([ $model = q ] && echo LQ || echo FX)" \
+      "$labels" "$bytes" $((bytes / labels))
+    rm -f "$work/size.pdf"
+  done
 done
 [ "$bad" -eq 0 ]
