@@ -17,6 +17,7 @@
 #include "app/batch.h"
 #include "app/command_line.h"
 #include "app/messages.h"
+#include "app/sheets.h"
 #include "control/logo_file.h"
 #include "control/stage_sequence.h"
 #include "platform/console/cell_console.h"
@@ -313,10 +314,19 @@ int RunCatalogCommand(int argc, const char* const* argv) {
   return RunCatalog(options, out, err, isatty(2));
 }
 
+int RunSheets(int argc, const char* const* argv) {
+  std::string out, err;
+  const int status = RunSheetsCommand(argc, argv, out, err);
+  Write(stdout, out);
+  Write(stderr, err);
+  return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc > 1 && std::string(argv[1]) == "batch") return RunBatchCommand(argc - 2, argv + 2);
+  if (argc > 1 && std::string(argv[1]) == "sheets") return RunSheets(argc - 2, argv + 2);
   if (argc > 1 && std::string(argv[1]) == "catalog") return RunCatalogCommand(argc - 2, argv + 2);
   CommandLine line;
   std::string error;

@@ -204,6 +204,8 @@ Stage RunStage(ProgramState& s, Stage stage) {
       return Stage::kPrinting;
     case Stage::kPrinting: {
       const bool finished = PrintRun(s);
+      // The labels come out while the person answers the end-of-run questions.
+      s.pf.printer.EndOfPrintRun();
       if (s.LabelsPrinted > 0) s.pf.dos.DiskLabelled(s.DriveLetter == "B" ? 2 : 1);
       return finished ? Stage::kEndOfRun : Stage::kDriveMenu;
     }

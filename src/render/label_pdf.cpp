@@ -217,7 +217,8 @@ void LabelPdf::Paint(const std::vector<SheetPage>& pages, const std::vector<Prin
       const LabelPlacement& at = sheet.labels[page.labels];
       const PrintedPage& label = labels[at.label];
       ops += "q ";
-      Nums(ops, {at.scale, 0, 0, at.scale, at.left, at.top}, 5);
+      const auto m = at.Matrix();
+      Nums(ops, {m[0], m[1], m[2], m[3], m[4], m[5]}, 5);
       ops += "cm 0 0 ";
       Nums(ops, {static_cast<double>(kLabelWidth), static_cast<double>(label.length)});
       ops += "re W n\n";

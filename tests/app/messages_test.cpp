@@ -78,6 +78,10 @@ TEST(Messages, TheEndOfTheProgramTellsWhereTheLabelsWent) {
        {"zeb: 2 labels sent to the command '" + command +
             "', which then failed: the command ended with status 3\n",
         "zeb: the command '" + command + "' said: oops\n"}},
+      // A command that ends well without reading the labels lost them.
+      {"pipe:sleep 0.1",
+       {"zeb: 2 labels sent to the command 'sleep 0.1', which then failed: the command ended without "
+        "reading the last "}},
   };
   for (const Case& c : cases) {
     const auto run = RunHeadlessZeb(kTwoLabels, {"--drive-a=" + kSample, "--printer=" + c.target});

@@ -293,18 +293,21 @@ TEST(SheetTable, SheetFilesAndTheirFaults) {
   const std::string folder = FreshFolder("sheet-files");
   const std::string mine =
       "# my labels\n[my-sheet]\npaper = 100mm x 150mm\nlabels = 1 x 2\nsize = 80mm x 70mm\n"
-      "first = 10mm, 5mm\npitch = 0, 72mm\n";
+      "first = 10mm, 5mm\npitch = 0, 72mm\nround = 2mm\n";
   WriteBytes(folder + "/mine.txt", mine);
   std::string error;
   const auto sheet = FindSheet(folder + "/mine.txt", error);
   ASSERT_TRUE(sheet) << error;
   EXPECT_EQ(sheet->name, "my-sheet");
   EXPECT_EQ(sheet->LabelsPerSheet(), 2);
-  EXPECT_NEAR(sheet->pitch_down, 72 * kMm, 1e-9);
+  EXPECT_NEAR(sheet->layouts.at(0).pitch_down, 72 * kMm, 1e-9);
+  EXPECT_NEAR(sheet->corner_radius, 2 * kMm, 1e-9);
 
+  // Found by another of its names, a sheet is called by the name given.
   const auto known = FindSheet("AVERY-8196", error);
   ASSERT_TRUE(known);
-  EXPECT_EQ(known->name, "avery-5196");
+  EXPECT_EQ(known->name, "avery-8196");
+  EXPECT_EQ(known->LabelsPerSheet(), 9);
 
   struct Bad {
     std::string text;
@@ -317,6 +320,8 @@ TEST(SheetTable, SheetFilesAndTheirFaults) {
       {"[a]\npaper = a4\nlabels = 3 x 1\nsize = 3in x 2in\nfirst = 0, 0\npitch = 3in, 0\n",
        "beyond the paper"},
       {"[a]\nlabels = fit\n", "no paper size"},
+      {"[a]\npaper = a4\nlabels = 1 x 1\nsize = 3in x 2in\nround = 1.1in\n", "corners rounder"},
+      {"[a]\npaper = a4\nlabels = 1 x 1\nsize = 3in x 2in\nround = -1mm\n", "line 5: cannot read"},
       {"# nothing\n", "no sheet"},
       {mine + mine, "holds 2 sheets"},
   };
