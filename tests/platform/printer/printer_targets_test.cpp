@@ -233,8 +233,8 @@ TEST(PrinterTargets, BytesACommandNeverReadAreAPrinterFailure) {
 // is a command of its own (one job for lp), and the next byte starts the
 // next one. The run's end does not wait for a command that reads slowly.
 TEST(PrinterTargets, EachPrintRunIsACommandOfItsOwn) {
-  const std::string folder = TempPath("runs");
-  std::filesystem::create_directory(folder);
+  const testing::TempFolder temp;
+  const std::string& folder = temp.Path();
   auto port = Open("pipe:cat > \"" + folder + "/run-$$\"; sleep 0.3");
   for (const std::string run : {"first run\x0C", "second run\x0C"}) {
     for (const uint8_t status : SendAll(*port, run)) ASSERT_EQ(status, kPrinterReady);
@@ -249,7 +249,6 @@ TEST(PrinterTargets, EachPrintRunIsACommandOfItsOwn) {
   for (const auto& entry : std::filesystem::directory_iterator(folder)) runs.push_back(ReadFile(entry.path()));
   std::sort(runs.begin(), runs.end());
   EXPECT_EQ(runs, (std::vector<std::string>{"\x1B@", "first run\x0C", "second run\x0C"}));
-  std::filesystem::remove_all(folder);
 }
 
 // The printer wake-up is the first thing the program prints: one write of
@@ -276,8 +275,8 @@ const std::string kTwoRuns =
 // target gets from the end of the run before up to its run's last label,
 // and the reset as the program ends is the last one's.
 TEST(PrinterTargetsInTheProgram, EachPrintRunOfASessionIsOneCommand) {
-  const std::string folder = TempPath("session");
-  std::filesystem::create_directory(folder);
+  const testing::TempFolder temp;
+  const std::string& folder = temp.Path();
   const std::string drive = "--drive-a=" + std::string(ZEB_SOURCE_DIR) + "/examples/sample-diskette";
   const auto file = testing::RunHeadlessZeb(kTwoRuns, {drive});
   ASSERT_EQ(file.status, 0) << file.err;
@@ -300,7 +299,6 @@ TEST(PrinterTargetsInTheProgram, EachPrintRunOfASessionIsOneCommand) {
   EXPECT_EQ(labels(runs[0]), 1u);
   EXPECT_EQ(labels(runs[1]), 2u);
   EXPECT_EQ(runs[0].rfind("\x1BO", 0), 0u) << "the wake-up comes with the first run";
-  std::filesystem::remove_all(folder);
 }
 
 TEST(PrinterTargetsInTheProgram, AnAbsentDeviceOrADeadCommandDoesNotHoldTheProgramUp) {
