@@ -9,6 +9,7 @@
 #include <string_view>
 #include <utility>
 
+#include "app/catalog_sqlite.h"
 #include "app/checksums.h"
 #include "platform/text/cp437.h"
 
@@ -287,7 +288,7 @@ std::string DisksCsvPath(const std::string& path) {
 }
 
 std::vector<std::string> CatalogFiles(const std::string& path) {
-  if (EndsWith(path, ".json") || EndsWith(path, ".JSON")) return {path};
+  if (EndsWith(path, ".json") || EndsWith(path, ".JSON") || IsSqliteCatalog(path)) return {path};
   return {path, DisksCsvPath(path)};
 }
 
@@ -297,6 +298,7 @@ std::string CatalogFilesText(const std::string& path) {
 }
 
 std::string ExistingCatalogFile(const std::string& path) {
+  if (IsSqliteCatalog(path)) return {};  // a database is added to, never replaced
   for (const std::string& file : CatalogFiles(path)) {
     struct stat info {};
     if (lstat(file.c_str(), &info) == 0) return file;

@@ -435,19 +435,33 @@ std::vector<DiskRecord> WriterBox() {
   return disks;
 }
 
+bool IsDatabase(const std::string& file) { return file.size() > 7 && file.substr(file.size() - 7) == ".sqlite"; }
+
+// What a catalogue file holds: a database by what the sqlite3 client dumps of it.
+std::string Contents(const std::string& file) {
+  return IsDatabase(file) ? Shell("sqlite3 " + Quoted(file) + " .dump") : testing::ReadFile(file);
+}
+
 // A writer stopped before its end (a run that failed or was killed)
-// leaves the catalogue that was there as it was, and no temporary file.
+// leaves the catalogue that was there as it was, and no temporary file; a
+// database is rolled back, and one the run made is not left behind.
 TEST(CatalogWriters, AWriterNotEndedLeavesWhatWasThere) {
-  for (const std::string name : {"c.csv", "c.json"}) {
+  for (const std::string name : {"c.csv", "c.json", "c.sqlite", "new.sqlite"}) {
     TempFolder folder;
-    const std::vector<std::string> files = CatalogFiles(folder / name);
-    for (const std::string& file : files) std::ofstream(file) << "mine\n";
+    std::vector<std::string> files = CatalogFiles(folder / name);
+    for (const std::string& file : files) {
+      if (!IsDatabase(file)) std::ofstream(file) << "mine\n";
+      if (name == "c.sqlite") Shell("sqlite3 " + Quoted(file) + " \"CREATE TABLE mine (x); INSERT INTO mine VALUES (1)\"");
+    }
+    if (name == "new.sqlite") files.clear();
+    std::vector<std::string> before;
+    for (const std::string& file : files) before.push_back(Contents(file));
     {
       const std::unique_ptr<CatalogWriter> writer = OpenCatalogWriter(folder / name);
       ASSERT_TRUE(writer->Begin()) << writer->Error();
       for (const DiskRecord& disk : WriterBox()) ASSERT_TRUE(writer->Add(disk)) << writer->Error();
     }
-    for (const std::string& file : files) EXPECT_EQ(testing::ReadFile(file), "mine\n") << file;
+    for (size_t i = 0; i < files.size(); ++i) EXPECT_EQ(Contents(files[i]), before[i]) << files[i];
     EXPECT_EQ(Shell("ls -A " + Quoted(folder.Path()) + " | wc -l"), std::to_string(files.size()) + "\n") << name;
   }
 }
@@ -462,7 +476,7 @@ TEST(CatalogWriters, FailEveryOkGivesTheRowsOfFailedDisks) {
     disk.ok = false;
     disk.reason = reason;
   }
-  for (const std::string name : {"c.csv", "c.json"}) {
+  for (const std::string name : {"c.csv", "c.json", "c.sqlite"}) {
     TempFolder folder;
     std::string error;
     ASSERT_TRUE(WriteCatalog(folder / ("expected-" + name), failed, error)) << error;
@@ -474,7 +488,7 @@ TEST(CatalogWriters, FailEveryOkGivesTheRowsOfFailedDisks) {
     const std::vector<std::string> written = CatalogFiles(folder / name);
     const std::vector<std::string> expected = CatalogFiles(folder / ("expected-" + name));
     for (size_t i = 0; i < written.size(); ++i)
-      EXPECT_TRUE(testing::ReadFile(written[i]) == testing::ReadFile(expected[i])) << written[i];
+      EXPECT_TRUE(Contents(written[i]) == Contents(expected[i])) << written[i];
     EXPECT_EQ(Shell("ls -A " + Quoted(folder.Path()) + " | wc -l"), std::to_string(2 * written.size()) + "\n");
   }
 }
