@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "app/catalog.h"
+#include "app/catalog_sqlite.h"
 #include "platform/text/cp437.h"
 
 namespace zeb {
@@ -341,6 +342,7 @@ std::unique_ptr<CatalogWriter> JsonCatalogWriter(std::unique_ptr<CatalogOutput> 
 }
 
 std::unique_ptr<CatalogWriter> OpenCatalogWriter(const std::string& path) {
+  if (IsSqliteCatalog(path)) return SqliteCatalogWriter(path);
   const std::vector<std::string> files = CatalogFiles(path);
   if (files.size() == 1) return JsonCatalogWriter(CatalogFileOutput(path));
   return CsvCatalogWriter(CatalogFileOutput(files[0]), CatalogFileOutput(files[1]));

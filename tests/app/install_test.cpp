@@ -17,10 +17,9 @@
 namespace zeb::testing {
 namespace {
 
-// Installs the build under a fresh prefix; the prefix.
-std::string InstallUnder(const std::string& name) {
-  const std::string prefix = ::testing::TempDir() + name + "-" + std::to_string(getpid());
-  std::filesystem::remove_all(prefix);
+// Installs the build under a fresh prefix in the folder; the prefix.
+std::string InstallUnder(const TempFolder& folder) {
+  const std::string prefix = folder / "prefix";
   const std::string command = std::string("'") + ZEB_CMAKE + "' --install '" + ZEB_BUILD_DIR +
                               "' --prefix '" + prefix + "' >/dev/null";
   EXPECT_EQ(std::system(command.c_str()), 0) << command;
@@ -28,7 +27,8 @@ std::string InstallUnder(const std::string& name) {
 }
 
 TEST(Install, PutsADesktopEntryThatStartsTheWindowAndItsIcon) {
-  const std::string prefix = InstallUnder("zeb-install");
+  const TempFolder installed;
+  const std::string prefix = InstallUnder(installed);
   const std::string entry = ReadFile(prefix + "/share/applications/zeb.desktop");
   EXPECT_NE(entry.find("\nExec=zeb --window\n"), std::string::npos) << entry;
   EXPECT_NE(entry.find("\nIcon=zeb\n"), std::string::npos) << entry;
@@ -40,7 +40,6 @@ TEST(Install, PutsADesktopEntryThatStartsTheWindowAndItsIcon) {
     EXPECT_EQ(std::system(("desktop-file-validate '" + prefix + "/share/applications/zeb.desktop'").c_str()),
               0);
   }
-  std::filesystem::remove_all(prefix);
 }
 
 // The installed bash completion, run as bash runs it on Tab (the words
@@ -49,7 +48,8 @@ TEST(Install, PutsADesktopEntryThatStartsTheWindowAndItsIcon) {
 TEST(Install, TheBashCompletionCompletesCommandsOptionsSheetsAndDestinations) {
   if (!std::filesystem::exists("/usr/share/bash-completion/bash_completion"))
     GTEST_SKIP() << "bash-completion is not installed";
-  const std::string prefix = InstallUnder("zeb-completion");
+  const TempFolder installed;
+  const std::string prefix = InstallUnder(installed);
   const std::string completion = prefix + "/share/bash-completion/completions/zeb";
   ASSERT_TRUE(std::filesystem::exists(completion));
   ASSERT_TRUE(std::filesystem::exists(prefix + "/share/bash-completion/completions/zeb-render"));
@@ -109,7 +109,8 @@ printf '%s\n' "${COMPREPLY[@]}"
 // installed beside it, not what it finds in the build tree.
 TEST(Install, AnInstallationElsewhereRunsOnItsOwnParts) {
   if (!HaveImageTools()) GTEST_SKIP() << "mkfs.fat and the mtools are needed";
-  const std::string prefix = InstallUnder("zeb-moved");
+  const TempFolder installed;
+  const std::string prefix = InstallUnder(installed);
   TempFolder work;
   bool ok = false;
   Shell("cd " + Quoted(work.Path()) +
@@ -151,7 +152,6 @@ TEST(Install, AnInstallationElsewhereRunsOnItsOwnParts) {
   WriteBytes(work / "keys.txt", "<Enter>");
   run = RunCommand(zeb + " --headless --keys=keys.txt 2>&1");
   EXPECT_EQ(run.status, 1) << run.out;
-  std::filesystem::remove_all(prefix);
 }
 
 }  // namespace

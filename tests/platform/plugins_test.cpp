@@ -1,4 +1,4 @@
-// The plug-ins: SDL, cairo, nettle, zlib, libarchive and terminfo are mapped
+// The plug-ins: SDL, cairo, nettle, zlib, libarchive, SQLite and terminfo are mapped
 // only by runs that use them.
 
 #include "platform/plugins.h"
@@ -53,7 +53,8 @@ TEST(Plugins, ARunMapsOnlyTheLibrariesItUses) {
   const std::string job = "<End><Enter><Enter><Down><Down><Down><Down><Enter><Enter><Enter>n1<Enter>nxnnx";
   struct Case {
     std::vector<std::string> args;  // a headless job's, a window's or a command's with "catalog"
-    bool sdl, drawing, checksums, archives, sheets = false;
+    bool sdl, drawing, checksums, archives;
+    bool sqlite = false, sheets = false;
   };
   const Case cases[] = {
       {{"--drive-a=" + folder}, false, false, false, false},
@@ -64,8 +65,9 @@ TEST(Plugins, ARunMapsOnlyTheLibrariesItUses) {
       // The window, and its pictures (--window-dump), drawn with cairo.
       {{"--window", "--drive-a=" + folder}, true, true, false, false},
       {{"catalog", folder}, false, false, true, false},
+      {{"catalog", "--catalog=" + images / "box.sqlite", folder}, false, false, true, false, true},
       // The label template database, read with expat.
-      {{"sheets", "diskette"}, false, false, false, false, true},
+      {{"sheets", "diskette"}, false, false, false, false, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.back());
@@ -102,6 +104,8 @@ TEST(Plugins, ARunMapsOnlyTheLibrariesItUses) {
     // libpng and libarchive use zlib too.
     EXPECT_EQ(Has(loaded, "libz.so"), c.checksums || c.drawing || c.archives) << loaded;
     EXPECT_FALSE(Has(loaded, "libtinfo")) << loaded;  // only a terminal needs it
+    EXPECT_EQ(Has(loaded, "zeb-sqlite.so"), c.sqlite) << loaded;
+    EXPECT_EQ(Has(loaded, "libsqlite3"), c.sqlite) << loaded;
     EXPECT_EQ(Has(loaded, "zeb-sheets.so"), c.sheets) << loaded;
     // The drawing plug-in reads the database too, and cairo's fonts use expat.
     EXPECT_EQ(Has(loaded, "libexpat"), c.sheets || c.drawing) << loaded;

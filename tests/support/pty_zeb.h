@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "support/emulated_terminal.h"
+#include "support/temp_folder.h"
 
 namespace zeb::testing {
 
@@ -49,7 +50,8 @@ class PtyZeb {
   void Answer();
 
   Options options_;
-  std::string dir_;
+  TempFolder folder_;
+  std::string dir_ = folder_.Path();
   int master_ = -1;
   int pid_ = -1;
   int status_ = -1;

@@ -200,8 +200,11 @@ std::unique_ptr<Drive> OpenPacked(const ArchiveSource& source, const ArchiveKind
   }
   std::vector<uint8_t> bytes;
   if (!ReadArchiveMember(source, member.value_or(0), bytes, error)) return nullptr;
-  return DriveFromBytes(bytes, disk_name, kind.suffix,
-                        [&] { return std::make_unique<MemoryBlockDevice>(bytes); });
+  std::unique_ptr<Drive> drive = DriveFromBytes(bytes, disk_name, kind.suffix,
+                                                [&] { return std::make_unique<MemoryBlockDevice>(bytes); });
+  // A member of an archive keeps its own bytes, for its own checksum.
+  if (auto* fat = dynamic_cast<FatDrive*>(drive.get()); fat && kind.archive) fat->KeepMember(std::move(bytes));
+  return drive;
 }
 
 std::unique_ptr<Drive> OpenImageFile(const DiskSource& source, off_t size, std::string& error) {

@@ -46,12 +46,16 @@ std::string MakeDisk(const TempFolder& folder, const std::string& label, int kil
 
 // What batch printed for a disk, and its catalogue rows without the
 // columns that name the disk and its image (disk; image name, format and
-// checksum): what must not depend on the form the disk is kept in.
+// checksum; the archive member's checksum): what must not depend on the
+// form the disk is kept in. The sectors' checksum is among what stays.
 struct Labelled {
   std::string printed;
   std::string files;
   std::string disks;
+  std::string member_sha256;
 };
+
+constexpr size_t kMemberSha256 = 19;
 
 std::string WithoutColumns(const std::string& csv, const std::vector<size_t>& dropped) {
   std::string out;
@@ -73,8 +77,12 @@ Labelled BatchLabelled(const TempFolder& folder, const std::string& disk) {
       testing::RunZeb({"batch", "--logo=" + kLogo, "--date=1994-03-07", "--stock=4", "--kind=1",
                        "--printer=file:" + printed, "--catalog=" + (folder / "cat.csv"), "--force", disk});
   EXPECT_EQ(run.status, 0) << disk << ": " << run.err;
+  const std::string disks = testing::ReadFile(folder / "cat-disks.csv");
+  std::stringstream row(disks.substr(disks.find('\n') + 1));
+  std::string member;
+  for (size_t k = 0; k <= kMemberSha256; ++k) std::getline(row, member, ',');
   return {testing::ReadFile(printed), WithoutColumns(testing::ReadFile(folder / "cat.csv"), {0}),
-          WithoutColumns(testing::ReadFile(folder / "cat-disks.csv"), {0, 3, 4, 5})};
+          WithoutColumns(disks, {0, 3, 4, 5, kMemberSha256}), member};
 }
 
 TEST(ImageFormats, EveryFormOfADiskPrintsAndCataloguesTheSame) {
@@ -103,11 +111,16 @@ TEST(ImageFormats, EveryFormOfADiskPrintsAndCataloguesTheSame) {
         {"xz -c " + base + ".td0 >" + base + ".td0.xz", base + ".td0.xz", "td0+xz"},
         {"cd " + Quoted(folder.Path()) + " && zip -q " + label + ".zip " + label + ".img", base + ".zip",
          "raw+zip"},
+        {"cd " + Quoted(folder.Path()) + " && zip -q " + label + "-imd.zip " + label + ".imd", base + "-imd.zip",
+         "imd+zip"},
     };
     const Labelled expected = BatchLabelled(folder, raw);
     ASSERT_NE(expected.printed.find("Notes of " + label), std::string::npos);
     ASSERT_NE(expected.files.find("MORE.BIN"), std::string::npos);
     ASSERT_NE(expected.disks.find(label), std::string::npos);
+    // The sectors' checksum, the same in every form below, is sha256sum's of the raw image.
+    const std::string raw_sha256 = Shell("sha256sum " + Quoted(raw)).substr(0, 64);
+    ASSERT_NE(expected.disks.find("," + raw_sha256 + ",\n"), std::string::npos) << expected.disks;
     for (const Form& form : forms) {
       SCOPED_TRACE(form.file);
       std::string command = form.make;
@@ -124,6 +137,9 @@ TEST(ImageFormats, EveryFormOfADiskPrintsAndCataloguesTheSame) {
       EXPECT_EQ(got.printed, expected.printed);
       EXPECT_EQ(got.files, expected.files);
       EXPECT_EQ(got.disks, expected.disks);
+      // Only a member of an archive has a checksum of its own: the image it holds.
+      const std::string zipped = form.format == "raw+zip" ? raw : form.format == "imd+zip" ? base + ".imd" : "";
+      EXPECT_EQ(got.member_sha256, zipped.empty() ? "" : Shell("sha256sum " + Quoted(zipped)).substr(0, 64));
       EXPECT_EQ(drive->Problem(), "");
     }
   }
