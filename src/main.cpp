@@ -18,6 +18,7 @@
 #include "app/command_line.h"
 #include "app/messages.h"
 #include "app/sheets.h"
+#include "control/logo_file.h"
 #include "control/stage_sequence.h"
 #include "platform/console/cell_console.h"
 #include "platform/console/headless/headless_keyboard.h"
@@ -38,8 +39,6 @@
 namespace {
 
 using namespace zeb;
-
-constexpr int kUsageError = 2;
 
 // The program speaks through stdio: the C++ standard streams would be set
 // up, locale and all, at every start of every run.
@@ -193,7 +192,9 @@ int Run(const CommandLine& line) {
   if (!OpenDriveOption(line.drive_a, "/dev/fd0", line.label_a, drive_a, pile_a, error) ||
       !OpenDriveOption(line.drive_b, nullptr, line.label_b, drive_b, pile_b, error))
     return Fail(error);
-  const std::string logo = line.logo ? (IsFile(*line.logo) ? *line.logo : "") : FindLogoFile();
+  // The logo file given or found, and the one the program may read.
+  const std::string logo_named = line.logo ? *line.logo : FindLogoFile();
+  const std::string logo = IsFile(logo_named) ? logo_named : "";
 
   std::unique_ptr<PrinterPort> printer = OpenPrinterTarget(line.printer, error, line.force, line.layout);
   if (!printer) return Fail(error);
@@ -267,6 +268,7 @@ int Run(const CommandLine& line) {
   if (terminal.session) terminal.session->Close();
   printer->Finish();
   if (!end.message.empty()) Say(end.message);
+  if (end.status == kLogoFileFault) Say(LogoFileAccount(logo_named));
   for (const std::string& said : PrinterReport(*printer)) Say(said);
   for (const std::string& problem : dos.Problems()) Say("drive " + problem);
   for (const std::string& disk : dos.PileReport()) Say("drive " + disk);

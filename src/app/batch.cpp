@@ -203,7 +203,9 @@ class RecordingPrinter : public PrinterPort {
 /// What happened to one disk.
 struct DiskOutcome {
   DiskRecord record;
-  bool fatal = false;  ///< a problem of the batch's settings: no disk can be labelled
+  /// Not 0: a problem of the batch's settings, so that no disk can be
+  /// labelled; the exit status it ends the batch with.
+  int fatal = 0;
   bool blank = false;  ///< no file and no directory: skipped, not failed
   int scanned_files = 0;
   RecordingPrinter printed;
@@ -225,14 +227,15 @@ struct BatchMachine {
   Platform platform;
 };
 
-// The settings of the start-up, the option string and the batch options.
-bool SetUp(ProgramState& s, const BatchOptions& options, std::string& reason) {
+// The settings of the start-up, the option string and the batch options:
+// 0 when they hold, else the exit status of what is wrong with them.
+int SetUp(ProgramState& s, const BatchOptions& options, std::string& reason) {
   StartupInitialisation(s);
   try {
     ReadLogoFile(s);
   } catch (const ProgramEnd& end) {
     reason = end.message.empty() ? "the logo file is missing or altered" : end.message;
-    return false;
+    return kLogoFileFault;
   }
   ReadStartupOptions(s);
   s.LabelStock = options.stock ? options.stock : s.PresetStock;
@@ -241,11 +244,11 @@ bool SetUp(ProgramState& s, const BatchOptions& options, std::string& reason) {
   s.PresetDrive.clear();
   if (s.LabelStock < 1 || s.LabelStock > 4) {
     reason = "no label stock: give --stock=1..4 or an option string with one";
-    return false;
+    return kUsageError;
   }
   if (s.ContentKind < 1 || s.ContentKind > 6) {
     reason = "no content kind that prints: give --kind=1..6 or an option string with one";
-    return false;
+    return kUsageError;
   }
   if (options.edge_title >= 0) s.EdgeTitle = options.edge_title;
   if (options.colours) {
@@ -253,7 +256,7 @@ bool SetUp(ProgramState& s, const BatchOptions& options, std::string& reason) {
     s.TitleColour = (*options.colours)[1];
     s.BodyColour = (*options.colours)[2];
   }
-  return true;
+  return 0;
 }
 
 // The count and master questions answered as a person would type them.
@@ -273,10 +276,8 @@ void LabelDisk(BatchMachine& machine, Drive& disk_drive, const DiskSource& disk,
                const std::map<std::string, TitleRow>& titles, DiskOutcome& outcome) {
   DiskRecord& record = outcome.record;
   ProgramState s(machine.platform);
-  if (!SetUp(s, options, record.reason)) {
-    outcome.fatal = true;
-    return;
-  }
+  outcome.fatal = SetUp(s, options, record.reason);
+  if (outcome.fatal) return;
   PrinterWakeUp(s);
   PrinterSetUp(s);
   outcome.printed.EndPreamble();
@@ -484,8 +485,8 @@ One line a disk on standard error: labelled (with the damage the scan found
 on a disk that still gave its labels), skipped: blank, or failed and why; a
 disk whose labels did not all reach the printer failed.
 
-Exit status: 0 every disk labelled, 1 a disk failed or was blank, 2 a usage
-error.
+Exit status: 0 every disk labelled, 1 a disk failed or was blank, or the
+logo file is missing or altered, 2 a usage error.
 )";
 }
 
@@ -631,7 +632,7 @@ int RunBatch(const BatchOptions& options, PrinterPort& printer, std::ostream& er
   int labelled = 0;
   int failed = 0;
   int skipped = 0;
-  bool fatal = false;
+  int fatal = 0;
   // An archive of images, or a folder of them, is each of its disks.
   const std::vector<DiskSource> disks = ExpandDiskArguments(options.disks);
   const int total = static_cast<int>(disks.size());
@@ -643,7 +644,8 @@ int RunBatch(const BatchOptions& options, PrinterPort& printer, std::ostream& er
         if (outcome.fatal) {
           if (progress) err << "\r\x1B[K";
           say("zeb: " + record.reason);
-          fatal = true;
+          if (outcome.fatal == kLogoFileFault) say("zeb: " + LogoFileAccount(options.logo));
+          fatal = outcome.fatal;
           return false;
         }
         if (progress)
@@ -671,7 +673,7 @@ int RunBatch(const BatchOptions& options, PrinterPort& printer, std::ostream& er
         }
         return true;
       });
-  if (fatal) return 2;
+  if (fatal) return fatal;
   if (labelled > 0) {
     // The reset the closing sequence sends.
     printer.Send(0x1B);

@@ -29,11 +29,13 @@ one PDF page a label or laid out on a sheet of labels.
   --model=fx|lq          the printer the file was made for (default: LQ when
                          the file holds commands ZEB sends only to an LQ,
                          else FX)
-  --sheet=NAME|FILE      put the labels on sheets: avery-5196 (5096, 5896,
-                         5996, 8196), avery-6490 (6501, 6861, 8096),
-                         avery-l7664, or plain letter or a4 paper (as many as
-                         fit, with cut marks); FILE: a sheet of your own in
-                         the format of the table (see zeb-render(1))
+  --sheet=NAME|FILE      put the labels on a sheet or roll of the label
+                         template database by maker and part (herma-8803,
+                         dymo-30258; zeb sheets WORDS finds them), or the
+                         built-in avery-5196, avery-6490, avery-l7664, or
+                         plain letter or a4 paper (as many as fit, with cut
+                         marks); FILE: a sheet of your own in the format of
+                         the table (see zeb-render(1))
   --start-at=N           begin on label N of the first sheet (default 1)
   --offset=X,Y           move everything by X across and Y down, each with
                          its unit: --offset=1.5mm,-0.02in
@@ -184,9 +186,10 @@ bool ReadPages(const Arguments& args, std::vector<PrintedPage>& pages, std::stri
   const std::span bytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
   const PrinterFileFacts facts = JudgePrinterFile(bytes);
   if (facts.not_printer_text && !args.force) {
-    error = args.input + " is plainly not printer text (" +
-            std::to_string(std::lround(facts.stray_share * 100)) +
-            " % of its bytes are codes no printer acts on); --force draws it anyway";
+    const std::string why = facts.mostly_nul ? "most of its bytes are NUL"
+                                             : std::to_string(std::lround(facts.stray_share * 100)) +
+                                                   " % of its bytes are codes no printer acts on";
+    error = args.input + " is plainly not printer text (" + why + "); --force draws it anyway";
     return false;
   }
   pages = InterpretPrinterStream(bytes, args.profile.value_or(facts.model));
