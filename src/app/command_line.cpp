@@ -81,6 +81,10 @@ void AddLayoutOptions(RenderedLayout& layout, std::map<std::string, OptionSetter
     layout.offset = value;
     return !value.empty();
   };
+  with_value["correction"] = [&layout](const std::string& value) {
+    layout.correction = value;
+    return !value.empty();
+  };
   flags["outline"] = &layout.outline;
 }
 
@@ -93,6 +97,12 @@ std::string LayoutHelpText() {
                       label)
   --start-at=N        begin on label N of the first sheet
   --offset=X,Y        move everything by X across, Y down (--offset=1mm,-0.5mm)
+  --correction=DX,DY,SX,SY|NAME
+                      the printer's correction, applied to each page after
+                      the sheet and --offset: scaled by SX across and SY
+                      down from the paper's top left corner, then moved by
+                      DX across and DY down (1mm,-0.5mm,100.4%,99.7%);
+                      NAME: the one zeb calibrate NAME keeps; none: none
   --outline           a thin grey outline round each label
 )";
 }

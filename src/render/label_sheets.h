@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "render/lengths.h"
+
 namespace zeb::render {
 
 /// Lengths are in 1/2160 inch, as everywhere on the printer's side.
@@ -28,10 +30,6 @@ struct LabelSheet {
 
   int LabelsPerSheet() const { return across * down; }
 };
-
-/// A length with its unit ("2.75in", "70mm", "1.5cm", "12pt", or a bare
-/// "0"), in 1/2160 inch. False for anything else.
-bool ParseLength(const std::string& text, double& length);
 
 /// Every sheet of a table in the format of data/label-sheets.txt. False
 /// with a message naming the line for a table that is not.

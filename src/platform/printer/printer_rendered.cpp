@@ -137,7 +137,8 @@ std::unique_ptr<PrinterPort> OpenRenderedPrinter(const std::string& kind, const 
     return nullptr;
   }
   render::SheetOptions options;
-  if (!render::MakeSheetOptions(layout.sheet, layout.start_at, layout.offset, layout.outline, options, error))
+  if (!render::MakeSheetOptions(layout.sheet, layout.start_at, layout.offset, layout.outline, options, error) ||
+      !render::ResolveCorrection(layout.correction, options.correction, error))
     return nullptr;
   return std::make_unique<RenderedPrinter>(pdf, path, replace_files, std::move(options));
 }

@@ -90,7 +90,7 @@ std::unique_ptr<PrinterPort> OpenPrinterTarget(const std::string& target, std::s
   const bool drawn = colon != std::string::npos && (kind == "pdf" || kind == "png") && !rest.empty();
   if (drawn) return LoadRenderedPrinter(kind, rest, replace_files, layout, error);
   if (layout.Given()) {
-    error = "--sheet, --start-at, --offset and --outline are for the pdf: and png: printer targets";
+    error = "--sheet, --start-at, --offset, --correction and --outline are for the pdf: and png: printer targets";
     return nullptr;
   }
   if (colon != std::string::npos && kind == "file" && !rest.empty()) {

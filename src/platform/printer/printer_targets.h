@@ -9,13 +9,17 @@
 namespace zeb {
 
 /// How the pdf: and png: targets put the labels on paper: --sheet=NAME|FILE
-/// (empty: one page a label), --start-at=N, --offset=X,Y, --outline.
+/// (empty: one page a label), --start-at=N, --offset=X,Y, --outline, and
+/// --correction=DX,DY,SX,SY|NAME (empty: none), the printer's correction.
 struct RenderedLayout {
   std::string sheet;
   int start_at = 1;
   std::string offset;
   bool outline = false;
-  bool Given() const { return !sheet.empty() || start_at != 1 || !offset.empty() || outline; }
+  std::string correction;
+  bool Given() const {
+    return !sheet.empty() || start_at != 1 || !offset.empty() || outline || !correction.empty();
+  }
 };
 
 /// Opens a printer target: file:PATH, device:PATH, pipe:COMMAND, pdf:PATH,
