@@ -63,8 +63,8 @@ constexpr const char* kHeading =
     "# The corrections of printers that print off their mark or a little larger\n"
     "# or smaller, by the printer's name: zeb calibrate NAME keeps one here, and\n"
     "# --correction=NAME, or the print queue of that name, uses it. A correction\n"
-    "# is DX,DY,SX,SY: moved across and down, then scaled across and down\n"
-    "# (see zeb(1)).\n";
+    "# is DX,DY,SX,SY: each page scaled by SX across and SY down from the\n"
+    "# paper's top left corner, then moved DX across and DY down (see zeb(1)).\n";
 
 bool ReadFile(const std::string& path, std::string& text, bool& exists, std::string& error) {
   std::ifstream in(path, std::ios::binary);

@@ -201,8 +201,22 @@ namespace {
 // ticks up to 0.2 in, their figures from 0.25 in to 0.375 in.
 constexpr double kRulerBand = 0.5 * kUnitsPerInch;
 
+// Whether an outline's edge runs through the box of words at (x, y).
+bool OutlineCrosses(const std::vector<Box>& outlines, double x, double y, double width) {
+  const double line = 7.5, right = x + width, bottom = y + kCaptionHeight;
+  const auto meets = [&](double left, double top, double r, double b) {
+    return left - line < right && x < r + line && top - line < bottom && y < b + line;
+  };
+  return std::any_of(outlines.begin(), outlines.end(), [&](const Box& o) {
+    const double r = o.left + o.width, b = o.top + o.height;
+    return meets(o.left, o.top, r, o.top) || meets(o.left, b, r, b) || meets(o.left, o.top, o.left, b) ||
+           meets(r, o.top, r, b);
+  });
+}
+
 // A ruler along each edge, from the paper's corner: inches in eighths on
-// Letter-sized paper, millimetres on metric paper; moved by (dx, dy).
+// Letter-sized paper, millimetres on metric paper; moved by (dx, dy). A
+// figure an outline would run through is left out: its tick stays.
 void AddRulers(SheetPage& page, bool metric, double dx, double dy) {
   const double step = metric ? kUnitsPerInch / 25.4 : kUnitsPerInch / 8.0;
   const int major = metric ? 10 : 8, middle = metric ? 5 : 4;
@@ -224,13 +238,17 @@ void AddRulers(SheetPage& page, bool metric, double dx, double dy) {
       if (k % major != 0 || at < kRulerBand || at > along - kRulerBand) continue;
       const std::string number = std::to_string(metric ? k / 10 : k / 8);
       const double gap = 0.25 * kUnitsPerInch;
+      const double width = CaptionWidth(number);
+      const auto figure = [&](double x, double y) {
+        if (!OutlineCrosses(page.outlines, x, y, width)) AddCaption(page.captions, x, y, number);
+      };
       if (horizontal) {
-        const double x = at - CaptionWidth(number) / 2 + dx;
-        AddCaption(page.captions, x, gap + dy, number);
-        AddCaption(page.captions, x, h - gap - kCaptionHeight + dy, number);
+        const double x = at - width / 2 + dx;
+        figure(x, gap + dy);
+        figure(x, h - gap - kCaptionHeight + dy);
       } else {
-        AddCaption(page.captions, gap + dx, at - kCaptionHeight / 2 + dy, number);
-        AddCaption(page.captions, w - gap - CaptionWidth(number) + dx, at - kCaptionHeight / 2 + dy, number);
+        figure(gap + dx, at - kCaptionHeight / 2 + dy);
+        figure(w - gap - width + dx, at - kCaptionHeight / 2 + dy);
       }
     }
   };

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/printer_port.h"
+#include "render/printer_correction.h"
 
 namespace zeb {
 
@@ -42,6 +43,18 @@ std::unique_ptr<PrinterPort> OpenPipePrinter(const std::string& command, std::st
 std::unique_ptr<PrinterPort> OpenRenderedPrinter(const std::string& kind, const std::string& path,
                                                  bool replace_files, const RenderedLayout& layout,
                                                  std::string& error);
+
+/// The calibration page of a sheet (a name or a sheet file), drawn with a
+/// printer's correction into path: a PDF, or a PNG at 300 dpi where path
+/// ends in .png; a file that exists is replaced only when replace_files is
+/// set. `marks` receives the page's crosses. False with a message. Loads
+/// the drawing plug-in, where DrawCalibrationPage does the work.
+bool WriteCalibrationPage(const std::string& sheet, const render::PrinterCorrection& correction,
+                          const std::string& path, bool replace_files, render::CalibrationMarks& marks,
+                          std::string& error);
+bool DrawCalibrationPage(const std::string& sheet, const render::PrinterCorrection& correction,
+                         const std::string& path, bool replace_files, render::CalibrationMarks& marks,
+                         std::string& error);
 
 /// Raw bytes appended to a file. A file that cannot be opened or written
 /// answers the I/O-error status for that byte.
