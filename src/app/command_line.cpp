@@ -161,7 +161,9 @@ content kind (0-9), for instance: zeb /q7bz2
 
 zeb batch [OPTION...] DISK... labels many diskettes with no screen and no
 keys (see zeb batch --help); zeb catalog [OPTION...] DISK... writes their
-catalogue without printing (see zeb catalog --help).
+catalogue without printing (see zeb catalog --help); zeb calibrate -o FILE
+NAME works out the correction of a printer that prints off its mark (see
+zeb calibrate --help).
 
 When the program ends it says on standard error how many labels went to
 the printer target, and why any did not.

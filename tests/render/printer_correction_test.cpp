@@ -127,7 +127,8 @@ TEST(PrinterCorrection, FiguresThatCannotBeRightAreRefused) {
 class PrintersConf : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = FreshFolder("printers-conf");
+    // A folder for each test: ctest runs them at once.
+    folder_ = FreshFolder(std::string("printers-conf-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     const char* old = std::getenv("XDG_CONFIG_HOME");
     if (old) saved_ = old;
     had_ = old != nullptr;
