@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // details, and the catalogue's texts of them.
   zeb::DiskRecord record;
   zeb::CatalogDisk(drive, record);
-  const std::string texts =
-      zeb::CatalogFilesCsv({record}) + zeb::CatalogDisksCsv({record}) + zeb::CatalogJson({record});
+  std::ostringstream files, disks, json;
+  const auto write = [&](std::unique_ptr<zeb::CatalogWriter> writer) {
+    writer->Begin();
+    writer->Add(record);
+    writer->End();
+  };
+  write(zeb::CsvCatalogWriter(zeb::CatalogStreamOutput(files), zeb::CatalogStreamOutput(disks)));
+  write(zeb::JsonCatalogWriter(zeb::CatalogStreamOutput(json)));
   return 0;
 }

@@ -18,6 +18,8 @@
 #include "app/calibrate.h"
 #include "app/command_line.h"
 #include "app/messages.h"
+#include "app/sheets.h"
+#include "control/logo_file.h"
 #include "control/stage_sequence.h"
 #include "platform/console/cell_console.h"
 #include "platform/console/headless/headless_keyboard.h"
@@ -38,8 +40,6 @@
 namespace {
 
 using namespace zeb;
-
-constexpr int kUsageError = 2;
 
 // The program speaks through stdio: the C++ standard streams would be set
 // up, locale and all, at every start of every run.
@@ -215,7 +215,9 @@ int Run(const CommandLine& line) {
   if (!OpenDriveOption(line.drive_a, "/dev/fd0", line.label_a, drive_a, pile_a, error) ||
       !OpenDriveOption(line.drive_b, nullptr, line.label_b, drive_b, pile_b, error))
     return Fail(error);
-  const std::string logo = line.logo ? (IsFile(*line.logo) ? *line.logo : "") : FindLogoFile();
+  // The logo file given or found, and the one the program may read.
+  const std::string logo_named = line.logo ? *line.logo : FindLogoFile();
+  const std::string logo = IsFile(logo_named) ? logo_named : "";
 
   std::unique_ptr<PrinterPort> printer = OpenPrinterTarget(line.printer, error, line.force, line.layout);
   if (!printer) return Fail(error);
@@ -289,6 +291,7 @@ int Run(const CommandLine& line) {
   if (terminal.session) terminal.session->Close();
   printer->Finish();
   if (!end.message.empty()) Say(end.message);
+  if (end.status == kLogoFileFault) Say(LogoFileAccount(logo_named));
   for (const std::string& said : PrinterReport(*printer)) Say(said);
   for (const std::string& problem : dos.Problems()) Say("drive " + problem);
   for (const std::string& disk : dos.PileReport()) Say("drive " + disk);
@@ -350,10 +353,19 @@ int RunCatalogCommand(int argc, const char* const* argv) {
   return RunCatalog(options, out, err, isatty(2));
 }
 
+int RunSheets(int argc, const char* const* argv) {
+  std::string out, err;
+  const int status = RunSheetsCommand(argc, argv, out, err);
+  Write(stdout, out);
+  Write(stderr, err);
+  return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc > 1 && std::string(argv[1]) == "batch") return RunBatchCommand(argc - 2, argv + 2);
+  if (argc > 1 && std::string(argv[1]) == "sheets") return RunSheets(argc - 2, argv + 2);
   if (argc > 1 && std::string(argv[1]) == "catalog") return RunCatalogCommand(argc - 2, argv + 2);
   if (argc > 1 && std::string(argv[1]) == "calibrate") return RunCalibrateCommand(argc - 2, argv + 2);
   CommandLine line;

@@ -203,7 +203,9 @@ class RecordingPrinter : public PrinterPort {
 /// What happened to one disk.
 struct DiskOutcome {
   DiskRecord record;
-  bool fatal = false;  ///< a problem of the batch's settings: no disk can be labelled
+  /// Not 0: a problem of the batch's settings, so that no disk can be
+  /// labelled; the exit status it ends the batch with.
+  int fatal = 0;
   bool blank = false;  ///< no file and no directory: skipped, not failed
   int scanned_files = 0;
   RecordingPrinter printed;
@@ -225,14 +227,15 @@ struct BatchMachine {
   Platform platform;
 };
 
-// The settings of the start-up, the option string and the batch options.
-bool SetUp(ProgramState& s, const BatchOptions& options, std::string& reason) {
+// The settings of the start-up, the option string and the batch options:
+// 0 when they hold, else the exit status of what is wrong with them.
+int SetUp(ProgramState& s, const BatchOptions& options, std::string& reason) {
   StartupInitialisation(s);
   try {
     ReadLogoFile(s);
   } catch (const ProgramEnd& end) {
     reason = end.message.empty() ? "the logo file is missing or altered" : end.message;
-    return false;
+    return kLogoFileFault;
   }
   ReadStartupOptions(s);
   s.LabelStock = options.stock ? options.stock : s.PresetStock;
@@ -241,11 +244,11 @@ bool SetUp(ProgramState& s, const BatchOptions& options, std::string& reason) {
   s.PresetDrive.clear();
   if (s.LabelStock < 1 || s.LabelStock > 4) {
     reason = "no label stock: give --stock=1..4 or an option string with one";
-    return false;
+    return kUsageError;
   }
   if (s.ContentKind < 1 || s.ContentKind > 6) {
     reason = "no content kind that prints: give --kind=1..6 or an option string with one";
-    return false;
+    return kUsageError;
   }
   if (options.edge_title >= 0) s.EdgeTitle = options.edge_title;
   if (options.colours) {
@@ -253,7 +256,7 @@ bool SetUp(ProgramState& s, const BatchOptions& options, std::string& reason) {
     s.TitleColour = (*options.colours)[1];
     s.BodyColour = (*options.colours)[2];
   }
-  return true;
+  return 0;
 }
 
 // The count and master questions answered as a person would type them.
@@ -273,10 +276,8 @@ void LabelDisk(BatchMachine& machine, Drive& disk_drive, const DiskSource& disk,
                const std::map<std::string, TitleRow>& titles, DiskOutcome& outcome) {
   DiskRecord& record = outcome.record;
   ProgramState s(machine.platform);
-  if (!SetUp(s, options, record.reason)) {
-    outcome.fatal = true;
-    return;
-  }
+  outcome.fatal = SetUp(s, options, record.reason);
+  if (outcome.fatal) return;
   PrinterWakeUp(s);
   PrinterSetUp(s);
   outcome.printed.EndPreamble();
@@ -342,13 +343,13 @@ DiskOutcome BatchDisk(const DiskSource& disk, const BatchOptions& options,
   if (options.catalog.empty()) {
     outcome.record.damage = disk_drive.Problem();
   } else {
-    CatalogDisk(disk_drive, outcome.record);
+    CatalogDisk(disk_drive, outcome.record, CatalogWantsMd5AndSha1(options.catalog));
   }
   return outcome;
 }
 
 // Reads one disk for zeb catalog.
-DiskOutcome CatalogOnly(const DiskSource& disk) {
+DiskOutcome CatalogOnly(const DiskSource& disk, bool with_md5_and_sha1) {
   DiskOutcome outcome;
   DiskRecord& record = outcome.record;
   record.disk = disk.Name();
@@ -358,7 +359,7 @@ DiskOutcome CatalogOnly(const DiskSource& disk) {
     record.reason = error.empty() ? "no such disk" : error;
     return outcome;
   }
-  record.ok = CatalogDisk(*drive, record);
+  record.ok = CatalogDisk(*drive, record, with_md5_and_sha1);
   if (!record.ok) record.reason = record.damage;
   return outcome;
 }
@@ -445,7 +446,10 @@ long name, SHA-256 and CRC32.
   --jobs=N            read N disks at a time (default: the number of processors)
   --force             let the catalogue replace files that exist
 
-Exit status: 0 every disk read, 1 a disk could not be read, 2 a usage error.
+A disk read with damage, or not read, says so on a line of its own.
+
+Exit status: 0 every disk read whole, 1 a disk could not be read or was
+damaged, 2 a usage error.
 )";
 }
 
@@ -478,8 +482,8 @@ One line a disk on standard error: labelled (with the damage the scan found
 on a disk that still gave its labels), skipped: blank, or failed and why; a
 disk whose labels did not all reach the printer failed.
 
-Exit status: 0 every disk labelled, 1 a disk failed or was blank, 2 a usage
-error.
+Exit status: 0 every disk labelled, 1 a disk failed or was blank, or the
+logo file is missing or altered, 2 a usage error.
 )";
 }
 
@@ -562,42 +566,53 @@ bool CatalogMayBeWritten(const BatchOptions& options, std::ostream& err) {
   return false;
 }
 
+// The writer of the catalogue options.catalog names, begun; null, with
+// the cause said, when it cannot be begun.
+std::unique_ptr<CatalogWriter> BeginCatalog(const BatchOptions& options, std::ostream* out, std::ostream& err) {
+  std::unique_ptr<CatalogWriter> writer =
+      options.catalog.empty() ? JsonCatalogWriter(CatalogStreamOutput(*out)) : OpenCatalogWriter(options.catalog);
+  if (writer->Begin()) return writer;
+  err << "zeb: " << Escaped(writer->Error()) << "\n";
+  return nullptr;
+}
+
 int RunCatalog(const BatchOptions& options, std::ostream& out, std::ostream& err, bool progress) {
   if (!CatalogMayBeWritten(options, err)) return 2;
-  std::vector<DiskRecord> catalog;
-  int read = 0;
+  const std::unique_ptr<CatalogWriter> catalog = BeginCatalog(options, &out, err);
+  if (!catalog) return 1;
+  int read = 0, damaged = 0;
+  bool written = true;
   // An archive of images, or a folder of them, is each of its disks.
   const std::vector<DiskSource> disks = ExpandDiskArguments(options.disks);
   const int total = static_cast<int>(disks.size());
   InOrder(
       total, options.jobs ? options.jobs : DefaultJobs(),
-      [&](int k) { return CatalogOnly(disks[k]); },
+      [&](int k) { return CatalogOnly(disks[k], CatalogWantsMd5AndSha1(options.catalog)); },
       [&](int k, DiskOutcome& outcome) {
         DiskRecord& record = outcome.record;
         if (progress)
           err << "\r\x1B[K"
               << "disk " << k + 1 << " of " << total << ": " << Escaped(record.disk) << std::flush;
-        if (record.ok) {
-          ++read;
-        } else {
+        if (record.ok) ++read;
+        if (record.ok && !record.damage.empty()) ++damaged;
+        if (!record.ok || !record.damage.empty()) {
           if (progress) err << "\r\x1B[K";
-          err << Escaped(record.disk + ": failed: " + record.reason) << "\n";
+          err << Escaped(record.disk + (record.ok ? ": damaged: " + record.damage : ": failed: " + record.reason))
+              << "\n";
         }
-        catalog.push_back(std::move(record));
-        return true;
+        written = catalog->Add(record);
+        return written;
       });
   if (progress) err << "\r\x1B[K";
-  err << read << " disk" << (read == 1 ? "" : "s") << " catalogued, " << total - read << " failed\n";
-  std::string error;
-  if (options.catalog.empty()) {
-    out << CatalogJson(catalog) << std::flush;
-  } else if (!WriteCatalog(options.catalog, catalog, error)) {
-    err << "zeb: " << Escaped(error) << "\n";
+  if (!written || !catalog->End()) {
+    err << "zeb: " << Escaped(catalog->Error()) << "\n";
     return 1;
-  } else {
-    err << Escaped("zeb: catalogue written to " + CatalogFilesText(options.catalog)) << "\n";
   }
-  return read < total ? 1 : 0;
+  err << read << " disk" << (read == 1 ? "" : "s") << " catalogued, "
+      << (damaged > 0 ? std::to_string(damaged) + " damaged, " : "") << total - read << " failed\n";
+  if (!options.catalog.empty())
+    err << Escaped("zeb: catalogue written to " + CatalogFilesText(options.catalog)) << "\n";
+  return read < total || damaged > 0 ? 1 : 0;
 }
 
 int RunBatch(const BatchOptions& options, PrinterPort& printer, std::ostream& err, bool progress) {
@@ -609,11 +624,12 @@ int RunBatch(const BatchOptions& options, PrinterPort& printer, std::ostream& er
     return 2;
   }
   if (!CatalogMayBeWritten(options, err)) return 2;
-  std::vector<DiskRecord> catalog;
+  std::unique_ptr<CatalogWriter> catalog;
+  if (!options.catalog.empty() && !(catalog = BeginCatalog(options, nullptr, err))) return 1;
   int labelled = 0;
   int failed = 0;
   int skipped = 0;
-  bool fatal = false;
+  int fatal = 0;
   // An archive of images, or a folder of them, is each of its disks.
   const std::vector<DiskSource> disks = ExpandDiskArguments(options.disks);
   const int total = static_cast<int>(disks.size());
@@ -625,7 +641,8 @@ int RunBatch(const BatchOptions& options, PrinterPort& printer, std::ostream& er
         if (outcome.fatal) {
           if (progress) err << "\r\x1B[K";
           say("zeb: " + record.reason);
-          fatal = true;
+          if (outcome.fatal == kLogoFileFault) say("zeb: " + LogoFileAccount(options.logo));
+          fatal = outcome.fatal;
           return false;
         }
         if (progress)
@@ -645,10 +662,15 @@ int RunBatch(const BatchOptions& options, PrinterPort& printer, std::ostream& er
           ++failed;
           say(record.disk + ": failed: " + record.reason);
         }
-        catalog.push_back(std::move(record));
+        // A catalogue that cannot be written ends its part of the run; the
+        // labels go on.
+        if (catalog && !catalog->Add(record)) {
+          say("zeb: " + catalog->Error());
+          catalog.reset();
+        }
         return true;
       });
-  if (fatal) return 2;
+  if (fatal) return fatal;
   if (labelled > 0) {
     // The reset the closing sequence sends.
     printer.Send(0x1B);
@@ -660,20 +682,17 @@ int RunBatch(const BatchOptions& options, PrinterPort& printer, std::ostream& er
   // be lost, so no disk counts as labelled.
   if (printer.Problem() != problem_before && labelled > 0) {
     say("zeb: printer failed after the last disk: " + printer.Problem());
+    if (catalog) catalog->FailEveryOk("printer failed after the last disk: " + printer.Problem());
     failed += labelled;
     labelled = 0;
   }
   for (const std::string& line : PrinterRemarks(printer)) say("zeb: " + line);
   err << labelled << " disk" << (labelled == 1 ? "" : "s") << " labelled, "
       << (skipped > 0 ? std::to_string(skipped) + " skipped, " : "") << failed << " failed\n";
-  if (!options.catalog.empty()) {
-    if (!WriteCatalog(options.catalog, catalog, error)) {
-      say("zeb: " + error);
-      return 1;
-    }
-    say("zeb: catalogue written to " + CatalogFilesText(options.catalog));
-  }
-  return failed + skipped > 0 ? 1 : 0;
+  if (catalog && !catalog->End()) say("zeb: " + catalog->Error());
+  const bool catalogued = catalog && catalog->Error().empty();
+  if (catalogued) say("zeb: catalogue written to " + CatalogFilesText(options.catalog));
+  return failed + skipped > 0 || (!options.catalog.empty() && !catalogued) ? 1 : 0;
 }
 
 }  // namespace zeb

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <utility>
 
+#include "app/catalog_sqlite.h"
 #include "app/checksums.h"
 #include "platform/text/cp437.h"
 
@@ -49,19 +50,78 @@ std::string FileSha256(const std::string& path) {
 struct Walk {
   Drive& drive;
   DiskRecord& record;
+  int kinds = kWithCrc32;
   bool label_found = false;
   bool root_read = false;
   std::string trouble;  ///< the first directory or file that could not be read
 };
 
-void Collect(Walk& walk, const std::string& path, int depth) {
+std::string Utf8(const std::string& cp437);
+
+// An entry's name as people see it: its long name, else its 8.3 name in
+// the case the entry keeps for it.
+std::string ShownName(const EntryDetails& e) {
+  if (!e.long_name.empty()) return e.long_name;
+  std::string name = e.entry.name;
+  const size_t dot = name.find('.');
+  for (size_t i = 0; i < name.size(); ++i) {
+    const bool in_extension = dot != std::string::npos && i > dot;
+    if ((e.case_bits & (in_extension ? kLowerCaseExtension : kLowerCaseBase)) && name[i] >= 'A' && name[i] <= 'Z')
+      name[i] = static_cast<char>(name[i] - 'A' + 'a');
+  }
+  return Utf8(name);
+}
+
+// The checksums of what read hands out a piece at a time; false when it
+// could not hand out all of it.
+template <typename Read>
+bool Sum(int kinds, Read read, Sums& sums) {
+  Checksums checksums(kinds);
+  if (!checksums.Ready() || !read([&](std::string_view piece) { checksums.Take(piece); })) return false;
+  checksums.End(sums);
+  return true;
+}
+
+void TakeSums(CatalogFile& row, Sums& sums) {
+  row.read = true;
+  row.sha256 = std::move(sums.sha256);
+  row.crc32 = sums.crc32;
+  row.md5 = std::move(sums.md5);
+  row.sha1 = std::move(sums.sha1);
+}
+
+// Reads the checksums of a file's contents, or of a folder's directory,
+// into its row; a file that cannot be read is the walk's trouble.
+void SumRow(Walk& walk, const std::string& path, CatalogFile& row) {
+  Sums sums;
+  uint64_t bytes = 0;
+  const auto take = [&](const std::function<void(std::string_view)>& sum) {
+    const auto piece = [&](std::string_view bytes_read) {
+      bytes += bytes_read.size();
+      sum(bytes_read);
+    };
+    return row.folder ? walk.drive.ReadDirectoryPieces(path, piece) : walk.drive.ReadFilePieces(path, piece);
+  };
+  if (Sum(walk.kinds, take, sums)) {
+    TakeSums(row, sums);
+    if (row.folder) row.size = static_cast<uint32_t>(bytes);
+  } else if (!Checksums::Error().empty()) {
+    if (walk.trouble.empty()) walk.trouble = "\\" + path + ": no checksums: " + Checksums::Error();
+  } else if (!row.folder && walk.trouble.empty()) {
+    walk.trouble = "\\" + path + ": cannot read the file";
+  }
+}
+
+// The rows of a directory's entries in their order, then each folder's
+// own, depth first: the order mdir -/ lists them in.
+void Collect(Walk& walk, const std::string& path, const std::string& long_path, int depth) {
   std::vector<EntryDetails> entries;
   if (depth > kMaxDepth || !walk.drive.ListDirectoryDetails(path, entries)) {
     if (walk.trouble.empty()) walk.trouble = "\\" + path + ": cannot read the directory";
     return;
   }
   if (depth == 0) walk.root_read = true;
-  std::vector<std::string> subdirectories;
+  std::vector<std::pair<std::string, std::string>> subdirectories;  // path, long path
   for (EntryDetails& e : entries) {
     const uint8_t attributes = e.entry.attributes;
     if (attributes & kAttrVolumeLabel) {
@@ -74,33 +134,28 @@ void Collect(Walk& walk, const std::string& path, int depth) {
       }
       continue;
     }
-    if (attributes & kAttrDirectory) {
-      if (e.entry.name != "." && e.entry.name != "..") subdirectories.push_back(e.entry.name);
-      continue;
+    if (e.entry.name == "." || e.entry.name == "..") continue;
+    CatalogFile row;
+    row.folder = (attributes & kAttrDirectory) != 0;
+    row.directory = "\\" + path;
+    row.name = e.entry.name;
+    row.long_path = long_path + "\\" + ShownName(e);
+    row.long_name = std::move(e.long_name);
+    row.size = e.entry.size;
+    row.attributes = attributes;
+    row.date = e.date;
+    row.time = e.time;
+    const std::string entry_path = path.empty() ? e.entry.name : path + "\\" + e.entry.name;
+    SumRow(walk, entry_path, row);
+    if (row.folder) {
+      subdirectories.emplace_back(entry_path, row.long_path);
+    } else {
+      ++walk.record.file_count;
     }
-    CatalogFile file;
-    file.directory = "\\" + path;
-    file.name = e.entry.name;
-    file.long_name = std::move(e.long_name);
-    file.size = e.entry.size;
-    file.attributes = attributes;
-    file.date = e.date;
-    file.time = e.time;
-    const std::string file_path = path.empty() ? e.entry.name : path + "\\" + e.entry.name;
-    Checksums sums;
-    if (!sums.Ready()) {
-      if (walk.trouble.empty()) walk.trouble = "\\" + file_path + ": no checksums: " + Checksums::Error();
-    } else if (walk.drive.ReadFilePieces(file_path, [&](std::string_view piece) { sums.Take(piece); })) {
-      file.read = true;
-      sums.End(file.sha256, file.crc32);
-    } else if (walk.trouble.empty()) {
-      walk.trouble = "\\" + file_path + ": cannot read the file";
-    }
-    walk.record.files.push_back(std::move(file));
+    walk.record.files.push_back(std::move(row));
   }
   walk.record.directory_count += static_cast<int>(subdirectories.size());
-  for (const std::string& name : subdirectories)
-    Collect(walk, path.empty() ? name : path + "\\" + name, depth + 1);
+  for (const auto& [sub, long_sub] : subdirectories) Collect(walk, sub, long_sub, depth + 1);
 }
 
 std::string Utf8(const std::string& cp437) {
@@ -108,55 +163,6 @@ std::string Utf8(const std::string& cp437) {
   for (const char c : cp437) AppendCp437AsUtf8(out, static_cast<uint8_t>(c));
   return out;
 }
-
-std::string CsvField(const std::string& text) {
-  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-  std::string out = "\"";
-  for (const char c : text) out += c == '"' ? std::string("\"\"") : std::string(1, c);
-  return out + "\"";
-}
-
-// A JSON string of UTF-8 text; a byte that is no part of well-formed UTF-8
-// (a host file name in another encoding) becomes U+FFFD, so that the
-// catalogue stays valid whatever the disk's path holds.
-std::string JsonString(const std::string& text) {
-  std::string out = "\"";
-  for (size_t i = 0; i < text.size();) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    if (byte >= 0x80) {
-      size_t end = i;
-      char32_t code = 0;
-      if (DecodeUtf8(text, end, code)) {
-        out.append(text, i, end - i);
-        i = end;
-      } else {
-        AppendUtf8(out, U'\uFFFD');
-        ++i;
-      }
-      continue;
-    }
-    if (byte == '"' || byte == '\\') {
-      out += '\\';
-      out += static_cast<char>(byte);
-    } else if (byte < 0x20 || byte == 0x7F) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
-      out += escaped;
-    } else {
-      out += static_cast<char>(byte);
-    }
-    ++i;
-  }
-  return out + "\"";
-}
-
-// One column of the catalogue: its name, and its value as text (CSV) and
-// as a JSON value; an empty text is null in JSON.
-struct Column {
-  const char* name;
-  std::string text;
-  bool number = false;
-};
 
 std::string Date(uint16_t date) {
   if (date == 0) return {};
@@ -178,7 +184,13 @@ std::string Crc32Hex(uint32_t crc) {
   return text;
 }
 
-std::vector<Column> FileColumns(const DiskRecord& disk, const CatalogFile& file) {
+bool EndsWith(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+}  // namespace
+
+std::vector<CatalogColumn> FileColumns(const DiskRecord& disk, const CatalogFile& file) {
   return {{"disk", disk.disk},
           {"volume_label", Utf8(disk.volume_label)},
           {"directory", Utf8(file.directory)},
@@ -189,10 +201,12 @@ std::vector<Column> FileColumns(const DiskRecord& disk, const CatalogFile& file)
           {"time", Time(file.date, file.time)},
           {"long_name", file.long_name},
           {"sha256", file.read ? file.sha256 : ""},
-          {"crc32", file.read ? Crc32Hex(file.crc32) : ""}};
+          {"crc32", file.read ? Crc32Hex(file.crc32) : ""},
+          {"kind", file.folder ? "folder" : "file"},
+          {"long_path", file.long_path}};
 }
 
-std::vector<Column> DiskColumns(const DiskRecord& d) {
+std::vector<CatalogColumn> DiskColumns(const DiskRecord& d) {
   const VolumeDetails& v = d.volume;
   const auto number = [](bool known, uint64_t value) {
     return known ? std::to_string(value) : std::string();
@@ -201,9 +215,11 @@ std::vector<Column> DiskColumns(const DiskRecord& d) {
   if (d.has_volume && v.has_serial)
     std::snprintf(serial, sizeof serial, "%04X-%04X", static_cast<unsigned>(v.serial >> 16),
                   static_cast<unsigned>(v.serial & 0xFFFF));
+  // A disk read (or labelled) with damage says so, the damage its reason.
+  const bool damaged = d.ok && !d.damage.empty();
   return {{"disk", d.disk},
-          {"status", d.ok ? "ok" : "failed"},
-          {"reason", d.reason},
+          {"status", damaged ? "damaged" : d.ok ? "ok" : "failed"},
+          {"reason", damaged ? d.damage : d.reason},
           {"image_name", d.image_name},
           {"image_format", d.image_format},
           {"image_sha256", d.image_sha256},
@@ -219,75 +235,40 @@ std::vector<Column> DiskColumns(const DiskRecord& d) {
           {"free_bytes", number(d.has_free_space, d.free_bytes), true},
           {"file_count", std::to_string(d.file_count), true},
           {"directory_count", std::to_string(d.directory_count), true},
-          {"damage", d.damage}};
+          {"damage", d.damage},
+          {"member_sha256", d.member_sha256},
+          {"sectors_sha256", d.sectors_sha256}};
 }
 
-std::string CsvText(const std::vector<std::vector<Column>>& rows, const std::vector<Column>& heading) {
-  std::string out;
-  for (size_t i = 0; i < heading.size(); ++i) out += std::string(i ? "," : "") + heading[i].name;
-  out += "\n";
-  for (const std::vector<Column>& row : rows) {
-    for (size_t i = 0; i < row.size(); ++i) out += (i ? "," : "") + CsvField(row[i].text);
-    out += "\n";
-  }
-  return out;
+// The SHA-256 of what read hands out; empty when it cannot all be read.
+template <typename Read>
+std::string Sha256(Read read) {
+  Sums sums;
+  return Sum(0, read, sums) ? sums.sha256 : std::string();
 }
 
-std::string JsonObject(const std::vector<Column>& columns) {
-  std::string out = "{";
-  for (size_t i = 0; i < columns.size(); ++i) {
-    const Column& c = columns[i];
-    out += std::string(i ? ", " : "") + "\"" + c.name + "\": ";
-    out += c.text.empty() ? "null" : c.number ? c.text : JsonString(c.text);
-  }
-  return out;
-}
-
-bool EndsWith(const std::string& text, const std::string& end) {
-  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
-
-// Writes text to a temporary file beside path; its name, or empty. The file
-// is made anew: whatever stood at its name (left by a run that was stopped,
-// or a link) is removed first, never written through.
-std::string WriteTemporary(const std::string& path, const std::string& text) {
-  const std::string temporary = path + ".tmp-" + std::to_string(getpid());
-  ::unlink(temporary.c_str());
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (fd < 0) return {};
-  bool written = true;
-  for (size_t done = 0; written && done < text.size();) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    written = n > 0;
-    if (written) done += static_cast<size_t>(n);
-  }
-  if (::close(fd) == 0 && written) return temporary;
-  ::unlink(temporary.c_str());
-  return {};
-}
-
-}  // namespace
-
-bool CatalogDisk(Drive& drive, DiskRecord& record) {
+bool CatalogDisk(Drive& drive, DiskRecord& record, bool with_md5_and_sha1) {
   record.image_name = drive.ImageName();
   record.image_format = drive.ImageFormat();
   // The image file's own checksum, when the disk given is that file (not a
   // folder, nor one image of an archive holding several).
   if (!record.image_name.empty() && record.image_name == record.disk && record.image_format != "folder")
     record.image_sha256 = FileSha256(record.image_name);
+  record.member_sha256 = Sha256([&](const auto& take) { return drive.ReadMemberPieces(take); });
+  record.sectors_sha256 = Sha256([&](const auto& take) { return drive.ReadSectorPieces(take); });
   record.has_volume = drive.ReadVolumeDetails(record.volume);
   DiskFreeSpace space;
   record.has_free_space = drive.FreeSpace(space);
   if (record.has_free_space)
     record.free_bytes = uint64_t{space.free_clusters} * space.sectors_per_cluster * space.bytes_per_sector;
-  Walk walk{drive, record, false, false, {}};
-  Collect(walk, "", 0);
-  record.file_count = static_cast<int>(record.files.size());
+  Walk walk{drive, record, kWithCrc32 | (with_md5_and_sha1 ? kWithMd5AndSha1 : 0), false, false, {}};
+  Collect(walk, "", "", 0);
   record.damage = drive.Problem();
   if (record.damage.empty()) record.damage = walk.root_read ? walk.trouble : "the disk cannot be read";
   return walk.root_read;
 }
+
+bool CatalogWantsMd5AndSha1(const std::string& path) { return EndsWith(path, ".xml") || EndsWith(path, ".XML"); }
 
 std::string AttributeLetters(uint8_t attributes) {
   std::string letters;
@@ -296,34 +277,6 @@ std::string AttributeLetters(uint8_t attributes) {
   if (attributes & kAttrSystem) letters += 'S';
   if (attributes & kAttrArchive) letters += 'A';
   return letters;
-}
-
-std::string CatalogFilesCsv(const std::vector<DiskRecord>& disks) {
-  std::vector<std::vector<Column>> rows;
-  for (const DiskRecord& disk : disks)
-    for (const CatalogFile& file : disk.files) rows.push_back(FileColumns(disk, file));
-  return CsvText(rows, FileColumns({}, {}));
-}
-
-std::string CatalogDisksCsv(const std::vector<DiskRecord>& disks) {
-  std::vector<std::vector<Column>> rows;
-  for (const DiskRecord& disk : disks) rows.push_back(DiskColumns(disk));
-  return CsvText(rows, DiskColumns({}));
-}
-
-std::string CatalogJson(const std::vector<DiskRecord>& disks) {
-  std::string out = "{\"disks\": [";
-  for (size_t i = 0; i < disks.size(); ++i) {
-    out += std::string(i ? "," : "") + "\n  " + JsonObject(DiskColumns(disks[i])) + ", \"files\": [";
-    const std::vector<CatalogFile>& files = disks[i].files;
-    for (size_t k = 0; k < files.size(); ++k) {
-      std::vector<Column> columns = FileColumns(disks[i], files[k]);
-      columns.erase(columns.begin(), columns.begin() + 2);  // the disk's own
-      out += std::string(k ? "," : "") + "\n    " + JsonObject(columns) + "}";
-    }
-    out += files.empty() ? "]}" : "\n  ]}";
-  }
-  return out + (disks.empty() ? "]}\n" : "\n]}\n");
 }
 
 std::string DisksCsvPath(const std::string& path) {
@@ -335,7 +288,7 @@ std::string DisksCsvPath(const std::string& path) {
 }
 
 std::vector<std::string> CatalogFiles(const std::string& path) {
-  if (EndsWith(path, ".json") || EndsWith(path, ".JSON")) return {path};
+  if (EndsWith(path, ".json") || EndsWith(path, ".JSON") || IsSqliteCatalog(path)) return {path};
   return {path, DisksCsvPath(path)};
 }
 
@@ -345,38 +298,12 @@ std::string CatalogFilesText(const std::string& path) {
 }
 
 std::string ExistingCatalogFile(const std::string& path) {
+  if (IsSqliteCatalog(path)) return {};  // a database is added to, never replaced
   for (const std::string& file : CatalogFiles(path)) {
     struct stat info {};
     if (lstat(file.c_str(), &info) == 0) return file;
   }
   return {};
-}
-
-bool WriteCatalog(const std::string& path, const std::vector<DiskRecord>& disks, std::string& error) {
-  const std::vector<std::string> files = CatalogFiles(path);
-  std::vector<std::pair<std::string, std::string>> outputs;  // path, text
-  if (files.size() == 1) {
-    outputs = {{path, CatalogJson(disks)}};
-  } else {
-    outputs = {{files[0], CatalogFilesCsv(disks)}, {files[1], CatalogDisksCsv(disks)}};
-  }
-  std::vector<std::string> written;
-  for (const auto& [target, text] : outputs) {
-    written.push_back(WriteTemporary(target, text));
-    if (written.back().empty()) {
-      for (const std::string& temporary : written) std::remove(temporary.c_str());
-      error = "cannot write the catalogue " + target;
-      return false;
-    }
-  }
-  for (size_t i = 0; i < outputs.size(); ++i) {
-    if (std::rename(written[i].c_str(), outputs[i].first.c_str()) != 0) {
-      for (size_t k = i; k < outputs.size(); ++k) std::remove(written[k].c_str());
-      error = "cannot write the catalogue " + outputs[i].first;
-      return false;
-    }
-  }
-  return true;
 }
 
 }  // namespace zeb

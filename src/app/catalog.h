@@ -3,24 +3,32 @@
 // every disk given, and a row for every file of each disk that could be read.
 
 #include <cstdint>
+#include <memory>
+#include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/drive.h"
 
 namespace zeb {
 
-/// One file of a disk.
+/// One file or folder of a disk.
 struct CatalogFile {
+  bool folder = false;    ///< a folder's own row: its size and checksums are its directory's
   std::string directory;  ///< "\" for the root, "\SUB\DEEP" below it (code page 437)
   std::string name;       ///< the 8.3 name (code page 437)
   std::string long_name;  ///< UTF-8; empty when the disk holds none
-  uint32_t size = 0;
+  /// UTF-8, "\Sub Dir\Long name.txt": each name on the way as people see
+  /// it, its long name where it has one, else its 8.3 name in its case.
+  std::string long_path;
+  uint32_t size = 0;  ///< a folder's: the bytes of its directory as stored
   uint8_t attributes = 0;
   uint16_t date = 0, time = 0;  ///< as stored (DOS packed form)
   bool read = false;            ///< the contents were read: the checksums hold
   std::string sha256;           ///< lower-case hex
   uint32_t crc32 = 0;
+  std::string md5, sha1;  ///< lower-case hex, only when asked for (the forensic XML)
 };
 
 /// What a run learns of one disk: the disk's row in the catalogue, and its
@@ -30,6 +38,8 @@ struct DiskRecord {
   bool ok = false;   ///< labelled (batch), read (zeb catalog)
   std::string reason;
   std::string image_name, image_format, image_sha256;
+  std::string member_sha256;   ///< the archive member's bytes; empty for a disk no member of one
+  std::string sectors_sha256;  ///< the decoded sectors, the same in every form of the disk
   std::string volume_label;  ///< blank-trimmed code page 437; empty when there is none
   bool has_volume = false;   ///< the volume details below were read
   VolumeDetails volume;
@@ -41,24 +51,99 @@ struct DiskRecord {
 };
 
 /// Reads what the catalogue records of the disk in drive: the image file's
-/// name, form and SHA-256, the volume, the free space and every file with
-/// its SHA-256 and CRC32, the root first and then each directory depth
-/// first in directory order. False when the disk holds no file system that
-/// can be read (the record then says why in damage).
-bool CatalogDisk(Drive& drive, DiskRecord& record);
+/// name, form and SHA-256, the SHA-256 of its archive member and of its
+/// sectors, the volume, the free space and every file and folder with its
+/// SHA-256 and CRC32 (and MD5 and SHA-1 when asked for): the root's
+/// entries first and then each folder's, depth first, in directory order.
+/// False when the disk holds no file system that can be read (the record
+/// then says why in damage).
+bool CatalogDisk(Drive& drive, DiskRecord& record, bool with_md5_and_sha1 = false);
+
+/// Whether the catalogue at path holds MD5 and SHA-1 (the forensic XML).
+bool CatalogWantsMd5AndSha1(const std::string& path);
 
 /// The attribute letters of a file: R, H, S, A in that order ("RA", "").
 std::string AttributeLetters(uint8_t attributes);
 
-/// The CSV text of the files and of the disks, and the JSON document of both.
-std::string CatalogFilesCsv(const std::vector<DiskRecord>& disks);
-std::string CatalogDisksCsv(const std::vector<DiskRecord>& disks);
-std::string CatalogJson(const std::vector<DiskRecord>& disks);
+/// One column of a catalogue row: its name, and its value as text; an
+/// empty text is no value (null in JSON and SQL). number: the text is a
+/// decimal number.
+struct CatalogColumn {
+  const char* name;
+  std::string text;
+  bool number = false;
+};
 
-/// Writes the catalogue: JSON when the path ends in .json, else CSV, the
-/// files to path and the disks beside it (NAME.csv: NAME-disks.csv). Each
-/// file goes to a temporary file beside it that is renamed into place at
-/// the end, so that an interrupted run leaves no half catalogue.
+/// The columns of a disk's row and of a file's row, in their order; the
+/// names alone (for a heading) from an empty record.
+std::vector<CatalogColumn> DiskColumns(const DiskRecord& disk);
+std::vector<CatalogColumn> FileColumns(const DiskRecord& disk, const CatalogFile& file);
+
+/// Where a catalogue's text goes: written a piece at a time, finished (all
+/// of it written out), then put in place at Commit (which finishes it
+/// first when that was not done). A failure is kept: every later call is
+/// false, and Error() gives the cause in the system's words.
+class CatalogOutput {
+ public:
+  virtual ~CatalogOutput() = default;
+  virtual bool Write(std::string_view text) = 0;
+  /// The bytes written so far.
+  virtual uint64_t Size() const = 0;
+  /// Before Finish, length bytes written at offset become text: a file
+  /// can be mended so, a stream cannot (false). In the order of offsets.
+  virtual bool Replace(uint64_t offset, size_t length, std::string text) = 0;
+  virtual bool Finish() = 0;
+  virtual bool Commit() = 0;
+  const std::string& Error() const { return error_; }
+
+ protected:
+  bool Fail(std::string error) {
+    if (error_.empty()) error_ = std::move(error);
+    return false;
+  }
+  std::string error_;
+};
+
+/// A file written to a temporary file beside path, made anew (whatever
+/// stood at its name is removed, never written through), and renamed into
+/// place at Commit: a run stopped before leaves no half file and the old
+/// one as it was. Without Commit the temporary file is removed. When the
+/// temporary file cannot be made, every call is false with Error().
+std::unique_ptr<CatalogOutput> CatalogFileOutput(const std::string& path);
+/// A stream: the text goes out as it comes; Commit flushes it.
+std::unique_ptr<CatalogOutput> CatalogStreamOutput(std::ostream& out);
+
+/// A catalogue being written, a disk at a time in the order of the disks,
+/// so that no more than the disks in flight are held. Begin once, Add each
+/// disk, End once: only End puts the catalogue in place, whole; a writer
+/// ended without End (a run that stopped) leaves nothing behind and what
+/// was there before untouched. A failure is kept: every later call is
+/// false and Error() says why, in the system's words.
+class CatalogWriter {
+ public:
+  virtual ~CatalogWriter() = default;
+  virtual bool Begin() = 0;
+  virtual bool Add(const DiskRecord& disk) = 0;
+  /// Before End: every disk added as ok is to say failed, for reason (a
+  /// printer that failed after the last disk may have lost every label).
+  virtual void FailEveryOk(const std::string& reason) = 0;
+  virtual bool End() = 0;
+  virtual const std::string& Error() const = 0;
+};
+
+/// The CSV writer: a row a file to files, a row a disk to disks, each with
+/// its heading line.
+std::unique_ptr<CatalogWriter> CsvCatalogWriter(std::unique_ptr<CatalogOutput> files,
+                                                std::unique_ptr<CatalogOutput> disks);
+/// The JSON writer: one document, {"disks": [...]}, each disk with its files.
+std::unique_ptr<CatalogWriter> JsonCatalogWriter(std::unique_ptr<CatalogOutput> out);
+
+/// The writer of the catalogue at path, by its name: JSON for NAME.json,
+/// else CSV (NAME.csv and NAME-disks.csv beside it).
+std::unique_ptr<CatalogWriter> OpenCatalogWriter(const std::string& path);
+
+/// Writes the catalogue of the disks to path at once, as OpenCatalogWriter
+/// would. False with the cause in error.
 bool WriteCatalog(const std::string& path, const std::vector<DiskRecord>& disks, std::string& error);
 
 /// The files a catalogue at path is written to: path alone for JSON, path

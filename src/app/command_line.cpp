@@ -169,7 +169,7 @@ When the program ends it says on standard error how many labels went to
 the printer target, and why any did not.
 
 Exit status: 0 normal end, 1 logo file missing or altered, 2 usage error,
-3 a headless key script ran out.
+3 a key script ran out (standard error says where).
 )";
 }
 

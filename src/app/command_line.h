@@ -13,6 +13,10 @@
 
 namespace zeb {
 
+/// The exit status of a usage error (a bad option or value), of zeb and of
+/// its batch and catalogue commands.
+inline constexpr int kUsageError = 2;
+
 struct CommandLine {
   /// Each --drive-a in order (more than one diskette: the disk changer's
   /// pile); none: /dev/fd0 when it exists.

@@ -268,8 +268,10 @@ void DrawGlyphs(cairo_t* cr, const std::vector<PrintedGlyph>& printed, StyleFont
 // One label where the layout put it, scaled, cut to its own edges.
 void DrawPage(cairo_t* cr, const PrintedPage& page, const LabelPlacement& at, StyleFonts& fonts) {
   cairo_save(cr);
-  cairo_translate(cr, at.left, at.top);
-  cairo_scale(cr, at.scale, at.scale);
+  const auto m = at.Matrix();
+  cairo_matrix_t matrix;
+  cairo_matrix_init(&matrix, m[0], m[1], m[2], m[3], m[4], m[5]);
+  cairo_transform(cr, &matrix);
   cairo_rectangle(cr, 0, 0, kLabelWidth, page.length);
   cairo_clip(cr);
   cairo_translate(cr, kColumnZero, 0);

@@ -1,5 +1,6 @@
 #include "render/printer_correction.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -106,7 +107,9 @@ CalibrationMarks MarksOf(double paper_width, double paper_height) {
   CalibrationMarks marks;
   // The rule of the page's ruler: paper narrower than Letter is metric.
   marks.metric = paper_width < 8.4 * kUnitsPerInch;
-  const double in = marks.metric ? 25 * kMillimetre : kUnitsPerInch;
+  // A quarter of a small page (a label printer's) in.
+  const double in =
+      std::min(marks.metric ? 25 * kMillimetre : kUnitsPerInch, std::min(paper_width, paper_height) / 4);
   marks.ax = marks.ay = in;
   marks.bx = paper_width - in;
   marks.cy = paper_height - in;

@@ -89,28 +89,54 @@ bool MakeSheetOptions(const std::string& sheet, int start_at, const std::string&
 
 SheetPlacer::SheetPlacer(SheetOptions options) : options_(std::move(options)) {}
 
-SheetPlacer::Grid SheetPlacer::GridFor(int32_t length) const {
+std::array<double, 6> LabelPlacement::Matrix() const {
+  if (!turned) return {scale, 0, 0, scale, left, top};
+  // A quarter turn to the left: the label's top left corner goes to the
+  // bottom left corner of its box.
+  return {0, -scale, scale, 0, left, top + scale * kLabelWidth};
+}
+
+SheetPlacer::Places SheetPlacer::PlacesFor(int32_t length) const {
   const LabelSheet& s = *options_.sheet;
+  Places places;
   if (!s.fit) {
-    return {s.across,      s.down,         s.first_left,   s.first_top,
-            s.label_width, s.label_height, s.pitch_across, s.pitch_down};
+    // Printing may run into the waste round a label, but never into its
+    // neighbour's.
+    double waste_x = s.waste_x, waste_y = s.waste_y;
+    for (const LabelLayout& l : s.layouts) {
+      if (l.across > 1) waste_x = std::min(waste_x, std::max(0.0, (l.pitch_across - s.label_width) / 2));
+      if (l.down > 1) waste_y = std::min(waste_y, std::max(0.0, (l.pitch_down - s.label_height) / 2));
+    }
+    places.room_width = s.label_width + 2 * std::max(0.0, waste_x);
+    places.room_height = s.label_height + 2 * std::max(0.0, waste_y);
+    for (const LabelLayout& l : s.layouts)
+      for (int row = 0; row < l.down; ++row)
+        for (int column = 0; column < l.across; ++column)
+          places.cells.push_back({l.first_left + column * l.pitch_across, l.first_top + row * l.pitch_down,
+                                  s.label_width, s.label_height, s.corner_radius});
+    return places;
   }
-  Grid grid;
   // Plain paper: labels of this size, as many as fit within the margin,
   // the block in the middle of the paper with at most `gap` between labels.
   const double room_x = s.paper_width - 2 * s.margin, room_y = s.paper_height - 2 * s.margin;
   const double fits = std::min({1.0, room_x / kLabelWidth, room_y / length});
-  grid.cell_width = kLabelWidth * fits;
-  grid.cell_height = length * fits;
+  const double cell_width = kLabelWidth * fits, cell_height = length * fits;
   const auto lay = [&](double room, double paper, double cell, int& count, double& start, double& pitch) {
     count = std::max(1, static_cast<int>(std::floor((room + 1e-6) / cell)));
     const double gap = count > 1 ? std::min(s.gap, (room - count * cell) / (count - 1)) : 0;
     pitch = cell + gap;
     start = (paper - (count * cell + (count - 1) * gap)) / 2;
   };
-  lay(room_x, s.paper_width, grid.cell_width, grid.across, grid.left, grid.pitch_across);
-  lay(room_y, s.paper_height, grid.cell_height, grid.down, grid.top, grid.pitch_down);
-  return grid;
+  LabelLayout grid;
+  lay(room_x, s.paper_width, cell_width, grid.across, grid.first_left, grid.pitch_across);
+  lay(room_y, s.paper_height, cell_height, grid.down, grid.first_top, grid.pitch_down);
+  for (int row = 0; row < grid.down; ++row)
+    for (int column = 0; column < grid.across; ++column)
+      places.cells.push_back({grid.first_left + column * grid.pitch_across, grid.first_top + row * grid.pitch_down,
+                              cell_width, cell_height});
+  places.room_width = cell_width;
+  places.room_height = cell_height;
+  return places;
 }
 
 size_t SheetPlacer::Place(int32_t length) {
@@ -128,57 +154,70 @@ size_t SheetPlacer::Place(int32_t length) {
     return pages_.size() - 1;
   }
   const LabelSheet& sheet = *options_.sheet;
-  if (!grid_) {
-    grid_ = GridFor(length);
-    const int per_sheet = grid_->across * grid_->down;
+  if (!places_) {
+    places_ = PlacesFor(length);
+    const size_t per_sheet = places_->cells.size();
     slot_ = static_cast<size_t>(std::max(1, options_.start_at) - 1);
-    if (slot_ >= static_cast<size_t>(per_sheet)) {
+    if (slot_ >= per_sheet) {
       slot_ %= per_sheet;
       notes_.push_back("a sheet of " + sheet.name + " holds " + std::to_string(per_sheet) +
                        " of these labels: starting on label " + std::to_string(slot_ + 1));
     }
   }
-  const Grid& grid = *grid_;
-  const size_t per_sheet = static_cast<size_t>(grid.across) * grid.down;
-  const size_t page_index = slot_ / per_sheet;
-  const size_t place = slot_ % per_sheet;
+  const Places& places = *places_;
+  const size_t page_index = slot_ / places.cells.size();
+  const Box& cell = places.cells[slot_ % places.cells.size()];
   ++slot_;
   while (pages_.size() <= page_index)
     pages_.push_back({sheet.paper_width, sheet.paper_height, {}, {}, {}, {}, options_.correction});
   SheetPage& page = pages_[page_index];
 
-  const double cell_left = grid.left + static_cast<double>(place % grid.across) * grid.pitch_across;
-  const double cell_top = grid.top + static_cast<double>(place / grid.across) * grid.pitch_down;
+  // A roll's label is turned when the two lie different ways (one wider
+  // than tall, the other taller than wide).
+  const bool turned = sheet.roll && (kLabelWidth > length) != (cell.width > cell.height) &&
+                      kLabelWidth != length && cell.width != cell.height;
   // A label that does not fit is made smaller, never cut: the same scale
   // across and down, the label in the middle of its place.
-  const double needs = sheet.fit ? kLabelWidth : kPrintWidth;
-  const double scale = std::min({1.0, grid.cell_width / needs, grid.cell_height / length});
-  const Box drawn{cell_left + (grid.cell_width - scale * kLabelWidth) / 2 + dx,
-                  cell_top + (grid.cell_height - scale * length) / 2 + dy, scale * kLabelWidth,
-                  scale * length};
-  page.labels.push_back({label, drawn.left, drawn.top, scale});
-  if (options_.outline)
-    page.outlines.push_back(sheet.fit ? drawn
-                                      : Box{cell_left + dx, cell_top + dy, grid.cell_width, grid.cell_height,
-                                            sheet.corner_radius});
+  const double needs_across = sheet.fit ? kLabelWidth : kPrintWidth;
+  const double room_across = turned ? places.room_height : places.room_width;
+  const double room_down = turned ? places.room_width : places.room_height;
+  const double scale = std::min({1.0, room_across / needs_across, room_down / length});
+  const double width = scale * (turned ? length : kLabelWidth);
+  const double height = scale * (turned ? kLabelWidth : length);
+  const Box drawn{cell.left + (cell.width - width) / 2 + dx, cell.top + (cell.height - height) / 2 + dy, width,
+                  height};
+  page.labels.push_back({label, drawn.left, drawn.top, scale, turned});
+  if (options_.outline) {
+    Box outline = sheet.fit ? drawn : cell;
+    if (!sheet.fit) outline.left += dx, outline.top += dy;
+    page.outlines.push_back(outline);
+  }
   if (sheet.fit) AddCutMarks(drawn, page.marks);
+  SayScale(length, scale, turned);
+  return page_index;
+}
 
+void SheetPlacer::SayScale(int32_t length, double scale, bool turned) {
+  const LabelSheet& sheet = *options_.sheet;
+  const std::string labels = "labels " + Inches(length) + " in tall";
+  const std::string fitted =
+      sheet.fit ? sheet.name + " paper" : "the " + sheet.size_text + " labels of " + sheet.name;
+  if (turned && !turn_said_) {
+    turn_said_ = true;
+    notes_.push_back(labels + " are turned a quarter turn to fit " + fitted);
+  }
   const bool said = std::any_of(scales_said_.begin(), scales_said_.end(),
                                 [&](double s) { return std::fabs(s - scale) < 1e-4; });
-  if (scale < 0.9995 && !said) {
-    scales_said_.push_back(scale);
-    char percent[16];
-    std::snprintf(percent, sizeof percent, "%.1f %%", scale * 100);
-    notes_.push_back(
-        "labels " + Inches(length) + " in tall are drawn at " + percent + " to fit " +
-        (sheet.fit ? sheet.name + " paper" : "the " + sheet.size_text + " labels of " + sheet.name));
-  }
-  return page_index;
+  if (scale >= 0.9995 || said) return;
+  scales_said_.push_back(scale);
+  char percent[16];
+  std::snprintf(percent, sizeof percent, "%.1f %%", scale * 100);
+  notes_.push_back(labels + " are drawn at " + percent + " to fit " + fitted);
 }
 
 bool SheetPlacer::Filled(size_t page) const {
   if (!options_.sheet) return page < pages_.size();
-  return grid_ && slot_ >= (page + 1) * static_cast<size_t>(grid_->across) * grid_->down;
+  return places_ && slot_ >= (page + 1) * places_->cells.size();
 }
 
 std::vector<std::string> SheetPlacer::TakeNotes() {
@@ -360,9 +399,11 @@ SheetPage CalibrationPage(const SheetOptions& options) {
   }
 
   std::vector<std::string> lines = {sheet.name};
+  const std::string count = sheet.layouts.size() == 1 ? std::to_string(sheet.layouts[0].across) + " x " +
+                                                           std::to_string(sheet.layouts[0].down)
+                                                     : std::to_string(sheet.LabelsPerSheet());
   lines.push_back(sheet.fit ? "plain " + sheet.paper_name + " paper, places of 3 in labels"
-                            : std::to_string(sheet.across) + " x " + std::to_string(sheet.down) +
-                                  " labels of " + sheet.size_text + " on " + sheet.paper_name);
+                            : count + " labels of " + sheet.size_text + " on " + sheet.paper_name);
   lines.push_back(marks.metric ? "ruler in mm and cm" : "ruler in inches and eighths");
   lines.push_back("A to B " + InPageUnits(marks.bx - marks.ax, marks) + ", A to C " +
                   InPageUnits(marks.cy - marks.ay, marks));

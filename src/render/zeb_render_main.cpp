@@ -193,9 +193,10 @@ bool ReadPages(const Arguments& args, std::vector<PrintedPage>& pages, std::stri
   const std::span bytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
   const PrinterFileFacts facts = JudgePrinterFile(bytes);
   if (facts.not_printer_text && !args.force) {
-    error = args.input + " is plainly not printer text (" +
-            std::to_string(std::lround(facts.stray_share * 100)) +
-            " % of its bytes are codes no printer acts on); --force draws it anyway";
+    const std::string why = facts.mostly_nul ? "most of its bytes are NUL"
+                                             : std::to_string(std::lround(facts.stray_share * 100)) +
+                                                   " % of its bytes are codes no printer acts on";
+    error = args.input + " is plainly not printer text (" + why + "); --force draws it anyway";
     return false;
   }
   pages = InterpretPrinterStream(bytes, args.profile.value_or(facts.model));

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "support/disk_images.h"
@@ -140,7 +141,8 @@ TEST(Batch, FiftyImagesWithTwoDamagedOnes) {
         << output;
   }
 
-  // The catalogue holds what mdir lists, disk by disk, in the order given.
+  // The catalogue holds what mdir lists, disk by disk, in the order given:
+  // a folder's row (its size its directory's one cluster) among the files.
   std::stringstream rows(testing::ReadFile(folder / "catalog-1.csv"));
   std::string line;
   std::getline(rows, line);
@@ -167,9 +169,9 @@ TEST(Batch, FiftyImagesWithTwoDamagedOnes) {
       const auto mdir = testing::Mdir(disk, dir);
       ASSERT_TRUE(mdir.ok);
       for (const auto& entry : mdir.entries) {
-        if (entry.directory) continue;
+        if (entry.name == "." || entry.name == "..") continue;
         expected.push_back("D" + std::to_string(i) + ",\\" + dir + "," + entry.name + "," +
-                           std::to_string(entry.size) + ",A");
+                           (entry.directory ? "512," : std::to_string(entry.size) + ",A"));
       }
     }
     EXPECT_EQ(listed[disk], expected) << disk;
@@ -308,18 +310,27 @@ TEST(Batch, ADiskWhoseLabelsDidNotReachThePrinterFailed) {
       {"file:" + folder / "missing/labels.prn",
        "printer failed: cannot open " + folder / "missing/labels.prn: No such file or directory"},
       {"pipe:sleep 0.1; exit 3", "printer failed after the last disk: the command ended with status 3"},
+      {"pipe:sleep 0.1", "printer failed after the last disk: the command ended without reading the last "},
       {"pdf:" + folder / "missing/labels.pdf",
        "printer failed: cannot write " + folder / "missing/labels.pdf"},
       {"device:/nonexistent/lp0", "printer failed: /nonexistent/lp0 never appeared"},
   };
   for (const Case& c : cases) {
-    const auto run =
-        RunZeb({"batch", "--logo=" + kLogo, "--stock=4", "--kind=5", "--printer=" + c.target, kSample});
+    // The disks' rows in the catalogue say what their lines say.
+    const std::string catalog = folder / "c.json";
+    const auto run = RunZeb({"batch", "--logo=" + kLogo, "--stock=4", "--kind=5", "--printer=" + c.target,
+                             "--force", "--catalog=" + catalog, kSample, kSample});
     EXPECT_EQ(run.status, 1) << c.target << "\n" << run.err;
     const std::string line =
         c.target.starts_with("pipe:") ? "zeb: " + c.reason : kSample + ": failed: " + c.reason;
     EXPECT_NE(run.err.find(line), std::string::npos) << c.target << "\n" << run.err;
-    EXPECT_NE(run.err.find("0 disks labelled, 1 failed"), std::string::npos) << c.target << "\n" << run.err;
+    EXPECT_NE(run.err.find("0 disks labelled, 2 failed"), std::string::npos) << c.target << "\n" << run.err;
+    const nlohmann::json disks = nlohmann::json::parse(testing::ReadFile(catalog))["disks"];
+    ASSERT_EQ(disks.size(), 2u) << c.target;
+    for (const auto& disk : disks) {
+      EXPECT_EQ(disk["status"], "failed") << c.target;
+      EXPECT_EQ(disk["reason"].get<std::string>().rfind(c.reason, 0), 0u) << c.target << ": " << disk["reason"];
+    }
   }
 }
 

@@ -15,10 +15,9 @@
 namespace zeb::testing {
 namespace {
 
-// Installs the build under a fresh prefix; the prefix.
-std::string InstallUnder(const std::string& name) {
-  const std::string prefix = ::testing::TempDir() + name + "-" + std::to_string(getpid());
-  std::filesystem::remove_all(prefix);
+// Installs the build under a fresh prefix in the folder; the prefix.
+std::string InstallUnder(const TempFolder& folder) {
+  const std::string prefix = folder / "prefix";
   const std::string command = std::string("'") + ZEB_CMAKE + "' --install '" + ZEB_BUILD_DIR +
                               "' --prefix '" + prefix + "' >/dev/null";
   EXPECT_EQ(std::system(command.c_str()), 0) << command;
@@ -26,7 +25,8 @@ std::string InstallUnder(const std::string& name) {
 }
 
 TEST(Install, PutsADesktopEntryThatStartsTheWindowAndItsIcon) {
-  const std::string prefix = InstallUnder("zeb-install");
+  const TempFolder installed;
+  const std::string prefix = InstallUnder(installed);
   const std::string entry = ReadFile(prefix + "/share/applications/zeb.desktop");
   EXPECT_NE(entry.find("\nExec=zeb --window\n"), std::string::npos) << entry;
   EXPECT_NE(entry.find("\nIcon=zeb\n"), std::string::npos) << entry;
@@ -38,7 +38,6 @@ TEST(Install, PutsADesktopEntryThatStartsTheWindowAndItsIcon) {
     EXPECT_EQ(std::system(("desktop-file-validate '" + prefix + "/share/applications/zeb.desktop'").c_str()),
               0);
   }
-  std::filesystem::remove_all(prefix);
 }
 
 // The installation lies elsewhere than the prefix it was built for, and the
@@ -46,7 +45,8 @@ TEST(Install, PutsADesktopEntryThatStartsTheWindowAndItsIcon) {
 // installed beside it, not what it finds in the build tree.
 TEST(Install, AnInstallationElsewhereRunsOnItsOwnParts) {
   if (!HaveImageTools()) GTEST_SKIP() << "mkfs.fat and the mtools are needed";
-  const std::string prefix = InstallUnder("zeb-moved");
+  const TempFolder installed;
+  const std::string prefix = InstallUnder(installed);
   TempFolder work;
   bool ok = false;
   Shell("cd " + Quoted(work.Path()) +
@@ -88,7 +88,6 @@ TEST(Install, AnInstallationElsewhereRunsOnItsOwnParts) {
   WriteBytes(work / "keys.txt", "<Enter>");
   run = RunCommand(zeb + " --headless --keys=keys.txt 2>&1");
   EXPECT_EQ(run.status, 1) << run.out;
-  std::filesystem::remove_all(prefix);
 }
 
 }  // namespace

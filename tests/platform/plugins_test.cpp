@@ -1,4 +1,4 @@
-// The plug-ins: SDL, cairo, nettle, zlib, libarchive and terminfo are mapped
+// The plug-ins: SDL, cairo, nettle, zlib, libarchive, SQLite and terminfo are mapped
 // only by runs that use them.
 
 #include "platform/plugins.h"
@@ -54,6 +54,7 @@ TEST(Plugins, ARunMapsOnlyTheLibrariesItUses) {
   struct Case {
     std::vector<std::string> args;  // a headless job's, a window's or a command's with "catalog"
     bool sdl, drawing, checksums, archives;
+    bool sqlite = false;
   };
   const Case cases[] = {
       {{"--drive-a=" + folder}, false, false, false, false},
@@ -64,6 +65,7 @@ TEST(Plugins, ARunMapsOnlyTheLibrariesItUses) {
       // The window, and its pictures (--window-dump), drawn with cairo.
       {{"--window", "--drive-a=" + folder}, true, true, false, false},
       {{"catalog", folder}, false, false, true, false},
+      {{"catalog", "--catalog=" + images / "box.sqlite", folder}, false, false, true, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.back());
@@ -99,6 +101,8 @@ TEST(Plugins, ARunMapsOnlyTheLibrariesItUses) {
     // libpng and libarchive use zlib too.
     EXPECT_EQ(Has(loaded, "libz.so"), c.checksums || c.drawing || c.archives) << loaded;
     EXPECT_FALSE(Has(loaded, "libtinfo")) << loaded;  // only a terminal needs it
+    EXPECT_EQ(Has(loaded, "zeb-sqlite.so"), c.sqlite) << loaded;
+    EXPECT_EQ(Has(loaded, "libsqlite3"), c.sqlite) << loaded;
     EXPECT_EQ(Has(loaded, "zeb-sdl.so"), c.sdl) << loaded;
     EXPECT_EQ(Has(loaded, "libSDL2"), c.sdl) << loaded;
   }

@@ -389,12 +389,14 @@ TEST(SheetTable, SheetFilesAndTheirFaults) {
   ASSERT_TRUE(sheet) << error;
   EXPECT_EQ(sheet->name, "my-sheet");
   EXPECT_EQ(sheet->LabelsPerSheet(), 2);
-  EXPECT_NEAR(sheet->pitch_down, 72 * kMm, 1e-9);
+  EXPECT_NEAR(sheet->layouts.at(0).pitch_down, 72 * kMm, 1e-9);
   EXPECT_NEAR(sheet->corner_radius, 2 * kMm, 1e-9);
 
+  // Found by another of its names, a sheet is called by the name given.
   const auto known = FindSheet("AVERY-8196", error);
   ASSERT_TRUE(known);
-  EXPECT_EQ(known->name, "avery-5196");
+  EXPECT_EQ(known->name, "avery-8196");
+  EXPECT_EQ(known->LabelsPerSheet(), 9);
 
   struct Bad {
     std::string text;

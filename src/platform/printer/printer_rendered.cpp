@@ -77,7 +77,7 @@ class RenderedPrinter : public PrinterPort {
     document_.Paint(placer_.Pages(), interpreter_.Pages());
     unwritten_ += document_.TakeUpdate();
     std::string error;
-    if (!file_.Append(unwritten_, error)) return Failed(error);
+    if (!file_.AppendUpdate(unwritten_, render::PdfFile::kEndMarkSize, error)) return Failed(error);
     unwritten_.clear();
     return true;
   }

@@ -1,0 +1,360 @@
+// The catalogue's outputs and its CSV and JSON writers, a disk at a time.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+#include "app/catalog.h"
+#include "app/catalog_sqlite.h"
+#include "platform/text/cp437.h"
+
+namespace zeb {
+
+namespace {
+
+std::string SystemError(const std::string& what, int error) {
+  return "cannot write the catalogue " + what + ": " + std::strerror(error);
+}
+
+// Writes all of text to fd. False with errno set.
+bool WriteAll(int fd, std::string_view text) {
+  for (size_t done = 0; done < text.size();) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = ENOSPC;
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// Made anew at path: whatever stood at its name is removed, never written
+// through. -1 with errno set.
+int CreateFile(const std::string& path) {
+  ::unlink(path.c_str());
+  return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+}
+
+// A file made anew beside its final name, buffered, renamed at Commit.
+class FileOutput : public CatalogOutput {
+ public:
+  explicit FileOutput(std::string path)
+      : path_(std::move(path)), temporary_(path_ + ".tmp-" + std::to_string(getpid())) {
+    fd_ = CreateFile(temporary_);
+    if (fd_ < 0) Fail(SystemError(path_, errno));
+  }
+  ~FileOutput() override {
+    if (fd_ >= 0) ::close(fd_);
+    if (!committed_) ::unlink(temporary_.c_str());
+  }
+  FileOutput(const FileOutput&) = delete;
+  FileOutput& operator=(const FileOutput&) = delete;
+
+  bool Write(std::string_view text) override {
+    if (!error_.empty()) return false;
+    buffer_.append(text);
+    size_ += text.size();
+    return buffer_.size() < kBuffer || Flush();
+  }
+
+  uint64_t Size() const override { return size_; }
+
+  bool Replace(uint64_t offset, size_t length, std::string text) override {
+    if (!error_.empty()) return false;
+    replacements_.push_back({offset, length, std::move(text)});
+    return true;
+  }
+
+  bool Finish() override {
+    if (!error_.empty()) return false;
+    if (fd_ < 0) return true;
+    if (!Flush()) return false;
+    if (::close(std::exchange(fd_, -1)) != 0) return Fail(SystemError(path_, errno));
+    return Mend();
+  }
+
+  bool Commit() override {
+    if (!Finish()) return false;
+    if (std::rename(temporary_.c_str(), path_.c_str()) != 0) return Fail(SystemError(path_, errno));
+    committed_ = true;
+    return true;
+  }
+
+ private:
+  static constexpr size_t kBuffer = 1 << 16;
+
+  struct Replacement {
+    uint64_t offset;
+    size_t length;
+    std::string text;
+  };
+
+  bool Flush() {
+    if (!WriteAll(fd_, buffer_)) return Fail(SystemError(path_, errno));
+    buffer_.clear();
+    return true;
+  }
+
+  // The replacements made: the temporary file copied to a second one with
+  // them in place, which then takes its name.
+  bool Mend() {
+    if (replacements_.empty()) return true;
+    const std::string mended = temporary_ + "+";
+    const int in = ::open(temporary_.c_str(), O_RDONLY | O_CLOEXEC);
+    const int out = in < 0 ? -1 : CreateFile(mended);
+    bool ok = out >= 0;
+    uint64_t at = 0;
+    for (size_t i = 0; ok && i <= replacements_.size(); ++i) {
+      const uint64_t end = i < replacements_.size() ? replacements_[i].offset : size_;
+      ok = Copy(in, out, at, end) && (i == replacements_.size() || WriteAll(out, replacements_[i].text));
+      if (i < replacements_.size()) at = end + replacements_[i].length;
+    }
+    const int error = errno;
+    if (in >= 0) ::close(in);
+    if (out >= 0 && ::close(out) != 0 && ok) ok = false;
+    if (ok && std::rename(mended.c_str(), temporary_.c_str()) == 0) return true;
+    ::unlink(mended.c_str());
+    return Fail(SystemError(path_, ok ? errno : error));
+  }
+
+  // The bytes [from, to) of in appended to out.
+  static bool Copy(int in, int out, uint64_t from, uint64_t to) {
+    char piece[kBuffer];
+    while (from < to) {
+      const ssize_t n = ::pread(in, piece, std::min<uint64_t>(sizeof piece, to - from), static_cast<off_t>(from));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0 || !WriteAll(out, std::string_view(piece, static_cast<size_t>(n)))) return false;
+      from += static_cast<uint64_t>(n);
+    }
+    return true;
+  }
+
+  std::string path_, temporary_;
+  int fd_ = -1;
+  bool committed_ = false;
+  uint64_t size_ = 0;
+  std::string buffer_;
+  std::vector<Replacement> replacements_;
+};
+
+class StreamOutput : public CatalogOutput {
+ public:
+  explicit StreamOutput(std::ostream& out) : out_(out) {}
+  bool Write(std::string_view text) override {
+    if (!error_.empty()) return false;
+    out_.write(text.data(), static_cast<std::streamsize>(text.size()));
+    size_ += text.size();
+    return out_ || Fail("cannot write the catalogue to the output");
+  }
+  uint64_t Size() const override { return size_; }
+  bool Replace(uint64_t, size_t, std::string) override {
+    return Fail("cannot change the catalogue once it is written out");
+  }
+  bool Finish() override {
+    if (!error_.empty()) return false;
+    out_.flush();
+    return out_ || Fail("cannot write the catalogue to the output");
+  }
+  bool Commit() override { return Finish(); }
+
+ private:
+  std::ostream& out_;
+  uint64_t size_ = 0;
+};
+
+std::string CsvField(const std::string& text) {
+  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+  std::string out = "\"";
+  for (const char c : text) out += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return out + "\"";
+}
+
+// The values of a row, or their names for a heading.
+std::string CsvMembers(const std::vector<CatalogColumn>& row) {
+  std::string out;
+  for (size_t i = 0; i < row.size(); ++i) out += (i ? "," : "") + CsvField(row[i].text);
+  return out;
+}
+
+std::string CsvHeading(const std::vector<CatalogColumn>& row) {
+  std::string out;
+  for (size_t i = 0; i < row.size(); ++i) out += std::string(i ? "," : "") + row[i].name;
+  return out + "\n";
+}
+
+// A JSON string of UTF-8 text; a byte that is no part of well-formed UTF-8
+// (a host file name in another encoding) becomes U+FFFD, so that the
+// catalogue stays valid whatever the disk's path holds.
+std::string JsonString(const std::string& text) {
+  std::string out = "\"";
+  for (size_t i = 0; i < text.size();) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte >= 0x80) {
+      size_t end = i;
+      char32_t code = 0;
+      if (DecodeUtf8(text, end, code)) {
+        out.append(text, i, end - i);
+        i = end;
+      } else {
+        AppendUtf8(out, U'\uFFFD');
+        ++i;
+      }
+      continue;
+    }
+    if (byte == '"' || byte == '\\') {
+      out += '\\';
+      out += static_cast<char>(byte);
+    } else if (byte < 0x20 || byte == 0x7F) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
+      out += escaped;
+    } else {
+      out += static_cast<char>(byte);
+    }
+    ++i;
+  }
+  return out + "\"";
+}
+
+// The members of a JSON object, without its braces.
+std::string JsonMembers(const std::vector<CatalogColumn>& columns) {
+  std::string out;
+  for (size_t i = 0; i < columns.size(); ++i) {
+    const CatalogColumn& c = columns[i];
+    out += std::string(i ? ", " : "") + "\"" + c.name + "\": ";
+    out += c.text.empty() ? "null" : c.number ? c.text : JsonString(c.text);
+  }
+  return out;
+}
+
+// What the text writers share: the failure of any output is the writer's,
+// and where each ok disk's status and reason stand, to be mended by
+// FailEveryOk. A disk's row begins with its name, status and reason.
+class TextWriter : public CatalogWriter {
+ public:
+  const std::string& Error() const override { return error_; }
+  void FailEveryOk(const std::string& reason) override {
+    const std::string failed = members_({{"status", "failed"}, {"reason", reason}});
+    for (const Status& status : ok_) Check(*status.output, status.output->Replace(status.offset, status.length, failed));
+    ok_.clear();
+  }
+
+ protected:
+  using Members = std::string (*)(const std::vector<CatalogColumn>&);
+  TextWriter(Members members, size_t separator) : members_(members), separator_(separator) {}
+
+  bool Check(const CatalogOutput& output, bool ok) {
+    if (!ok && error_.empty()) error_ = output.Error();
+    return ok;
+  }
+  bool Put(CatalogOutput& output, const std::string& text) {
+    return error_.empty() && Check(output, output.Write(text));
+  }
+  // Puts a disk's row of columns, after before and before after.
+  bool PutDisk(CatalogOutput& output, const DiskRecord& disk, const std::string& before, const std::string& after) {
+    const std::vector<CatalogColumn> row = DiskColumns(disk);
+    if (disk.ok)
+      ok_.push_back({&output, output.Size() + before.size() + members_({row[0]}).size() + separator_,
+                     members_({row[1], row[2]}).size()});
+    return Put(output, before + members_(row) + after);
+  }
+
+ private:
+  struct Status {
+    CatalogOutput* output;
+    uint64_t offset;
+    size_t length;
+  };
+  Members members_;
+  size_t separator_;
+  std::vector<Status> ok_;
+  std::string error_;
+};
+
+class CsvWriter : public TextWriter {
+ public:
+  CsvWriter(std::unique_ptr<CatalogOutput> files, std::unique_ptr<CatalogOutput> disks)
+      : TextWriter(CsvMembers, 1), files_(std::move(files)), disks_(std::move(disks)) {}
+  bool Begin() override {
+    return Put(*files_, CsvHeading(FileColumns({}, {}))) && Put(*disks_, CsvHeading(DiskColumns({})));
+  }
+  bool Add(const DiskRecord& disk) override {
+    std::string rows;
+    for (const CatalogFile& file : disk.files) rows += CsvMembers(FileColumns(disk, file)) + "\n";
+    return Put(*files_, rows) && PutDisk(*disks_, disk, "", "\n");
+  }
+  // Both are written out before either is put in place.
+  bool End() override {
+    return Error().empty() && Check(*files_, files_->Finish()) && Check(*disks_, disks_->Finish()) &&
+           Check(*files_, files_->Commit()) && Check(*disks_, disks_->Commit());
+  }
+
+ private:
+  std::unique_ptr<CatalogOutput> files_, disks_;
+};
+
+class JsonWriter : public TextWriter {
+ public:
+  explicit JsonWriter(std::unique_ptr<CatalogOutput> out) : TextWriter(JsonMembers, 2), out_(std::move(out)) {}
+  bool Begin() override { return Put(*out_, "{\"disks\": ["); }
+  bool Add(const DiskRecord& disk) override {
+    std::string files;
+    for (size_t k = 0; k < disk.files.size(); ++k) {
+      std::vector<CatalogColumn> columns = FileColumns(disk, disk.files[k]);
+      columns.erase(columns.begin(), columns.begin() + 2);  // the disk's own
+      files += std::string(k ? "," : "") + "\n    {" + JsonMembers(columns) + "}";
+    }
+    files += disk.files.empty() ? "]}" : "\n  ]}";
+    return PutDisk(*out_, disk, std::string(disks_++ ? "," : "") + "\n  {", ", \"files\": [" + files);
+  }
+  bool End() override { return Put(*out_, disks_ == 0 ? "]}\n" : "\n]}\n") && Check(*out_, out_->Commit()); }
+
+ private:
+  std::unique_ptr<CatalogOutput> out_;
+  size_t disks_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<CatalogOutput> CatalogFileOutput(const std::string& path) {
+  return std::make_unique<FileOutput>(path);
+}
+
+std::unique_ptr<CatalogOutput> CatalogStreamOutput(std::ostream& out) {
+  return std::make_unique<StreamOutput>(out);
+}
+
+std::unique_ptr<CatalogWriter> CsvCatalogWriter(std::unique_ptr<CatalogOutput> files,
+                                                std::unique_ptr<CatalogOutput> disks) {
+  return std::make_unique<CsvWriter>(std::move(files), std::move(disks));
+}
+
+std::unique_ptr<CatalogWriter> JsonCatalogWriter(std::unique_ptr<CatalogOutput> out) {
+  return std::make_unique<JsonWriter>(std::move(out));
+}
+
+std::unique_ptr<CatalogWriter> OpenCatalogWriter(const std::string& path) {
+  if (IsSqliteCatalog(path)) return SqliteCatalogWriter(path);
+  const std::vector<std::string> files = CatalogFiles(path);
+  if (files.size() == 1) return JsonCatalogWriter(CatalogFileOutput(path));
+  return CsvCatalogWriter(CatalogFileOutput(files[0]), CatalogFileOutput(files[1]));
+}
+
+bool WriteCatalog(const std::string& path, const std::vector<DiskRecord>& disks, std::string& error) {
+  const std::unique_ptr<CatalogWriter> writer = OpenCatalogWriter(path);
+  bool ok = writer->Begin();
+  for (const DiskRecord& disk : disks) ok = ok && writer->Add(disk);
+  ok = ok && writer->End();
+  if (!ok) error = writer->Error();
+  return ok;
+}
+
+}  // namespace zeb
