@@ -113,6 +113,8 @@ LabelPdf::LabelPdf()
   file_.SetInfo(info_);
   WriteTree();
   file_.Set(info_, "<< /Title (Diskette labels) /Creator (zeb) /Producer (zeb) >>");
+  // No font until the first character: pages of outlines alone have none.
+  file_.Set(resources_, "<< /ProcSet [/PDF /Text] /Font << >> >>");
   std::string differences = "<< /Type /Encoding /Differences [0";
   for (int c = 0; c < 256; ++c) differences += " /g" + std::to_string(c);
   file_.Set(encoding_, differences + "] >>");

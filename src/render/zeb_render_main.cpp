@@ -29,11 +29,13 @@ one PDF page a label or laid out on a sheet of labels.
   --model=fx|lq          the printer the file was made for (default: LQ when
                          the file holds commands ZEB sends only to an LQ,
                          else FX)
-  --sheet=NAME|FILE      put the labels on sheets: avery-5196 (5096, 5896,
-                         5996, 8196), avery-6490 (6501, 6861, 8096),
-                         avery-l7664, or plain letter or a4 paper (as many as
-                         fit, with cut marks); FILE: a sheet of your own in
-                         the format of the table (see zeb-render(1))
+  --sheet=NAME|FILE      put the labels on a sheet or roll of the label
+                         template database by maker and part (herma-8803,
+                         dymo-30258; zeb sheets WORDS finds them), or the
+                         built-in avery-5196, avery-6490, avery-l7664, or
+                         plain letter or a4 paper (as many as fit, with cut
+                         marks); FILE: a sheet of your own in the format of
+                         the table (see zeb-render(1))
   --start-at=N           begin on label N of the first sheet (default 1)
   --offset=X,Y           move everything by X across and Y down, each with
                          its unit: --offset=1.5mm,-0.02in

@@ -7,7 +7,7 @@
 // It ends with the program: when the thread that started it ends (the
 // kernel's parent-death signal), when the program closes its socket or
 // dies, and on SIGTERM, SIGINT and SIGHUP; on every one of these it ends the
-// image's process first and removes its temporary folder.
+// image's process first and removes the image's temporary folder.
 //   zeb-image-reader PARENT-PID
 
 #include <dirent.h>
@@ -139,8 +139,9 @@ int Decode(int input, int output, uint32_t first) {
 // ---- The reader.
 
 struct Reader {
-  int signals = -1;  ///< a signalfd: SIGTERM, SIGINT, SIGHUP, SIGCHLD
-  std::string folder;
+  int signals = -1;   ///< a signalfd: SIGTERM, SIGINT, SIGHUP, SIGCHLD
+  std::string base;   ///< the temporary folder the program was given
+  std::string folder; ///< the image's own folder in it, while it is read
 };
 
 /// Empties the temporary folder; with remove, removes it too.
@@ -257,17 +258,22 @@ void AwaitRequest(const Reader& reader) {
   }
 }
 
-[[noreturn]] void Serve(const Reader& reader) {
+[[noreturn]] void Serve(Reader& reader) {
   const pid_t self = ::getpid();
   for (;;) {
     AwaitRequest(reader);
     Request request;
     int input = -1, output = -1;
     if (!Receive(request, input, output)) End(reader, -1);
+    // A temporary folder for the image alone: libdsk inflates compressed
+    // TeleDisk images into a file there.
+    reader.folder = reader.base + "/zeb-image-XXXXXX";
+    if (!::mkdtemp(reader.folder.data())) reader.folder.clear();
     const pid_t child = ::fork();
     if (child == 0) {
       ::close(kSocketFd);
       ::close(reader.signals);
+      if (!reader.folder.empty()) ::setenv("TMPDIR", reader.folder.c_str(), 1);
       DecodeInChild(self, input, output, request.first_format);
     }
     // The image's process holds them now: the pipe ends with it.
@@ -279,7 +285,8 @@ void AwaitRequest(const Reader& reader) {
     } else {
       reply = AwaitChild(reader, child);
     }
-    ClearFolder(reader.folder, false);
+    ClearFolder(reader.folder, true);
+    reader.folder.clear();
     if (!SendMessage(kSocketFd, &reply, sizeof reply, nullptr, 0)) End(reader, -1);
   }
 }
@@ -292,7 +299,8 @@ int main(int argc, char** argv) {
   ::prctl(PR_SET_PDEATHSIG, SIGTERM);
   if (argc < 2 || ::getppid() != static_cast<pid_t>(std::atol(argv[1]))) return 1;
   Reader reader;
-  if (const char* folder = std::getenv("TMPDIR")) reader.folder = folder;
+  const char* base = std::getenv("TMPDIR");
+  reader.base = base && *base ? base : "/tmp";
   sigset_t watched;
   sigemptyset(&watched);
   for (int number : {SIGTERM, SIGINT, SIGHUP, SIGCHLD}) sigaddset(&watched, number);

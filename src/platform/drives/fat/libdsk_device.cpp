@@ -1,6 +1,5 @@
 #include "platform/drives/fat/libdsk_device.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -75,17 +74,6 @@ std::string FindReader() {
         std::string(ZEB_IMAGE_READER_INSTALLED)})
     if (!path.empty() && ::access(path.c_str(), X_OK) == 0) return path;
   return {};
-}
-
-void RemoveFolder(const std::string& path) {
-  if (DIR* dir = ::opendir(path.c_str())) {
-    while (dirent* entry = ::readdir(dir)) {
-      const std::string name = entry->d_name;
-      if (name != "." && name != "..") ::unlink((path + "/" + name).c_str());
-    }
-    ::closedir(dir);
-  }
-  ::rmdir(path.c_str());
 }
 
 void Pause(long nanoseconds) {
@@ -187,27 +175,11 @@ class ReaderProcess {
       error = "the image reader " ZEB_IMAGE_READER_INSTALLED " is not installed";
       return false;
     }
-    // A temporary folder of its own: libdsk inflates compressed TeleDisk
-    // images into a file there.
-    const char* base = std::getenv("TMPDIR");
-    folder_ = std::string(base && *base ? base : "/tmp") + "/zeb-image-XXXXXX";
-    if (!::mkdtemp(folder_.data())) {
-      error = std::string("cannot make a temporary folder: ") + std::strerror(errno);
-      folder_.clear();
-      return false;
-    }
     int ends[2] = {-1, -1};
     if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0) {
       error = std::string("cannot talk to the image reader: ") + std::strerror(errno);
-      RemoveFolder(folder_);
       return false;
     }
-    std::vector<std::string> settings = {"TMPDIR=" + folder_};
-    for (char** entry = environ; *entry; ++entry)
-      if (std::strncmp(*entry, "TMPDIR=", 7) != 0) settings.emplace_back(*entry);
-    std::vector<char*> env;
-    for (std::string& setting : settings) env.push_back(setting.data());
-    env.push_back(nullptr);
     std::string name = reader, parent = std::to_string(::getpid());
     char* argv[] = {name.data(), parent.data(), nullptr};
     // Its socket first; its standard files go nowhere: libdsk talks on them.
@@ -215,7 +187,7 @@ class ReaderProcess {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, ends[1], kSocketFd);
     for (int fd : {0, 1, 2}) posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", O_RDWR, 0);
-    const int spawned = ::posix_spawn(&pid_, reader.c_str(), &actions, nullptr, argv, env.data());
+    const int spawned = ::posix_spawn(&pid_, reader.c_str(), &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
     ::close(ends[1]);
     socket_ = ends[0];
@@ -229,28 +201,22 @@ class ReaderProcess {
   }
 
   // Lets the reader go: it ends when its socket closes (at_once: it is
-  // killed); its folder goes with it, and is removed here when it could not
-  // remove it itself.
+  // killed), removing the folder of the image it reads, if any.
   void Stop(bool at_once) {
     if (socket_ >= 0) ::close(socket_);
     socket_ = -1;
-    bool clean = false;
     if (pid_ > 0) {
       if (at_once) ::kill(pid_, SIGKILL);
-      int status = 0;
       pid_t ended = 0;
-      for (int waited = 0; (ended = ::waitpid(pid_, &status, WNOHANG)) == 0 && waited < kEndMs; ++waited)
+      for (int waited = 0; (ended = ::waitpid(pid_, nullptr, WNOHANG)) == 0 && waited < kEndMs; ++waited)
         Pause(1000000);
       if (ended == 0) {
         ::kill(pid_, SIGKILL);
-        while ((ended = ::waitpid(pid_, &status, 0)) < 0 && errno == EINTR) {
+        while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
         }
       }
-      clean = ended == pid_ && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     }
-    if (!clean && !folder_.empty()) RemoveFolder(folder_);
     pid_ = -1;
-    folder_.clear();
   }
 
   // Reads the output to its end and then the reply, within the time the
@@ -289,7 +255,6 @@ class ReaderProcess {
 
   pid_t pid_ = -1;
   int socket_ = -1;
-  std::string folder_;
 };
 
 thread_local ReaderProcess t_reader;
