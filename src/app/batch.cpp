@@ -203,7 +203,9 @@ class RecordingPrinter : public PrinterPort {
 /// What happened to one disk.
 struct DiskOutcome {
   DiskRecord record;
-  bool fatal = false;  ///< a problem of the batch's settings: no disk can be labelled
+  /// Not 0: a problem of the batch's settings, so that no disk can be
+  /// labelled; the exit status it ends the batch with.
+  int fatal = 0;
   bool blank = false;  ///< no file and no directory: skipped, not failed
   int scanned_files = 0;
   RecordingPrinter printed;
@@ -225,14 +227,15 @@ struct BatchMachine {
   Platform platform;
 };
 
-// The settings of the start-up, the option string and the batch options.
-bool SetUp(ProgramState& s, const BatchOptions& options, std::string& reason) {
+// The settings of the start-up, the option string and the batch options:
+// 0 when they hold, else the exit status of what is wrong with them.
+int SetUp(ProgramState& s, const BatchOptions& options, std::string& reason) {
   StartupInitialisation(s);
   try {
     ReadLogoFile(s);
   } catch (const ProgramEnd& end) {
     reason = end.message.empty() ? "the logo file is missing or altered" : end.message;
-    return false;
+    return kLogoFileFault;
   }
   ReadStartupOptions(s);
   s.LabelStock = options.stock ? options.stock : s.PresetStock;
@@ -241,11 +244,11 @@ bool SetUp(ProgramState& s, const BatchOptions& options, std::string& reason) {
   s.PresetDrive.clear();
   if (s.LabelStock < 1 || s.LabelStock > 4) {
     reason = "no label stock: give --stock=1..4 or an option string with one";
-    return false;
+    return kUsageError;
   }
   if (s.ContentKind < 1 || s.ContentKind > 6) {
     reason = "no content kind that prints: give --kind=1..6 or an option string with one";
-    return false;
+    return kUsageError;
   }
   if (options.edge_title >= 0) s.EdgeTitle = options.edge_title;
   if (options.colours) {
@@ -253,7 +256,7 @@ bool SetUp(ProgramState& s, const BatchOptions& options, std::string& reason) {
     s.TitleColour = (*options.colours)[1];
     s.BodyColour = (*options.colours)[2];
   }
-  return true;
+  return 0;
 }
 
 // The count and master questions answered as a person would type them.
@@ -273,10 +276,8 @@ void LabelDisk(BatchMachine& machine, Drive& disk_drive, const DiskSource& disk,
                const std::map<std::string, TitleRow>& titles, DiskOutcome& outcome) {
   DiskRecord& record = outcome.record;
   ProgramState s(machine.platform);
-  if (!SetUp(s, options, record.reason)) {
-    outcome.fatal = true;
-    return;
-  }
+  outcome.fatal = SetUp(s, options, record.reason);
+  if (outcome.fatal) return;
   PrinterWakeUp(s);
   PrinterSetUp(s);
   outcome.printed.EndPreamble();
@@ -342,13 +343,13 @@ DiskOutcome BatchDisk(const DiskSource& disk, const BatchOptions& options,
   if (options.catalog.empty()) {
     outcome.record.damage = disk_drive.Problem();
   } else {
-    CatalogDisk(disk_drive, outcome.record);
+    CatalogDisk(disk_drive, outcome.record, CatalogWantsMd5AndSha1(options.catalog));
   }
   return outcome;
 }
 
 // Reads one disk for zeb catalog.
-DiskOutcome CatalogOnly(const DiskSource& disk) {
+DiskOutcome CatalogOnly(const DiskSource& disk, bool with_md5_and_sha1) {
   DiskOutcome outcome;
   DiskRecord& record = outcome.record;
   record.disk = disk.Name();
@@ -358,7 +359,7 @@ DiskOutcome CatalogOnly(const DiskSource& disk) {
     record.reason = error.empty() ? "no such disk" : error;
     return outcome;
   }
-  record.ok = CatalogDisk(*drive, record);
+  record.ok = CatalogDisk(*drive, record, with_md5_and_sha1);
   if (!record.ok) record.reason = record.damage;
   return outcome;
 }
@@ -440,8 +441,10 @@ archive or a folder of images is each of its disks) without printing: each
 disk's image, format, volume and free space, and every file with its date,
 long name, SHA-256 and CRC32.
 
-  --catalog=FILE      NAME.csv and NAME-disks.csv, or one JSON document for
-                      NAME.json (default: the JSON document on standard output)
+  --catalog=FILE      NAME.csv and NAME-disks.csv, one JSON document for
+                      NAME.json, an SQLite database NAME.sqlite (added to),
+                      or Digital Forensics XML NAME.xml (default: the JSON
+                      document on standard output)
   --jobs=N            read N disks at a time (default: the number of processors)
   --force             let the catalogue replace files that exist
 
@@ -467,8 +470,9 @@ the interactive job prints.
   --edge-title=on|off print the title along the edge (default on)
   --colours=L,T,B     ribbon colours of logo, title and body (LQ), 0-7 or names
   --titles=FILE.csv   disk,title,library code,notes 1-9 by disk
-  --catalog=FILE      write the catalogue: NAME.csv and NAME-disks.csv, or
-                      one JSON document for NAME.json (see zeb(1))
+  --catalog=FILE      write the catalogue: NAME.csv and NAME-disks.csv, one
+                      JSON document for NAME.json, an SQLite database
+                      NAME.sqlite, or Digital Forensics XML NAME.xml (see zeb(1))
   --jobs=N            read and compose N disks at a time (default: the
                       number of processors); the output stays in order
   --printer=TARGET    where the labels go (as for zeb; default file:zeb-labels.prn)
@@ -481,8 +485,8 @@ One line a disk on standard error: labelled (with the damage the scan found
 on a disk that still gave its labels), skipped: blank, or failed and why; a
 disk whose labels did not all reach the printer failed.
 
-Exit status: 0 every disk labelled, 1 a disk failed or was blank, 2 a usage
-error.
+Exit status: 0 every disk labelled, 1 a disk failed or was blank, or the
+logo file is missing or altered, 2 a usage error.
 )";
 }
 
@@ -586,7 +590,7 @@ int RunCatalog(const BatchOptions& options, std::ostream& out, std::ostream& err
   const int total = static_cast<int>(disks.size());
   InOrder(
       total, options.jobs ? options.jobs : DefaultJobs(),
-      [&](int k) { return CatalogOnly(disks[k]); },
+      [&](int k) { return CatalogOnly(disks[k], CatalogWantsMd5AndSha1(options.catalog)); },
       [&](int k, DiskOutcome& outcome) {
         DiskRecord& record = outcome.record;
         if (progress)
@@ -628,7 +632,7 @@ int RunBatch(const BatchOptions& options, PrinterPort& printer, std::ostream& er
   int labelled = 0;
   int failed = 0;
   int skipped = 0;
-  bool fatal = false;
+  int fatal = 0;
   // An archive of images, or a folder of them, is each of its disks.
   const std::vector<DiskSource> disks = ExpandDiskArguments(options.disks);
   const int total = static_cast<int>(disks.size());
@@ -640,7 +644,8 @@ int RunBatch(const BatchOptions& options, PrinterPort& printer, std::ostream& er
         if (outcome.fatal) {
           if (progress) err << "\r\x1B[K";
           say("zeb: " + record.reason);
-          fatal = true;
+          if (outcome.fatal == kLogoFileFault) say("zeb: " + LogoFileAccount(options.logo));
+          fatal = outcome.fatal;
           return false;
         }
         if (progress)
@@ -668,7 +673,7 @@ int RunBatch(const BatchOptions& options, PrinterPort& printer, std::ostream& er
         }
         return true;
       });
-  if (fatal) return 2;
+  if (fatal) return fatal;
   if (labelled > 0) {
     // The reset the closing sequence sends.
     printer.Send(0x1B);

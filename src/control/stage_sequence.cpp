@@ -141,7 +141,23 @@ Stage KindMenuStage(ProgramState& s) {
   return Stage::kTitleAndCode;
 }
 
+const char* StageName(Stage stage) {
+  switch (stage) {
+    case Stage::kStockMenu: return "the label stock menu";
+    case Stage::kDriveMenu: return "the drive menu";
+    case Stage::kKindMenu: return "the content menu";
+    case Stage::kTitleAndCode: return "the title and library code";
+    case Stage::kNotes: return "the notes";
+    case Stage::kCount: return "the label count";
+    case Stage::kPrinterReady: return "the printer-ready screen";
+    case Stage::kPrinting: return "the print run";
+    case Stage::kEndOfRun: return "the end-of-run question";
+  }
+  return "";
+}
+
 Stage RunStage(ProgramState& s, Stage stage) {
+  s.Screen = StageName(stage);
   switch (stage) {
     case Stage::kStockMenu:
       StockMenu(s);
@@ -229,7 +245,8 @@ ProgramEnd RunProgram(Platform& platform) {
       if (start_dir_known) dos.ChangeDirectory("\\" + start_dir);
       continue;
     } catch (const ProgramEnd& end) {
-      return end;
+      return end.status == kKeyScriptRanOut ? ProgramEnd{end.status, end.message + ", at " + state->Screen}
+                                            : end;
     }
   }
 }

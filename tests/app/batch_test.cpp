@@ -141,7 +141,8 @@ TEST(Batch, FiftyImagesWithTwoDamagedOnes) {
         << output;
   }
 
-  // The catalogue holds what mdir lists, disk by disk, in the order given.
+  // The catalogue holds what mdir lists, disk by disk, in the order given:
+  // a folder's row (its size its directory's one cluster) among the files.
   std::stringstream rows(testing::ReadFile(folder / "catalog-1.csv"));
   std::string line;
   std::getline(rows, line);
@@ -168,9 +169,9 @@ TEST(Batch, FiftyImagesWithTwoDamagedOnes) {
       const auto mdir = testing::Mdir(disk, dir);
       ASSERT_TRUE(mdir.ok);
       for (const auto& entry : mdir.entries) {
-        if (entry.directory) continue;
+        if (entry.name == "." || entry.name == "..") continue;
         expected.push_back("D" + std::to_string(i) + ",\\" + dir + "," + entry.name + "," +
-                           std::to_string(entry.size) + ",A");
+                           (entry.directory ? "512," : std::to_string(entry.size) + ",A"));
       }
     }
     EXPECT_EQ(listed[disk], expected) << disk;

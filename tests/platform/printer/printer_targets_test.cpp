@@ -21,11 +21,6 @@ namespace {
 using testing::ReadFile;
 using Clock = std::chrono::steady_clock;
 
-std::string TempPath(const std::string& name) {
-  static int counter = 0;
-  return ::testing::TempDir() + "zeb-target-" + std::to_string(getpid()) + "-" + std::to_string(++counter) +
-         "-" + name;
-}
 
 std::unique_ptr<PrinterPort> Open(const std::string& target) {
   std::string error;
@@ -58,7 +53,8 @@ TEST(PrinterTargets, PortStatusBecomesTheBiosStatus) {
 }
 
 TEST(PrinterTargets, FileTargetsAppendAndReportWhatCannotBeWritten) {
-  const std::string path = TempPath("labels.prn");
+  const testing::TempFolder folder;
+  const std::string path = folder / "labels.prn";
   std::ofstream(path, std::ios::binary) << "old\n";
   {
     auto port = Open("file:" + path);
@@ -100,7 +96,8 @@ TEST(PrinterTargets, ADeviceTakesBytesAndAFullOneIsOutOfPaper) {
 // byte waits for the time-out, the others fail at once, so that the whole
 // label costs about a second, not a second a byte.
 TEST(PrinterTargets, APrinterThatDoesNotAnswerCostsOneTimeOutNotOneAByte) {
-  const std::string fifo = TempPath("unread-fifo");
+  const testing::TempFolder folder;
+  const std::string fifo = folder / "unread-fifo";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   for (const std::string& target :
        std::vector<std::string>{"device:/nonexistent/lp0", "device:" + fifo, "file:" + fifo}) {
@@ -116,10 +113,11 @@ TEST(PrinterTargets, APrinterThatDoesNotAnswerCostsOneTimeOutNotOneAByte) {
 }
 
 TEST(PrinterTargets, TheProblemNamesWhatWentWrong) {
+  const testing::TempFolder folder;
   auto absent = Open("device:/nonexistent/lp0");
   absent->Send('A');
   EXPECT_EQ(absent->Problem(), "/nonexistent/lp0 never appeared (is the printer switched on?)");
-  const std::string fifo = TempPath("fifo-problem");
+  const std::string fifo = folder / "fifo-problem";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   auto unread = Open("file:" + fifo);
   unread->Send('A');
@@ -133,7 +131,8 @@ TEST(PrinterTargets, TheProblemNamesWhatWentWrong) {
 // A path that names a folder, or a device path that is neither a device, a
 // FIFO nor a file, is refused before anything is printed.
 TEST(PrinterTargets, AFolderIsNoPrinter) {
-  const std::string folder = TempPath("folder");
+  const testing::TempFolder temp;
+  const std::string folder = temp / "folder";
   std::filesystem::create_directory(folder);
   for (const std::string& target : std::vector<std::string>{
            "file:" + folder, "pdf:" + folder, "png:" + folder, "pdf:/tmp/", "device:" + folder}) {
@@ -145,7 +144,8 @@ TEST(PrinterTargets, AFolderIsNoPrinter) {
 }
 
 TEST(PrinterTargets, ADeviceThatIsAFifoReachesItsReaderAndSurvivesItsGoing) {
-  const std::string path = TempPath("fifo");
+  const testing::TempFolder folder;
+  const std::string path = folder / "fifo";
   ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
   auto port = Open("device:" + path);
   // No reader yet: the device is not ready.
@@ -169,7 +169,8 @@ TEST(PrinterTargets, ADeviceThatIsAFifoReachesItsReaderAndSurvivesItsGoing) {
 }
 
 TEST(PrinterTargets, APipeCommandGetsTheBytesAndEndsWithTheProgram) {
-  const std::string path = TempPath("piped.prn");
+  const testing::TempFolder folder;
+  const std::string path = folder / "piped.prn";
   {
     auto port = Open("pipe:cat > '" + path + "'");
     for (const uint8_t status : SendAll(*port, "label one\r\n\x0C")) EXPECT_EQ(status, kPrinterReady);
@@ -232,8 +233,8 @@ TEST(PrinterTargets, BytesACommandNeverReadAreAPrinterFailure) {
 // is a command of its own (one job for lp), and the next byte starts the
 // next one. The run's end does not wait for a command that reads slowly.
 TEST(PrinterTargets, EachPrintRunIsACommandOfItsOwn) {
-  const std::string folder = TempPath("runs");
-  std::filesystem::create_directory(folder);
+  const testing::TempFolder temp;
+  const std::string& folder = temp.Path();
   auto port = Open("pipe:cat > \"" + folder + "/run-$$\"; sleep 0.3");
   for (const std::string run : {"first run\x0C", "second run\x0C"}) {
     for (const uint8_t status : SendAll(*port, run)) ASSERT_EQ(status, kPrinterReady);
@@ -248,13 +249,13 @@ TEST(PrinterTargets, EachPrintRunIsACommandOfItsOwn) {
   for (const auto& entry : std::filesystem::directory_iterator(folder)) runs.push_back(ReadFile(entry.path()));
   std::sort(runs.begin(), runs.end());
   EXPECT_EQ(runs, (std::vector<std::string>{"\x1B@", "first run\x0C", "second run\x0C"}));
-  std::filesystem::remove_all(folder);
 }
 
 // The printer wake-up is the first thing the program prints: one write of
 // ESC O, before the logo file is read.
 TEST(PrinterTargetsInTheProgram, APipeCommandHasAllBytesWhenTheProgramHasEnded) {
-  const std::string path = TempPath("woken.prn");
+  const testing::TempFolder folder;
+  const std::string path = folder / "woken.prn";
   const auto run = testing::RunHeadlessZeb("", {"--printer=pipe:cat > '" + path + "'"});
   EXPECT_EQ(run.status, 3) << run.err;
   EXPECT_EQ(ReadFile(path), "\x1B\x4F");
@@ -274,8 +275,8 @@ const std::string kTwoRuns =
 // target gets from the end of the run before up to its run's last label,
 // and the reset as the program ends is the last one's.
 TEST(PrinterTargetsInTheProgram, EachPrintRunOfASessionIsOneCommand) {
-  const std::string folder = TempPath("session");
-  std::filesystem::create_directory(folder);
+  const testing::TempFolder temp;
+  const std::string& folder = temp.Path();
   const std::string drive = "--drive-a=" + std::string(ZEB_SOURCE_DIR) + "/examples/sample-diskette";
   const auto file = testing::RunHeadlessZeb(kTwoRuns, {drive});
   ASSERT_EQ(file.status, 0) << file.err;
@@ -298,7 +299,6 @@ TEST(PrinterTargetsInTheProgram, EachPrintRunOfASessionIsOneCommand) {
   EXPECT_EQ(labels(runs[0]), 1u);
   EXPECT_EQ(labels(runs[1]), 2u);
   EXPECT_EQ(runs[0].rfind("\x1BO", 0), 0u) << "the wake-up comes with the first run";
-  std::filesystem::remove_all(folder);
 }
 
 TEST(PrinterTargetsInTheProgram, AnAbsentDeviceOrADeadCommandDoesNotHoldTheProgramUp) {

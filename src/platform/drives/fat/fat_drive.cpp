@@ -277,6 +277,7 @@ void ParseEntries(const std::vector<uint8_t>& bytes, std::vector<Entry>& entries
     e.start_cluster = Get16(raw + 26);
     e.time = static_cast<uint16_t>(Get16(raw + 22));
     e.date = static_cast<uint16_t>(Get16(raw + 24));
+    e.case_bits = raw[12] & (kLowerCaseBase | kLowerCaseExtension);
     if (chain.complete && chain.checksum == ShortNameChecksum(raw)) e.long_name = LongNameText(chain.units);
     chain = {};
     if (!IsLabel(e.entry.attributes)) {
@@ -393,6 +394,7 @@ void FatDrive::CheckTree(Volume& v) {
       Directory child;
       child.path = path;
       child.parent = key;
+      child.clusters = clusters;
       bool read = true;
       std::vector<uint8_t> all;
       for (const uint32_t cluster : clusters) {
@@ -484,7 +486,37 @@ bool FatDrive::ListDirectoryDetails(const std::string& path, std::vector<EntryDe
   const Directory* dir = FindDirectory(path);
   if (!dir) return false;
   entries.clear();
-  for (const Entry& e : dir->entries) entries.push_back({e.entry, e.date, e.time, e.long_name});
+  for (const Entry& e : dir->entries) entries.push_back({e.entry, e.date, e.time, e.long_name, e.case_bits});
+  return true;
+}
+
+bool FatDrive::ReadDirectoryPieces(const std::string& path, const std::function<void(std::string_view)>& take) {
+  const Directory* dir = path.empty() ? nullptr : FindDirectory(path);
+  if (!dir) return false;
+  std::vector<uint8_t> bytes;
+  for (const uint32_t cluster : dir->clusters) {
+    if (!ReadCluster(*volume_, cluster, bytes)) return false;
+    take(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  }
+  return true;
+}
+
+bool FatDrive::ReadSectorPieces(const std::function<void(std::string_view)>& take) {
+  constexpr uint32_t kPiece = 128;  // sectors: 64 KiB
+  uint64_t sectors = 0;
+  if (!device_->Start(sectors) || sectors == 0) return false;
+  std::vector<uint8_t> bytes(size_t{kPiece} * kDeviceSectorBytes);
+  for (uint64_t first = 0; first < sectors; first += kPiece) {
+    const auto count = static_cast<uint32_t>(std::min<uint64_t>(kPiece, sectors - first));
+    if (!device_->ReadSectors(first, count, bytes.data())) return false;
+    take(std::string_view(reinterpret_cast<const char*>(bytes.data()), size_t{count} * kDeviceSectorBytes));
+  }
+  return true;
+}
+
+bool FatDrive::ReadMemberPieces(const std::function<void(std::string_view)>& take) {
+  if (member_.empty()) return false;
+  take(std::string_view(reinterpret_cast<const char*>(member_.data()), member_.size()));
   return true;
 }
 

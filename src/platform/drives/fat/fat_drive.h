@@ -67,7 +67,13 @@ class FatDrive : public Drive {
   /// entries give a short entry (only a whole chain whose checksum matches).
   bool ListDirectoryDetails(const std::string& path, std::vector<EntryDetails>& entries) override;
   bool ReadVolumeDetails(VolumeDetails& details) override;
+  bool ReadSectorPieces(const std::function<void(std::string_view)>& take) override;
+  bool ReadMemberPieces(const std::function<void(std::string_view)>& take) override;
+  bool ReadDirectoryPieces(const std::string& path, const std::function<void(std::string_view)>& take) override;
   void BeginScan() override;
+  /// The bytes of the archive member the medium was decoded from, kept for
+  /// ReadMemberPieces.
+  void KeepMember(std::vector<uint8_t> bytes) { member_ = std::move(bytes); }
 
  private:
   struct Entry {
@@ -75,11 +81,13 @@ class FatDrive : public Drive {
     uint32_t start_cluster = 0;
     bool damaged = false;
     uint16_t date = 0, time = 0;
+    uint8_t case_bits = 0;
     std::string long_name;  ///< UTF-8; empty when the disk holds none
   };
   struct Directory {
     std::string path;     ///< "\SUB\DEEP", for messages; "" for the root
     uint32_t parent = 0;  ///< start cluster of the parent; 0 = the root
+    std::vector<uint32_t> clusters;  ///< its chain; none for the root
     std::vector<Entry> entries;
     std::map<std::string, size_t> by_name;  ///< upper-case name -> index; labels left out
   };
@@ -115,6 +123,7 @@ class FatDrive : public Drive {
   std::optional<Volume> volume_;  ///< absent: no file system there
   std::string problem_;
   bool scanned_ = false;  ///< a scan has begun: the medium is taken to stay
+  std::vector<uint8_t> member_;  ///< empty: the medium is no archive member
 };
 
 }  // namespace zeb
