@@ -142,10 +142,11 @@ const char* ShapeWord(const std::string& shape) {
   return nullptr;
 }
 
+// The labels across or down a block: the database's most is 40.
 bool Count(const std::string& text, int& count) {
   char* end = nullptr;
   const long value = std::strtol(text.c_str(), &end, 0);
-  if (text.empty() || *end != '\0' || value < 1 || value > 1000) return false;
+  if (text.empty() || *end != '\0' || value < 1 || value > 200) return false;
   count = static_cast<int>(value);
   return true;
 }
@@ -201,7 +202,8 @@ bool MakeSheet(const RawTemplate& t, const std::map<std::string, PaperSize>& pap
                        LengthText(sheet.paper_height, width);
   // The templates' own figures are often a little off (labels that pass
   // the paper's edge by a millimetre): what is off the paper is not drawn.
-  error = SheetProblem(sheet, kUnitsPerInch / 12.7);
+  constexpr double kTwoMillimetres = 2 * kUnitsPerInch / 25.4;
+  error = SheetProblem(sheet, kTwoMillimetres);
   return error.empty();
 }
 
