@@ -117,11 +117,6 @@ bool ParseXml(const std::string& path, Reading& reading, std::string& error) {
   return ok;
 }
 
-std::string Lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
-
 // "2.75in", "70mm", "71.9mm": a length in the unit its template used,
 // points shown as millimetres.
 std::string LengthText(double length, const std::string& written) {
@@ -263,7 +258,7 @@ std::string SheetName(const std::string& maker, const std::string& part) {
 
 std::string PlainName(const std::string& text) {
   std::string name;
-  for (const char c : Lower(text)) {
+  for (const char c : LowerCase(text)) {
     const bool plain = std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '_';
     if (plain) {
       name += c;
