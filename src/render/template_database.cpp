@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +14,7 @@
 #include <sstream>
 
 #include "render/escp_interpreter.h"
+#include "render/lengths.h"
 
 namespace zeb::render {
 
@@ -271,21 +271,14 @@ std::string PlainName(const std::string& text) {
 }
 
 bool ParseTemplateLength(const std::string& text, double& length) {
-  static const struct {
-    const char* unit;
-    double per_unit;
-  } kUnits[] = {{"", kUnitsPerInch / 72.0},           {"pt", kUnitsPerInch / 72.0},
-                {"in", kUnitsPerInch},                {"mm", kUnitsPerInch / 25.4},
-                {"cm", kUnitsPerInch / 2.54},         {"pc", kUnitsPerInch / 6.0}};
-  const char* start = text.c_str();
-  char* end = nullptr;
-  const double value = std::strtod(start, &end);
-  if (end == start || !std::isfinite(value)) return false;
-  std::string unit(end);
-  unit.erase(std::remove(unit.begin(), unit.end(), ' '), unit.end());
-  for (const auto& u : kUnits)
-    if (unit == u.unit) return length = value * u.per_unit, true;
-  return false;
+  // Picas, which the database allows beside the units of the sheet files.
+  const size_t pica = text.size() >= 2 ? text.size() - 2 : 0;
+  if (text.size() > 2 && text.compare(pica, 2, "pc") == 0) {
+    if (!ParseLength(text.substr(0, pica) + "pt", length)) return false;
+    length *= 12;
+    return true;
+  }
+  return ParseLengthIn(text, kUnitsPerInch / 72.0, length);
 }
 
 std::string TemplateFolder() {
