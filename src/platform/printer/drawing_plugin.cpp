@@ -6,13 +6,14 @@
 
 #include "platform/plugins.h"
 #include "platform/printer/printer_targets.h"
+#include "render/label_drawing.h"
 
 namespace zeb {
 
 // C linkage, so the name stays plain inside the namespace.
 ZEB_PLUGIN_ENTRY PrinterPort* zeb_drawing_open_printer(const char* kind, const char* path, bool replace_files,
                                                        const RenderedLayout* layout, std::string* error) {
-  return OpenRenderedPrinter(kind, path, replace_files, *layout, *error).release();
+  return OpenRenderedPrinter(kind, path, replace_files, *layout, render::DrawSheetPng, *error).release();
 }
 static_assert(std::is_same_v<decltype(zeb_drawing_open_printer), DrawingOpenPrinter>);
 

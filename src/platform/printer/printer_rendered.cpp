@@ -1,4 +1,5 @@
-// The printer targets pdf:PATH and png:PATH: the bytes go through the ESC/P
+// The printer targets pdf:PATH and png:PATH, in the plug-ins zeb-pdf and
+// zeb-drawing, the PNGs drawn by what the second gives: the bytes go through the ESC/P
 // interpreter and every finished label is drawn at once, so that the file
 // is complete after each label. The PDF grows by one incremental update a
 // label; a PNG is one label, or one sheet, written when the sheet is full
@@ -8,7 +9,6 @@
 
 #include "platform/printer/printer_targets.h"
 #include "render/escp_interpreter.h"
-#include "render/label_drawing.h"
 #include "render/label_pdf.h"
 #include "render/rendered_files.h"
 #include "render/sheet_layout.h"
@@ -22,8 +22,10 @@ namespace {
 /// again. A file that exists is replaced only when replace_files is set.
 class RenderedPrinter : public PrinterPort {
  public:
-  RenderedPrinter(bool pdf, std::string path, bool replace_files, render::SheetOptions layout)
+  RenderedPrinter(bool pdf, std::string path, bool replace_files, render::SheetOptions layout,
+                  SheetPngDrawer draw_png)
       : pdf_(pdf),
+        draw_png_(draw_png),
         path_(std::move(path)),
         replace_files_(replace_files),
         placer_(std::move(layout)),
@@ -87,7 +89,7 @@ class RenderedPrinter : public PrinterPort {
       const size_t page = unwritten_pages_.front();
       if (!finishing_ && !placer_.Filled(page)) break;
       std::string bytes;
-      if (!render::DrawSheetPng(layout[page], interpreter_.Pages(), 300, bytes))
+      if (!draw_png_ || !draw_png_(layout[page], interpreter_.Pages(), 300, bytes))
         return Failed("cannot draw the labels");
       const std::string file = NumberedPath(path_, static_cast<int>(page) + 1);
       if (!replace_files_ && PathExists(file)) return Failed(ExistsAlreadyMessage(file));
@@ -106,6 +108,7 @@ class RenderedPrinter : public PrinterPort {
   }
 
   bool pdf_;
+  SheetPngDrawer draw_png_;
   std::string path_;
   bool replace_files_;
   render::EscpInterpreter interpreter_;
@@ -125,7 +128,7 @@ class RenderedPrinter : public PrinterPort {
 
 std::unique_ptr<PrinterPort> OpenRenderedPrinter(const std::string& kind, const std::string& path,
                                                  bool replace_files, const RenderedLayout& layout,
-                                                 std::string& error) {
+                                                 SheetPngDrawer draw_png, std::string& error) {
   if (kind != "pdf" && kind != "png") {
     error = "unknown rendered printer " + kind;
     return nullptr;
@@ -139,7 +142,7 @@ std::unique_ptr<PrinterPort> OpenRenderedPrinter(const std::string& kind, const 
   render::SheetOptions options;
   if (!render::MakeSheetOptions(layout.sheet, layout.start_at, layout.offset, layout.outline, options, error))
     return nullptr;
-  return std::make_unique<RenderedPrinter>(pdf, path, replace_files, std::move(options));
+  return std::make_unique<RenderedPrinter>(pdf, path, replace_files, std::move(options), draw_png);
 }
 
 }  // namespace zeb

@@ -3,8 +3,14 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/printer_port.h"
+
+namespace zeb::render {
+struct PrintedPage;
+struct SheetPage;
+}  // namespace zeb::render
 
 namespace zeb {
 
@@ -31,13 +37,18 @@ std::unique_ptr<PrinterPort> OpenPrinterTarget(const std::string& target, std::s
 std::unique_ptr<PrinterPort> OpenDevicePrinter(const std::string& path, std::string& error);
 /// A command that reads the bytes on its standard input, started on the first byte.
 std::unique_ptr<PrinterPort> OpenPipePrinter(const std::string& command, std::string& error);
+/// Draws one page of a layout as a PNG at `dpi` (render::DrawSheetPng).
+using SheetPngDrawer = bool (*)(const render::SheetPage& sheet, const std::vector<render::PrintedPage>& labels,
+                                int dpi, std::string& png);
+
 /// The labels drawn as they would come out of the printer: kind "pdf" or
-/// "png", laid out as `layout` says. A file that exists is replaced only
-/// when replace_files is set. Defined in the drawing plug-in (zeb-drawing),
-/// which OpenPrinterTarget loads for these targets.
+/// "png", laid out as `layout` says, the PNGs drawn by `draw_png`. A file
+/// that exists is replaced only when replace_files is set. Defined in the
+/// plug-ins that OpenPrinterTarget loads for these targets: zeb-pdf (ZEB's
+/// own PDF writer) for pdf:, zeb-drawing (cairo) for png:.
 std::unique_ptr<PrinterPort> OpenRenderedPrinter(const std::string& kind, const std::string& path,
                                                  bool replace_files, const RenderedLayout& layout,
-                                                 std::string& error);
+                                                 SheetPngDrawer draw_png, std::string& error);
 
 /// Raw bytes appended to a file. A file that cannot be opened or written
 /// answers the I/O-error status for that byte.
