@@ -102,8 +102,10 @@ TEST(Plugins, ARunMapsOnlyTheLibrariesItUses) {
     EXPECT_EQ(Has(loaded, "libnettle"), c.checksums || c.archives) << loaded;  // libarchive uses it
     EXPECT_EQ(Has(loaded, "zeb-archives.so"), c.archives) << loaded;
     EXPECT_EQ(Has(loaded, "libarchive"), c.archives) << loaded;
-    // The PDF writer, libpng and libarchive use zlib too.
-    EXPECT_EQ(Has(loaded, "libz.so"), c.checksums || c.drawing || c.archives || c.pdf) << loaded;
+    // libpng and libarchive use zlib too; the PDF writer, in both drawing
+    // plug-ins, libdeflate.
+    EXPECT_EQ(Has(loaded, "libz.so"), c.checksums || c.drawing || c.archives) << loaded;
+    EXPECT_EQ(Has(loaded, "libdeflate"), c.pdf || c.drawing) << loaded;
     EXPECT_FALSE(Has(loaded, "libtinfo")) << loaded;  // only a terminal needs it
     EXPECT_EQ(Has(loaded, "zeb-sqlite.so"), c.sqlite) << loaded;
     EXPECT_EQ(Has(loaded, "libsqlite3"), c.sqlite) << loaded;
