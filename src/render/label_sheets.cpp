@@ -131,29 +131,6 @@ int LabelSheet::LabelsPerSheet() const {
   return count;
 }
 
-bool ParseLength(const std::string& text, double& length) {
-  static const struct {
-    const char* unit;
-    double per_unit;
-  } kUnits[] = {{"in", kUnitsPerInch},
-                {"mm", kUnitsPerInch / 25.4},
-                {"cm", kUnitsPerInch / 2.54},
-                {"pt", kUnitsPerInch / 72.0}};
-  const std::string t = Trim(text);
-  if (t == "0") return length = 0, true;
-  for (const auto& u : kUnits) {
-    const size_t n = std::char_traits<char>::length(u.unit);
-    if (t.size() <= n || t.compare(t.size() - n, n, u.unit) != 0) continue;
-    const std::string number = Trim(t.substr(0, t.size() - n));
-    double value = 0;
-    const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
-    if (ec != std::errc() || end != number.data() + number.size() || number.empty()) return false;
-    length = value * u.per_unit;
-    return true;
-  }
-  return false;
-}
-
 bool ParseSheetTable(const std::string& text, std::vector<LabelSheet>& sheets, std::string& error) {
   sheets.clear();
   std::istringstream lines(text);

@@ -15,12 +15,19 @@ std::string Lower(std::string text) {
   return text;
 }
 
-// Everything a word may be found in.
+bool ForDiskettes(const LabelSheet& sheet) {
+  const std::string about = Lower(sheet.description);
+  return about.find("disk") != std::string::npos || about.find("floppy") != std::string::npos;
+}
+
+// Everything a word may be found in; a label for disks is found by
+// "diskette" and "floppy" whichever its maker wrote.
 std::string Haystack(const LabelSheet& sheet) {
   std::string text = sheet.name + " " + sheet.description + " " + sheet.paper_name + " " + sheet.size_text;
   for (const std::string& also : sheet.also) text += " " + also;
   if (sheet.roll) text += " roll";
   if (sheet.fit) text += " plain paper";
+  if (ForDiskettes(sheet)) text += " diskette floppy";
   return Lower(text);
 }
 
@@ -29,8 +36,6 @@ bool Matches(const LabelSheet& sheet, const std::vector<std::string>& words) {
   return std::all_of(words.begin(), words.end(),
                      [&](const std::string& word) { return text.find(Lower(word)) != std::string::npos; });
 }
-
-bool ForDiskettes(const LabelSheet& sheet) { return Lower(sheet.description).find("disk") != std::string::npos; }
 
 // How a label of this length goes on the sheet: "true size", "at 69.6 %",
 // "turned" when a roll's label is turned.

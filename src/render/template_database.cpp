@@ -325,8 +325,13 @@ SheetDatabase ReadTemplateDatabase(const std::string& folder) {
     database.missing = folder + ": no *-templates.xml in it";
     return database;
   }
-  for (const std::string& file : files)
-    if (!ParseXml(file, reading, error)) database.faults.push_back({"", error});
+  for (const std::string& file : files) {
+    // A file that is not well-formed XML is left out whole.
+    const size_t before = templates.size();
+    if (ParseXml(file, reading, error)) continue;
+    database.faults.push_back({"", error});
+    templates.resize(before);
+  }
   Resolve(templates, papers, database);
   return database;
 }

@@ -36,6 +36,8 @@ class PtyZeb {
   /// Waits for zeb to end, reading all it writes; its exit status, or -1.
   int WaitForExit(double timeout_s = 10);
 
+  /// zeb's process id, to signal it or to look for its children.
+  int Pid() const { return pid_; }
   /// Every byte zeb has written to the terminal so far.
   const std::string& Output() const { return output_; }
   /// What zeb wrote on standard error (a file, not the terminal).

@@ -1,9 +1,9 @@
-// The printer targets pdf:PATH and png:PATH, in the plug-ins zeb-pdf and
-// zeb-drawing, the PNGs drawn by what the second gives: the bytes go through the ESC/P
-// interpreter and every finished label is drawn at once, so that the file
-// is complete after each label. The PDF grows by one incremental update a
-// label; a PNG is one label, or one sheet, written when the sheet is full
-// and when the run ends (a sheet's image takes a fifth of a second).
+// The printer targets pdf:PATH and png:PATH, part of the plug-ins zeb-pdf
+// and zeb-drawing (which gives the drawing of PNGs): the bytes go through
+// the ESC/P interpreter and every finished label is drawn at once, so that
+// the file is complete after each label. The PDF grows by one incremental
+// update a label; a PNG is one label, or one sheet, written when the sheet
+// is full and when the run ends.
 
 #include <algorithm>
 
@@ -140,7 +140,8 @@ std::unique_ptr<PrinterPort> OpenRenderedPrinter(const std::string& kind, const 
     return nullptr;
   }
   render::SheetOptions options;
-  if (!render::MakeSheetOptions(layout.sheet, layout.start_at, layout.offset, layout.outline, options, error))
+  if (!render::MakeSheetOptions(layout.sheet, layout.start_at, layout.offset, layout.outline, options, error) ||
+      !render::ResolveCorrection(layout.correction, options.correction, error))
     return nullptr;
   return std::make_unique<RenderedPrinter>(pdf, path, replace_files, std::move(options), draw_png);
 }
