@@ -22,8 +22,8 @@ namespace {
 constexpr int kMaxDepth = 32;
 
 // The SHA-256 of an image file or a device as it is stored, read a piece at
-// a time; empty when it cannot be read to its end.
-std::string FileSha256(const std::string& path) {
+// a time, and its size; empty when it cannot be read to its end.
+std::string FileSha256(const std::string& path, uint64_t& size) {
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return {};
   struct stat info {};
@@ -39,6 +39,7 @@ std::string FileSha256(const std::string& path) {
       break;
     }
     sums.Take(std::string_view(buffer, static_cast<size_t>(got)));
+    size += static_cast<uint64_t>(got);
   }
   close(fd);
   std::string sha256;
@@ -252,10 +253,17 @@ bool CatalogDisk(Drive& drive, DiskRecord& record, bool with_md5_and_sha1) {
   record.image_format = drive.ImageFormat();
   // The image file's own checksum, when the disk given is that file (not a
   // folder, nor one image of an archive holding several).
+  uint64_t image_bytes = 0;
   if (!record.image_name.empty() && record.image_name == record.disk && record.image_format != "folder")
-    record.image_sha256 = FileSha256(record.image_name);
+    record.image_sha256 = FileSha256(record.image_name, image_bytes);
   record.member_sha256 = Sha256([&](const auto& take) { return drive.ReadMemberPieces(take); });
-  record.sectors_sha256 = Sha256([&](const auto& take) { return drive.ReadSectorPieces(take); });
+  // A raw image or a device of whole sectors is its sectors: read once.
+  constexpr uint64_t kSectorBytes = 512;
+  const bool as_stored = record.image_format == "raw" || record.image_format == "device";
+  if (as_stored && !record.image_sha256.empty() && image_bytes % kSectorBytes == 0)
+    record.sectors_sha256 = record.image_sha256;
+  else
+    record.sectors_sha256 = Sha256([&](const auto& take) { return drive.ReadSectorPieces(take); });
   record.has_volume = drive.ReadVolumeDetails(record.volume);
   DiskFreeSpace space;
   record.has_free_space = drive.FreeSpace(space);
