@@ -57,7 +57,11 @@ struct Walk {
   std::string trouble;  ///< the first directory or file that could not be read
 };
 
-std::string Utf8(const std::string& cp437);
+std::string Utf8(const std::string& cp437) {
+  std::string out;
+  for (const char c : cp437) AppendCp437AsUtf8(out, static_cast<uint8_t>(c));
+  return out;
+}
 
 // An entry's name as people see it: its long name, else its 8.3 name in
 // the case the entry keeps for it.
@@ -157,12 +161,6 @@ void Collect(Walk& walk, const std::string& path, const std::string& long_path, 
   }
   walk.record.directory_count += static_cast<int>(subdirectories.size());
   for (const auto& [sub, long_sub] : subdirectories) Collect(walk, sub, long_sub, depth + 1);
-}
-
-std::string Utf8(const std::string& cp437) {
-  std::string out;
-  for (const char c : cp437) AppendCp437AsUtf8(out, static_cast<uint8_t>(c));
-  return out;
 }
 
 std::string Date(uint16_t date) {
