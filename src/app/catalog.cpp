@@ -9,7 +9,6 @@
 #include <string_view>
 #include <utility>
 
-#include "app/catalog_sqlite.h"
 #include "app/checksums.h"
 #include "platform/text/cp437.h"
 
@@ -275,6 +274,7 @@ bool CatalogDisk(Drive& drive, DiskRecord& record, bool with_md5_and_sha1) {
 }
 
 bool IsXmlCatalog(const std::string& path) { return EndsWith(path, ".xml") || EndsWith(path, ".XML"); }
+bool IsSqliteCatalog(const std::string& path) { return EndsWith(path, ".sqlite") || EndsWith(path, ".SQLITE"); }
 
 std::string AttributeLetters(uint8_t attributes) {
   std::string letters;
