@@ -45,6 +45,9 @@ struct LabelSheet {
   int LabelsPerSheet() const;
 };
 
+/// The text in lower case (ASCII letters only).
+std::string LowerCase(std::string text);
+
 /// What is wrong with a sheet's facts (no paper, labels that overlap or
 /// leave the paper by more than `slack` ...), or nothing.
 std::string SheetProblem(const LabelSheet& sheet, double slack = kUnitsPerInch / 100.0);

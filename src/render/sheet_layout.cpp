@@ -402,8 +402,12 @@ SheetPage CalibrationPage(const SheetOptions& options) {
   const std::string count = sheet.layouts.size() == 1 ? std::to_string(sheet.layouts[0].across) + " x " +
                                                            std::to_string(sheet.layouts[0].down)
                                                      : std::to_string(sheet.LabelsPerSheet());
-  lines.push_back(sheet.fit ? "plain " + sheet.paper_name + " paper, places of 3 in labels"
-                            : count + " labels of " + sheet.size_text + " on " + sheet.paper_name);
+  if (sheet.fit)
+    lines.push_back("plain " + sheet.paper_name + " paper, places of 3 in labels");
+  else if (sheet.roll)
+    lines.push_back("a roll of " + sheet.size_text);
+  else
+    lines.push_back(count + " labels of " + sheet.size_text + " on " + sheet.paper_name);
   lines.push_back(marks.metric ? "ruler in mm and cm" : "ruler in inches and eighths");
   lines.push_back("A to B " + InPageUnits(marks.bx - marks.ax, marks) + ", A to C " +
                   InPageUnits(marks.cy - marks.ay, marks));
