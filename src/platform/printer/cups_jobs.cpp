@@ -68,7 +68,8 @@ ipp_t* Ask(http_t* http, ipp_op_t operation, const std::string& uri, int job, co
 }  // namespace
 
 std::string Job::Line(const std::string& destination) const {
-  if (!not_sent.empty()) return Labels(labels) + " for " + destination + " were not sent: " + not_sent;
+  if (!not_sent.empty())
+    return Labels(labels) + " for " + destination + (labels == 1 ? " was" : " were") + " not sent: " + not_sent;
   std::string line = Labels(labels) + " sent to " + destination + " as job " + std::to_string(id) + ": ";
   if (!ended) {
     line += state == IPP_JSTATE_PROCESSING ? "still printing when zeb ended" : "still waiting when zeb ended";

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <cmath>
 #include <regex>
 #include <thread>
@@ -134,7 +136,7 @@ TEST(CupsPrinter, EachPrintRunIsAJobPrintedWhileZebWaitsAtTheQuestions) {
 // The page size and one word's box of the first page of a PDF, in points.
 struct Page {
   double width = 0, height = 0;
-  double word_width = 0, word_height = 0;
+  double word_left = 0, word_top = 0, word_width = 0, word_height = 0;
 };
 
 Page FirstPage(const std::string& pdf, const std::string& word) {
@@ -152,6 +154,8 @@ Page FirstPage(const std::string& pdf, const std::string& word) {
   if (std::regex_search(boxes, match,
                         std::regex("xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">" +
                                    word + "<"))) {
+    page.word_left = std::stod(match[1]);
+    page.word_top = std::stod(match[2]);
     page.word_width = std::stod(match[3]) - std::stod(match[1]);
     page.word_height = std::stod(match[4]) - std::stod(match[2]);
   }
@@ -207,6 +211,30 @@ TEST(CupsPrinter, DrawnLabelsGoOnTheMediaThatHoldsThemAtTrueSize) {
   }
 }
 
+// The correction printers.conf keeps under a destination's name is used
+// for it without any option; --correction=none leaves it out.
+TEST(CupsPrinter, ADestinationUsesTheCorrectionKeptUnderItsName) {
+  START_CUPS(cups);
+  ASSERT_TRUE(cups.AddQueue("office", kGeneric));
+  TempFolder config;
+  std::filesystem::create_directories(config / "zeb");
+  std::ofstream(config / "zeb/printers.conf") << "[Office]\ncorrection = 2.54mm,-2.54mm,100%,100%\n";
+  setenv("XDG_CONFIG_HOME", config.Path().c_str(), 1);
+  const auto corrected = Batch("cups:office", {"--stock=1", "--kind=1"});
+  const auto plain = Batch("cups:office", {"--stock=1", "--kind=1", "--correction=none"});
+  unsetenv("XDG_CONFIG_HOME");
+  EXPECT_EQ(corrected.status, 0) << corrected.err;
+  EXPECT_TRUE(Says(corrected, "zeb: labels for office corrected by 2.54mm,-2.54mm,100%,100%, kept for it in " +
+                                  config / "zeb/printers.conf"))
+      << corrected.err;
+  EXPECT_FALSE(Says(plain, "corrected")) << plain.err;
+  const Page moved = FirstPage(cups.Document(JobId(corrected.err, "office")), "Sample");
+  const Page kept = FirstPage(cups.Document(JobId(plain.err, "office")), "Sample");
+  ASSERT_GT(kept.word_width, 0);
+  EXPECT_NEAR(moved.word_left - kept.word_left, 7.2, 0.05) << "0.1 in to the right";
+  EXPECT_NEAR(moved.word_top - kept.word_top, -7.2, 0.05) << "0.1 in up";
+}
+
 // A stopped queue, one that does not exist, one whose printer fails: told
 // in words, every disk failed, nothing said to have printed.
 TEST(CupsPrinter, AQueueThatCannotPrintFailsTheBatchInWords) {
@@ -237,6 +265,24 @@ TEST(CupsPrinter, AQueueThatCannotPrintFailsTheBatchInWords) {
   }
   const auto broken = Batch("cups:broken", {"--stock=1", "--kind=5"});
   EXPECT_TRUE(Says(broken, "aborted: the test printer refuses every job")) << broken.err;
+  EXPECT_TRUE(cups.PrintedJobs("broken").empty());
+  // The interactive program says the same when it ends.
+  const std::string two_labels =
+      "<Down><Down><Down><Enter><Enter><Down><Down><Down><Down><Enter>"
+      "<Enter><Enter><Enter><Enter><Enter><Enter><Enter><Enter><Enter><Enter><Enter><Enter><Enter><Enter>"
+      "2<Enter>nxnnz";
+  const Case interactive[] = {
+      {"broken", "zeb: 2 labels sent to broken as job "},
+      {"stopped", "zeb: 0 labels printed to stopped, 2 did not reach it: the CUPS destination stopped is stopped"},
+      {"nowhere", "zeb: 0 labels printed to nowhere, 2 did not reach it: there is no CUPS destination nowhere"},
+  };
+  for (const Case& c : interactive) {
+    const auto run = testing::RunHeadlessZeb(two_labels, {"--drive-a=" + kSample, "--printer=cups:" + c.queue});
+    SCOPED_TRACE(c.queue + "\n" + run.err);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(Says(run, c.said));
+    EXPECT_FALSE(Says(run, "completed"));
+  }
   EXPECT_TRUE(cups.PrintedJobs("broken").empty());
 }
 
