@@ -211,6 +211,43 @@ TEST(CupsPrinter, DrawnLabelsGoOnTheMediaThatHoldsThemAtTrueSize) {
   }
 }
 
+// Every left edge of a word on the first page of a PDF, in points.
+std::vector<double> WordLefts(const std::string& pdf, const std::string& word) {
+  TempFolder folder;
+  const std::string path = folder / "document.pdf";
+  testing::WriteFileBytes(path, std::vector<uint8_t>(pdf.begin(), pdf.end()));
+  const std::string boxes = testing::Shell("pdftotext -f 1 -l 1 -bbox " + Quoted(path) + " -");
+  std::vector<double> lefts;
+  const std::regex box("xMin=\"([0-9.]+)\"[^>]*>" + word + "<");
+  for (auto it = std::sregex_iterator(boxes.begin(), boxes.end(), box); it != std::sregex_iterator(); ++it)
+    lefts.push_back(std::stod((*it)[1]));
+  return lefts;
+}
+
+// Interactive on a sheet: the second print run's job goes on at the first
+// free label of the sheet the first one began, and the end says where the
+// next would.
+TEST(CupsPrinter, TheNextPrintRunOnASheetGoesOnAtTheNextFreeLabel) {
+  START_CUPS(cups);
+  ASSERT_TRUE(cups.AddQueue("office", kGeneric));
+  const auto run = testing::RunHeadlessZeb(
+      "<Down><Down><Down><Enter><Enter><Down><Down><Down><Down><Enter>"
+      "<Enter><Enter><Enter><Enter><Enter><Enter><Enter><Enter><Enter><Enter><Enter><Enter><Enter><Enter>"
+      "1<Enter>nx" "y2<Enter>nx" "nnz",
+      {"--drive-a=" + kSample, "--printer=cups:office", "--sheet=avery-5196"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(Says(run, "zeb: next free label on the sheet: 4, --start-at=4\n")) << run.err;
+  const std::vector<int> jobs = cups.PrintedJobs("office");
+  ASSERT_EQ(jobs.size(), 2u) << run.err;
+  const std::vector<double> first = WordLefts(cups.Document(jobs[0]), "PORRIDGE.TXT");
+  const std::vector<double> second = WordLefts(cups.Document(jobs[1]), "PORRIDGE.TXT");
+  ASSERT_EQ(first.size(), 1u);
+  ASSERT_EQ(second.size(), 2u);
+  // The sheet's labels are 2.75 in apart across: places 2 and 3 of its first row.
+  EXPECT_NEAR(second[0] - first[0], 198, 0.1);
+  EXPECT_NEAR(second[1] - first[0], 396, 0.1);
+}
+
 // The correction printers.conf keeps under a destination's name is used
 // for it without any option; --correction=none leaves it out.
 TEST(CupsPrinter, ADestinationUsesTheCorrectionKeptUnderItsName) {
