@@ -15,6 +15,7 @@
 #include <streambuf>
 
 #include "app/batch.h"
+#include "app/calibrate.h"
 #include "app/command_line.h"
 #include "app/messages.h"
 #include "app/sheets.h"
@@ -82,6 +83,28 @@ class DescriptorBuffer : public std::streambuf {
  private:
   int fd_;
   char buffer_[8192];
+};
+
+// A C++ input stream on a file descriptor, read a line at a time as a
+// terminal gives it.
+class DescriptorInput : public std::streambuf {
+ public:
+  explicit DescriptorInput(int fd) : fd_(fd) {}
+
+ protected:
+  int underflow() override {
+    for (;;) {
+      const ssize_t n = read(fd_, buffer_, sizeof buffer_);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return traits_type::eof();
+      setg(buffer_, buffer_, buffer_ + n);
+      return traits_type::to_int_type(buffer_[0]);
+    }
+  }
+
+ private:
+  int fd_;
+  char buffer_[4096];
 };
 
 // A whole file; false when it cannot be read.
@@ -300,6 +323,22 @@ int RunBatchCommand(int argc, const char* const* argv) {
   return RunBatch(options, *printer, err, isatty(2));
 }
 
+int RunCalibrateCommand(int argc, const char* const* argv) {
+  if (AsksForHelp(argc, argv)) {
+    Write(stdout, CalibrateHelpText());
+    return 0;
+  }
+  CalibrateOptions options;
+  std::string error;
+  if (!ParseCalibrateCommandLine(argc, argv, options, error)) return Fail(error);
+  DescriptorInput in_buffer(STDIN_FILENO);
+  DescriptorBuffer out_buffer(STDOUT_FILENO), err_buffer(STDERR_FILENO);
+  std::istream in(&in_buffer);
+  std::ostream out(&out_buffer), err(&err_buffer);
+  err.setf(std::ios::unitbuf);
+  return RunCalibrate(options, in, out, err, isatty(STDIN_FILENO));
+}
+
 int RunCatalogCommand(int argc, const char* const* argv) {
   if (AsksForHelp(argc, argv)) {
     Write(stdout, CatalogHelpText());
@@ -328,6 +367,7 @@ int main(int argc, char** argv) {
   if (argc > 1 && std::string(argv[1]) == "batch") return RunBatchCommand(argc - 2, argv + 2);
   if (argc > 1 && std::string(argv[1]) == "sheets") return RunSheets(argc - 2, argv + 2);
   if (argc > 1 && std::string(argv[1]) == "catalog") return RunCatalogCommand(argc - 2, argv + 2);
+  if (argc > 1 && std::string(argv[1]) == "calibrate") return RunCalibrateCommand(argc - 2, argv + 2);
   CommandLine line;
   std::string error;
   if (!ParseCommandLine(argc - 1, argv + 1, line, error)) return Fail(error);

@@ -441,8 +441,10 @@ archive or a folder of images is each of its disks) without printing: each
 disk's image, format, volume and free space, and every file with its date,
 long name, SHA-256 and CRC32.
 
-  --catalog=FILE      NAME.csv and NAME-disks.csv, or one JSON document for
-                      NAME.json (default: the JSON document on standard output)
+  --catalog=FILE      NAME.csv and NAME-disks.csv, one JSON document for
+                      NAME.json, an SQLite database NAME.sqlite (added to),
+                      or Digital Forensics XML NAME.xml (default: the JSON
+                      document on standard output)
   --jobs=N            read N disks at a time (default: the number of processors)
   --force             let the catalogue replace files that exist
 
@@ -468,8 +470,9 @@ the interactive job prints.
   --edge-title=on|off print the title along the edge (default on)
   --colours=L,T,B     ribbon colours of logo, title and body (LQ), 0-7 or names
   --titles=FILE.csv   disk,title,library code,notes 1-9 by disk
-  --catalog=FILE      write the catalogue: NAME.csv and NAME-disks.csv, or
-                      one JSON document for NAME.json (see zeb(1))
+  --catalog=FILE      write the catalogue: NAME.csv and NAME-disks.csv, one
+                      JSON document for NAME.json, an SQLite database
+                      NAME.sqlite, or Digital Forensics XML NAME.xml (see zeb(1))
   --jobs=N            read and compose N disks at a time (default: the
                       number of processors); the output stays in order
   --printer=TARGET    where the labels go (as for zeb; default file:zeb-labels.prn)

@@ -268,7 +268,7 @@ bool CatalogDisk(Drive& drive, DiskRecord& record, bool with_md5_and_sha1) {
   return walk.root_read;
 }
 
-bool CatalogWantsMd5AndSha1(const std::string& path) { return EndsWith(path, ".xml") || EndsWith(path, ".XML"); }
+bool IsXmlCatalog(const std::string& path) { return EndsWith(path, ".xml") || EndsWith(path, ".XML"); }
 
 std::string AttributeLetters(uint8_t attributes) {
   std::string letters;
@@ -288,7 +288,8 @@ std::string DisksCsvPath(const std::string& path) {
 }
 
 std::vector<std::string> CatalogFiles(const std::string& path) {
-  if (EndsWith(path, ".json") || EndsWith(path, ".JSON") || IsSqliteCatalog(path)) return {path};
+  if (EndsWith(path, ".json") || EndsWith(path, ".JSON") || IsSqliteCatalog(path) || IsXmlCatalog(path))
+    return {path};
   return {path, DisksCsvPath(path)};
 }
 

@@ -59,8 +59,10 @@ struct DiskRecord {
 /// then says why in damage).
 bool CatalogDisk(Drive& drive, DiskRecord& record, bool with_md5_and_sha1 = false);
 
-/// Whether the catalogue at path holds MD5 and SHA-1 (the forensic XML).
-bool CatalogWantsMd5AndSha1(const std::string& path);
+/// Whether path names the forensic XML (NAME.xml), which alone holds MD5
+/// and SHA-1.
+bool IsXmlCatalog(const std::string& path);
+inline bool CatalogWantsMd5AndSha1(const std::string& path) { return IsXmlCatalog(path); }
 
 /// The attribute letters of a file: R, H, S, A in that order ("RA", "").
 std::string AttributeLetters(uint8_t attributes);
@@ -138,8 +140,14 @@ std::unique_ptr<CatalogWriter> CsvCatalogWriter(std::unique_ptr<CatalogOutput> f
 /// The JSON writer: one document, {"disks": [...]}, each disk with its files.
 std::unique_ptr<CatalogWriter> JsonCatalogWriter(std::unique_ptr<CatalogOutput> out);
 
+/// The forensic XML writer: Digital Forensics XML as fiwalk writes it, a
+/// volume a disk (the disk's columns in ZEB's own namespace) holding a
+/// fileobject for each file and folder.
+std::unique_ptr<CatalogWriter> XmlCatalogWriter(std::unique_ptr<CatalogOutput> out);
+
 /// The writer of the catalogue at path, by its name: JSON for NAME.json,
-/// else CSV (NAME.csv and NAME-disks.csv beside it).
+/// SQLite for NAME.sqlite, the forensic XML for NAME.xml, else CSV
+/// (NAME.csv and NAME-disks.csv beside it).
 std::unique_ptr<CatalogWriter> OpenCatalogWriter(const std::string& path);
 
 /// Writes the catalogue of the disks to path at once, as OpenCatalogWriter

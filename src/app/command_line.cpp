@@ -81,6 +81,10 @@ void AddLayoutOptions(RenderedLayout& layout, std::map<std::string, OptionSetter
     layout.offset = value;
     return !value.empty();
   };
+  with_value["correction"] = [&layout](const std::string& value) {
+    layout.correction = value;
+    return !value.empty();
+  };
   flags["outline"] = &layout.outline;
 }
 
@@ -94,6 +98,12 @@ std::string LayoutHelpText() {
                       page a label)
   --start-at=N        begin on label N of the first sheet
   --offset=X,Y        move everything by X across, Y down (--offset=1mm,-0.5mm)
+  --correction=DX,DY,SX,SY|NAME
+                      the printer's correction, applied to each page after
+                      the sheet and --offset: scaled by SX across and SY
+                      down from the paper's top left corner, then moved by
+                      DX across and DY down (1mm,-0.5mm,100.4%,99.7%);
+                      NAME: the one zeb calibrate NAME keeps; none: none
   --outline           a thin grey outline round each label
 )";
 }
@@ -153,7 +163,9 @@ content kind (0-9), for instance: zeb /q7bz2
 zeb batch [OPTION...] DISK... labels many diskettes with no screen and no
 keys (see zeb batch --help); zeb catalog [OPTION...] DISK... writes their
 catalogue without printing (see zeb catalog --help); zeb sheets [WORDS...]
-lists the sheets and rolls --sheet can name (see zeb sheets --help).
+lists the sheets and rolls --sheet can name (see zeb sheets --help); zeb
+calibrate -o FILE NAME works out the correction of a printer that prints
+off its mark (see zeb calibrate --help).
 
 When the program ends it says on standard error how many labels went to
 the printer target, and why any did not.

@@ -60,8 +60,8 @@ bool ParseOptions(int argc, const char* const* argv, const std::map<std::string,
                   const std::map<std::string, bool*>& flags, const std::string& help,
                   std::vector<std::string>& operands, std::string& error);
 
-/// Adds --sheet, --start-at, --offset and --outline, the layout of the
-/// pdf: and png: targets, to a command's options.
+/// Adds --sheet, --start-at, --offset, --correction and --outline, the
+/// layout of the pdf: and png: targets, to a command's options.
 void AddLayoutOptions(RenderedLayout& layout, std::map<std::string, OptionSetter>& with_value,
                       std::map<std::string, bool*>& flags);
 /// Their lines of --help.

@@ -61,6 +61,36 @@ void Circle(std::string& out, double cx, double cy, double r) {
   out += "c\n";
 }
 
+// A rectangle's outline with corners rounded to radius r (none: square), as a path.
+void Outline(std::string& out, double x, double y, double w, double h, double r) {
+  r = std::clamp(r, 0.0, std::min(w, h) / 2);
+  if (r == 0) {
+    Nums(out, {x, y, w, h});
+    out += "re\n";
+    return;
+  }
+  const double k = (1 - 0.5523) * r;  // where a quarter circle's Bezier handles end
+  const double right = x + w, bottom = y + h;
+  Nums(out, {x + r, y});
+  out += "m ";
+  Nums(out, {right - r, y});
+  out += "l ";
+  Nums(out, {right - k, y, right, y + k, right, y + r});
+  out += "c ";
+  Nums(out, {right, bottom - r});
+  out += "l ";
+  Nums(out, {right, bottom - k, right - k, bottom, right - r, bottom});
+  out += "c ";
+  Nums(out, {x + r, bottom});
+  out += "l ";
+  Nums(out, {x + k, bottom, x, bottom - k, x, bottom - r});
+  out += "c ";
+  Nums(out, {x, y + r});
+  out += "l ";
+  Nums(out, {x, y + k, x + k, y, x + r, y});
+  out += "c h\n";
+}
+
 void AppendUtf16Hex(std::string& out, const std::string& utf8) {
   static const char kHex[] = "0123456789ABCDEF";
   uint32_t code = 0x20;
@@ -215,6 +245,11 @@ void LabelPdf::Paint(const std::vector<SheetPage>& pages, const std::vector<Prin
     std::string ops = "q ";
     Nums(ops, {kPointsPerUnit, 0, 0, -kPointsPerUnit, 0, sheet.height * kPointsPerUnit}, 8);
     ops += "cm\n";
+    if (!sheet.correction.IsNone()) {
+      const PrinterCorrection& c = sheet.correction;
+      Nums(ops, {c.sx, 0, 0, c.sy, c.dx, c.dy}, 6);
+      ops += "cm\n";
+    }
     for (; page.labels < sheet.labels.size(); ++page.labels) {
       const LabelPlacement& at = sheet.labels[page.labels];
       const PrintedPage& label = labels[at.label];
@@ -232,8 +267,8 @@ void LabelPdf::Paint(const std::vector<SheetPage>& pages, const std::vector<Prin
       ops += "0.65 G 7.5 w\n";
       for (; page.outlines < sheet.outlines.size(); ++page.outlines) {
         const Box& b = sheet.outlines[page.outlines];
-        Nums(ops, {b.left + line / 2, b.top + line / 2, b.width - line, b.height - line});
-        ops += "re S\n";
+        Outline(ops, b.left + line / 2, b.top + line / 2, b.width - line, b.height - line, b.radius - line / 2);
+        ops += "S\n";
       }
     }
     if (page.marks < sheet.marks.size()) {

@@ -21,11 +21,6 @@ std::string Trim(const std::string& text) {
   return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
 }
 
-std::string Lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
-
 // "A x B" or "A, B": two parts around the separator.
 bool SplitPair(const std::string& text, char separator, std::string& first, std::string& second) {
   const size_t at = text.find(separator);
@@ -57,39 +52,39 @@ LabelLayout& OnlyLayout(LabelSheet& sheet) {
 bool SetFact(LabelSheet& sheet, const std::string& key, const std::string& value) {
   if (key == "paper") {
     sheet.paper_name = value;
-    if (Lower(value) == "letter") {
+    if (LowerCase(value) == "letter") {
       sheet.paper_width = kLetterWidth;
       sheet.paper_height = kLetterHeight;
       return true;
     }
-    if (Lower(value) == "a4") {
+    if (LowerCase(value) == "a4") {
       sheet.paper_width = kA4Width;
       sheet.paper_height = kA4Height;
       return true;
     }
-    return ParseLengthPair(Lower(value), 'x', sheet.paper_width, sheet.paper_height);
+    return ParseLengthPair(LowerCase(value), 'x', sheet.paper_width, sheet.paper_height);
   }
   if (key == "labels") {
-    if (Lower(value) == "fit") return sheet.fit = true;
+    if (LowerCase(value) == "fit") return sheet.fit = true;
     std::string across, down;
-    return SplitPair(Lower(value), 'x', across, down) && ParseCount(across, OnlyLayout(sheet).across) &&
+    return SplitPair(LowerCase(value), 'x', across, down) && ParseCount(across, OnlyLayout(sheet).across) &&
            ParseCount(down, OnlyLayout(sheet).down);
   }
   if (key == "size") {
     sheet.size_text = value;
-    return ParseLengthPair(Lower(value), 'x', sheet.label_width, sheet.label_height);
+    return ParseLengthPair(LowerCase(value), 'x', sheet.label_width, sheet.label_height);
   }
   if (key == "first") {
     LabelLayout& layout = OnlyLayout(sheet);
-    return ParseLengthPair(Lower(value), ',', layout.first_left, layout.first_top);
+    return ParseLengthPair(LowerCase(value), ',', layout.first_left, layout.first_top);
   }
   if (key == "pitch") {
     LabelLayout& layout = OnlyLayout(sheet);
-    return ParseLengthPair(Lower(value), ',', layout.pitch_across, layout.pitch_down);
+    return ParseLengthPair(LowerCase(value), ',', layout.pitch_across, layout.pitch_down);
   }
-  if (key == "round") return ParseLength(Lower(value), sheet.corner_radius) && sheet.corner_radius >= 0;
-  if (key == "margin") return ParseLength(Lower(value), sheet.margin);
-  if (key == "gap") return ParseLength(Lower(value), sheet.gap);
+  if (key == "round") return ParseLength(LowerCase(value), sheet.corner_radius) && sheet.corner_radius >= 0;
+  if (key == "margin") return ParseLength(LowerCase(value), sheet.margin);
+  if (key == "gap") return ParseLength(LowerCase(value), sheet.gap);
   if (key == "also") {
     std::stringstream names(value);
     for (std::string name; std::getline(names, name, ',');)
@@ -125,33 +120,15 @@ std::string SheetProblem(const LabelSheet& s, double slack) {
   return "";
 }
 
+std::string LowerCase(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
 int LabelSheet::LabelsPerSheet() const {
   int count = 0;
   for (const LabelLayout& layout : layouts) count += layout.across * layout.down;
   return count;
-}
-
-bool ParseLength(const std::string& text, double& length) {
-  static const struct {
-    const char* unit;
-    double per_unit;
-  } kUnits[] = {{"in", kUnitsPerInch},
-                {"mm", kUnitsPerInch / 25.4},
-                {"cm", kUnitsPerInch / 2.54},
-                {"pt", kUnitsPerInch / 72.0}};
-  const std::string t = Trim(text);
-  if (t == "0") return length = 0, true;
-  for (const auto& u : kUnits) {
-    const size_t n = std::char_traits<char>::length(u.unit);
-    if (t.size() <= n || t.compare(t.size() - n, n, u.unit) != 0) continue;
-    const std::string number = Trim(t.substr(0, t.size() - n));
-    double value = 0;
-    const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
-    if (ec != std::errc() || end != number.data() + number.size() || number.empty()) return false;
-    length = value * u.per_unit;
-    return true;
-  }
-  return false;
 }
 
 bool ParseSheetTable(const std::string& text, std::vector<LabelSheet>& sheets, std::string& error) {
@@ -180,7 +157,7 @@ bool ParseSheetTable(const std::string& text, std::vector<LabelSheet>& sheets, s
     }
     const size_t equals = line.find('=');
     if (sheets.empty() || equals == std::string::npos ||
-        !SetFact(sheets.back(), Lower(Trim(line.substr(0, equals))), Trim(line.substr(equals + 1)))) {
+        !SetFact(sheets.back(), LowerCase(Trim(line.substr(0, equals))), Trim(line.substr(equals + 1)))) {
       error = "line " + std::to_string(number) + ": cannot read \"" + line + "\"";
       return false;
     }

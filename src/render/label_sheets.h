@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "render/escp_interpreter.h"
+#include "render/lengths.h"
 
 namespace zeb::render {
 
@@ -44,9 +45,8 @@ struct LabelSheet {
   int LabelsPerSheet() const;
 };
 
-/// A length with its unit ("2.75in", "70mm", "1.5cm", "12pt", or a bare
-/// "0"), in 1/2160 inch. False for anything else.
-bool ParseLength(const std::string& text, double& length);
+/// The text in lower case (ASCII letters only).
+std::string LowerCase(std::string text);
 
 /// What is wrong with a sheet's facts (no paper, labels that overlap or
 /// leave the paper by more than `slack` ...), or nothing.

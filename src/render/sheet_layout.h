@@ -12,6 +12,7 @@
 
 #include "render/escp_interpreter.h"
 #include "render/label_sheets.h"
+#include "render/printer_correction.h"
 
 namespace zeb::render {
 
@@ -29,6 +30,9 @@ struct SheetOptions {
   int start_at = 1;                   ///< the first label's place on the first sheet, from 1
   double offset_x = 0, offset_y = 0;  ///< everything moved by this, 1/2160 inch
   bool outline = false;               ///< a thin grey outline round each label
+  /// The printer's correction, applied to every page after everything is
+  /// placed on it (--offset included).
+  PrinterCorrection correction;
 };
 
 /// The options as the command lines give them: --sheet=NAME|FILE (empty:
@@ -71,6 +75,8 @@ struct SheetPage {
   /// Words printed on the page itself (the calibration sheet's), in the
   /// printer's characters; x and y are page positions.
   std::vector<PrintedGlyph> captions;
+  /// What the drawing does to the whole page: its printer's correction.
+  PrinterCorrection correction;
 };
 
 /// Places labels one after another, as a printer target receives them.

@@ -10,13 +10,8 @@ namespace zeb::render {
 
 namespace {
 
-std::string Lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
-
 bool ForDiskettes(const LabelSheet& sheet) {
-  const std::string about = Lower(sheet.description);
+  const std::string about = LowerCase(sheet.description);
   return about.find("disk") != std::string::npos || about.find("floppy") != std::string::npos;
 }
 
@@ -28,13 +23,13 @@ std::string Haystack(const LabelSheet& sheet) {
   if (sheet.roll) text += " roll";
   if (sheet.fit) text += " plain paper";
   if (ForDiskettes(sheet)) text += " diskette floppy";
-  return Lower(text);
+  return LowerCase(text);
 }
 
 bool Matches(const LabelSheet& sheet, const std::vector<std::string>& words) {
   const std::string text = Haystack(sheet);
   return std::all_of(words.begin(), words.end(),
-                     [&](const std::string& word) { return text.find(Lower(word)) != std::string::npos; });
+                     [&](const std::string& word) { return text.find(LowerCase(word)) != std::string::npos; });
 }
 
 // How a label of this length goes on the sheet: "true size", "at 69.6 %",

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +14,7 @@
 #include <sstream>
 
 #include "render/escp_interpreter.h"
+#include "render/lengths.h"
 
 namespace zeb::render {
 
@@ -117,11 +117,6 @@ bool ParseXml(const std::string& path, Reading& reading, std::string& error) {
   return ok;
 }
 
-std::string Lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
-
 // "2.75in", "70mm", "71.9mm": a length in the unit its template used,
 // points shown as millimetres.
 std::string LengthText(double length, const std::string& written) {
@@ -142,10 +137,11 @@ const char* ShapeWord(const std::string& shape) {
   return nullptr;
 }
 
+// The labels across or down a block: the database's most is 40.
 bool Count(const std::string& text, int& count) {
   char* end = nullptr;
   const long value = std::strtol(text.c_str(), &end, 0);
-  if (text.empty() || *end != '\0' || value < 1 || value > 1000) return false;
+  if (text.empty() || *end != '\0' || value < 1 || value > 200) return false;
   count = static_cast<int>(value);
   return true;
 }
@@ -201,7 +197,8 @@ bool MakeSheet(const RawTemplate& t, const std::map<std::string, PaperSize>& pap
                        LengthText(sheet.paper_height, width);
   // The templates' own figures are often a little off (labels that pass
   // the paper's edge by a millimetre): what is off the paper is not drawn.
-  error = SheetProblem(sheet, kUnitsPerInch / 12.7);
+  constexpr double kTwoMillimetres = 2 * kUnitsPerInch / 25.4;
+  error = SheetProblem(sheet, kTwoMillimetres);
   return error.empty();
 }
 
@@ -261,7 +258,7 @@ std::string SheetName(const std::string& maker, const std::string& part) {
 
 std::string PlainName(const std::string& text) {
   std::string name;
-  for (const char c : Lower(text)) {
+  for (const char c : LowerCase(text)) {
     const bool plain = std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '_';
     if (plain) {
       name += c;
@@ -274,21 +271,14 @@ std::string PlainName(const std::string& text) {
 }
 
 bool ParseTemplateLength(const std::string& text, double& length) {
-  static const struct {
-    const char* unit;
-    double per_unit;
-  } kUnits[] = {{"", kUnitsPerInch / 72.0},           {"pt", kUnitsPerInch / 72.0},
-                {"in", kUnitsPerInch},                {"mm", kUnitsPerInch / 25.4},
-                {"cm", kUnitsPerInch / 2.54},         {"pc", kUnitsPerInch / 6.0}};
-  const char* start = text.c_str();
-  char* end = nullptr;
-  const double value = std::strtod(start, &end);
-  if (end == start || !std::isfinite(value)) return false;
-  std::string unit(end);
-  unit.erase(std::remove(unit.begin(), unit.end(), ' '), unit.end());
-  for (const auto& u : kUnits)
-    if (unit == u.unit) return length = value * u.per_unit, true;
-  return false;
+  // Picas, which the database allows beside the units of the sheet files.
+  const size_t pica = text.size() >= 2 ? text.size() - 2 : 0;
+  if (text.size() > 2 && text.compare(pica, 2, "pc") == 0) {
+    if (!ParseLength(text.substr(0, pica) + "pt", length)) return false;
+    length *= 12;
+    return true;
+  }
+  return ParseLengthIn(text, kUnitsPerInch / 72.0, length);
 }
 
 std::string TemplateFolder() {

@@ -338,7 +338,7 @@ TEST(CatalogDamage, AChainThatLoopsAfterTheFileIsDamageInEveryForm) {
   testing::WriteFileBytes(image, bytes);
   EXPECT_NE(Shell("fsck.fat -n " + Quoted(image) + " 2>&1").find("Circular cluster chain"), std::string::npos);
   const std::string damage = "\\A.TXT: its cluster chain loops at cluster 2 after the file's end";
-  for (const std::string name : {"c.csv", "c.json"}) {
+  for (const std::string name : {"c.csv", "c.json", "c.sqlite", "c.xml"}) {
     SCOPED_TRACE(name);
     const auto run = RunZeb({"catalog", "--catalog=" + f / name, image});
     EXPECT_EQ(run.status, 1) << run.err;
@@ -352,6 +352,11 @@ TEST(CatalogDamage, AChainThatLoopsAfterTheFileIsDamageInEveryForm) {
   const nlohmann::json json = nlohmann::json::parse(testing::ReadFile(f / "c.json"));
   EXPECT_EQ(json["disks"][0]["status"], "damaged");
   EXPECT_EQ(json["disks"][0]["reason"], damage);
+  EXPECT_EQ(Shell("sqlite3 " + Quoted(f / "c.sqlite") + " 'SELECT status, reason FROM disks'"), "damaged|" + damage + "\n");
+  EXPECT_NE(testing::ReadFile(f / "c.xml")
+                .find("<zeb:status>damaged</zeb:status>\n    <zeb:reason>\\A.TXT: its cluster chain loops at cluster 2 "
+                      "after the file&apos;s end</zeb:reason>"),
+            std::string::npos);
   const Row file = ReadCsv(f / "c.csv").at(0);
   EXPECT_EQ(file.at("sha256"), Sha256sum("cat " + Quoted(f / "A.TXT"))) << "the contents are still whole";
 }
@@ -446,7 +451,7 @@ std::string Contents(const std::string& file) {
 // leaves the catalogue that was there as it was, and no temporary file; a
 // database is rolled back, and one the run made is not left behind.
 TEST(CatalogWriters, AWriterNotEndedLeavesWhatWasThere) {
-  for (const std::string name : {"c.csv", "c.json", "c.sqlite", "new.sqlite"}) {
+  for (const std::string name : {"c.csv", "c.json", "c.xml", "c.sqlite", "new.sqlite"}) {
     TempFolder folder;
     std::vector<std::string> files = CatalogFiles(folder / name);
     for (const std::string& file : files) {
@@ -476,7 +481,7 @@ TEST(CatalogWriters, FailEveryOkGivesTheRowsOfFailedDisks) {
     disk.ok = false;
     disk.reason = reason;
   }
-  for (const std::string name : {"c.csv", "c.json", "c.sqlite"}) {
+  for (const std::string name : {"c.csv", "c.json", "c.xml", "c.sqlite"}) {
     TempFolder folder;
     std::string error;
     ASSERT_TRUE(WriteCatalog(folder / ("expected-" + name), failed, error)) << error;
