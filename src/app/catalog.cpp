@@ -9,7 +9,6 @@
 #include <string_view>
 #include <utility>
 
-#include "app/catalog_sqlite.h"
 #include "app/checksums.h"
 #include "platform/text/cp437.h"
 
@@ -22,8 +21,8 @@ namespace {
 constexpr int kMaxDepth = 32;
 
 // The SHA-256 of an image file or a device as it is stored, read a piece at
-// a time; empty when it cannot be read to its end.
-std::string FileSha256(const std::string& path) {
+// a time, and its size; empty when it cannot be read to its end.
+std::string FileSha256(const std::string& path, uint64_t& size) {
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return {};
   struct stat info {};
@@ -39,6 +38,7 @@ std::string FileSha256(const std::string& path) {
       break;
     }
     sums.Take(std::string_view(buffer, static_cast<size_t>(got)));
+    size += static_cast<uint64_t>(got);
   }
   close(fd);
   std::string sha256;
@@ -56,7 +56,11 @@ struct Walk {
   std::string trouble;  ///< the first directory or file that could not be read
 };
 
-std::string Utf8(const std::string& cp437);
+std::string Utf8(const std::string& cp437) {
+  std::string out;
+  for (const char c : cp437) AppendCp437AsUtf8(out, static_cast<uint8_t>(c));
+  return out;
+}
 
 // An entry's name as people see it: its long name, else its 8.3 name in
 // the case the entry keeps for it.
@@ -158,12 +162,6 @@ void Collect(Walk& walk, const std::string& path, const std::string& long_path, 
   for (const auto& [sub, long_sub] : subdirectories) Collect(walk, sub, long_sub, depth + 1);
 }
 
-std::string Utf8(const std::string& cp437) {
-  std::string out;
-  for (const char c : cp437) AppendCp437AsUtf8(out, static_cast<uint8_t>(c));
-  return out;
-}
-
 std::string Date(uint16_t date) {
   if (date == 0) return {};
   char text[16];
@@ -252,10 +250,17 @@ bool CatalogDisk(Drive& drive, DiskRecord& record, bool with_md5_and_sha1) {
   record.image_format = drive.ImageFormat();
   // The image file's own checksum, when the disk given is that file (not a
   // folder, nor one image of an archive holding several).
+  uint64_t image_bytes = 0;
   if (!record.image_name.empty() && record.image_name == record.disk && record.image_format != "folder")
-    record.image_sha256 = FileSha256(record.image_name);
+    record.image_sha256 = FileSha256(record.image_name, image_bytes);
   record.member_sha256 = Sha256([&](const auto& take) { return drive.ReadMemberPieces(take); });
-  record.sectors_sha256 = Sha256([&](const auto& take) { return drive.ReadSectorPieces(take); });
+  // A raw image or a device of whole sectors is its sectors: read once.
+  constexpr uint64_t kSectorBytes = 512;
+  const bool as_stored = record.image_format == "raw" || record.image_format == "device";
+  if (as_stored && !record.image_sha256.empty() && image_bytes % kSectorBytes == 0)
+    record.sectors_sha256 = record.image_sha256;
+  else
+    record.sectors_sha256 = Sha256([&](const auto& take) { return drive.ReadSectorPieces(take); });
   record.has_volume = drive.ReadVolumeDetails(record.volume);
   DiskFreeSpace space;
   record.has_free_space = drive.FreeSpace(space);
@@ -269,6 +274,7 @@ bool CatalogDisk(Drive& drive, DiskRecord& record, bool with_md5_and_sha1) {
 }
 
 bool IsXmlCatalog(const std::string& path) { return EndsWith(path, ".xml") || EndsWith(path, ".XML"); }
+bool IsSqliteCatalog(const std::string& path) { return EndsWith(path, ".sqlite") || EndsWith(path, ".SQLITE"); }
 
 std::string AttributeLetters(uint8_t attributes) {
   std::string letters;
