@@ -358,6 +358,9 @@ DiskOutcome CatalogOnly(const DiskSource& disk) {
     record.reason = error.empty() ? "no such disk" : error;
     return outcome;
   }
+  // Read once, as a scan reads it: each directory and file from the same
+  // reading of the medium.
+  drive->BeginScan();
   record.ok = CatalogDisk(*drive, record);
   if (!record.ok) record.reason = record.damage;
   return outcome;

@@ -1,10 +1,7 @@
 #include "app/catalog.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <string_view>
 #include <utility>
@@ -20,29 +17,14 @@ namespace {
 // lead back to themselves stops here.
 constexpr int kMaxDepth = 32;
 
-// The SHA-256 of an image file or a device as it is stored, read a piece at
-// a time; empty when it cannot be read to its end.
-std::string FileSha256(const std::string& path) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return {};
-  struct stat info {};
-  bool ok = fstat(fd, &info) == 0 && (S_ISREG(info.st_mode) || S_ISBLK(info.st_mode));
+// The SHA-256 of the image file or the device the disk was read from, as
+// it is stored; empty when it cannot be read to its end.
+std::string ImageSha256(Drive& drive) {
   Checksums sums(false);
-  ok = ok && sums.Ready();
-  char buffer[65536];
-  while (ok) {
-    const ssize_t got = read(fd, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) {
-      ok = got == 0;
-      break;
-    }
-    sums.Take(std::string_view(buffer, static_cast<size_t>(got)));
-  }
-  close(fd);
+  if (!sums.Ready() || !drive.ReadImagePieces([&](std::string_view piece) { sums.Take(piece); })) return {};
   std::string sha256;
   uint32_t crc = 0;
-  if (ok) sums.End(sha256, crc);
+  sums.End(sha256, crc);
   return sha256;
 }
 
@@ -183,9 +165,11 @@ bool CatalogDisk(Drive& drive, DiskRecord& record) {
   record.image_name = drive.ImageName();
   record.image_format = drive.ImageFormat();
   // The image file's own checksum, when the disk given is that file (not a
-  // folder, nor one image of an archive holding several).
-  if (!record.image_name.empty() && record.image_name == record.disk && record.image_format != "folder")
-    record.image_sha256 = FileSha256(record.image_name);
+  // folder, nor one image of an archive holding several) and it was read
+  // as a disk: a file in no form ZEB reads is not read whole for it.
+  const std::string& format = record.image_format;
+  if (!record.image_name.empty() && record.image_name == record.disk && !format.empty() && format != "folder")
+    record.image_sha256 = ImageSha256(drive);
   record.has_volume = drive.ReadVolumeDetails(record.volume);
   DiskFreeSpace space;
   record.has_free_space = drive.FreeSpace(space);

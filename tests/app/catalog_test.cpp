@@ -351,6 +351,19 @@ TEST(CatalogFiles, ALinkAtTheTemporaryNameIsNotWrittenThrough) {
   EXPECT_EQ(nlohmann::json::parse(testing::ReadFile(folder / "c.json"))["disks"][0]["disk"], "a.img");
 }
 
+// A file that is no diskette in any form is told so without being read
+// for its checksum: a big sparse file named as an image costs nothing.
+TEST(CatalogDisks, OnlyAFileReadAsADiskIsHashed) {
+  TempFolder folder;
+  const std::string sparse = folder / "x.img";
+  ASSERT_EQ(truncate((std::ofstream(sparse), sparse.c_str()), off_t{1} << 30), 0);
+  const auto run = RunZeb({"catalog", sparse});
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_NE(run.err.find("x.img: failed: not a diskette image"), std::string::npos) << run.err;
+  const nlohmann::json disk = nlohmann::json::parse(run.out)["disks"].at(0);
+  EXPECT_TRUE(disk["image_sha256"].is_null()) << disk;
+}
+
 // A box of records for the writers: an ok disk whose name needs quoting in
 // CSV, a failed one, and an ok one with enough files that its rows span
 // several writes.

@@ -1,4 +1,4 @@
-// The plug-ins: SDL, cairo, nettle, zlib, libarchive and terminfo are mapped
+// The plug-ins: SDL, cairo, libcrypto, zlib, libarchive and terminfo are mapped
 // only by runs that use them.
 
 #include "platform/plugins.h"
@@ -93,7 +93,8 @@ TEST(Plugins, ARunMapsOnlyTheLibrariesItUses) {
     EXPECT_EQ(Has(loaded, "zeb-drawing.so"), c.drawing) << loaded;
     EXPECT_EQ(Has(loaded, "libcairo"), c.drawing) << loaded;
     EXPECT_EQ(Has(loaded, "zeb-checksums.so"), c.checksums) << loaded;
-    EXPECT_EQ(Has(loaded, "libnettle"), c.checksums || c.archives) << loaded;  // libarchive uses it
+    EXPECT_EQ(Has(loaded, "libcrypto"), c.checksums) << loaded;
+    EXPECT_EQ(Has(loaded, "libnettle"), c.archives) << loaded;  // libarchive uses it
     EXPECT_EQ(Has(loaded, "zeb-archives.so"), c.archives) << loaded;
     EXPECT_EQ(Has(loaded, "libarchive"), c.archives) << loaded;
     // libpng and libarchive use zlib too.

@@ -489,6 +489,13 @@ bool FatDrive::ReadFilePieces(const std::string& path, const std::function<void(
   return true;
 }
 
+bool FatDrive::ReadImagePieces(const std::function<void(std::string_view)>& take) {
+  const std::vector<uint8_t>* stored = device_->StoredBytes();
+  if (!stored) return Drive::ReadImagePieces(take);
+  take(std::string_view(reinterpret_cast<const char*>(stored->data()), stored->size()));
+  return true;
+}
+
 bool FatDrive::FreeSpace(DiskFreeSpace& space) {
   if (!Refresh() || !volume_->complete) return false;
   const FatGeometry& g = volume_->geometry;
