@@ -586,7 +586,11 @@ int RunCatalog(const BatchOptions& options, std::ostream& out, std::ostream& err
   const int total = static_cast<int>(disks.size());
   InOrder(
       total, options.jobs ? options.jobs : DefaultJobs(),
-      [&](int k) { return CatalogOnly(disks[k]); },
+      [&](int k) {
+        DiskOutcome outcome = CatalogOnly(disks[k]);
+        catalog->Prepare(outcome.record);
+        return outcome;
+      },
       [&](int k, DiskOutcome& outcome) {
         DiskRecord& record = outcome.record;
         if (progress)
@@ -632,7 +636,11 @@ int RunBatch(const BatchOptions& options, PrinterPort& printer, std::ostream& er
   const int total = static_cast<int>(disks.size());
   InOrder(
       total, options.jobs ? options.jobs : DefaultJobs(),
-      [&](int k) { return BatchDisk(disks[k], options, titles); },
+      [&](int k) {
+        DiskOutcome outcome = BatchDisk(disks[k], options, titles);
+        if (catalog) catalog->Prepare(outcome.record);
+        return outcome;
+      },
       [&](int k, DiskOutcome& outcome) {
         DiskRecord& record = outcome.record;
         if (outcome.fatal) {
@@ -658,12 +666,9 @@ int RunBatch(const BatchOptions& options, PrinterPort& printer, std::ostream& er
           ++failed;
           say(record.disk + ": failed: " + record.reason);
         }
-        // A catalogue that cannot be written ends its part of the run; the
-        // labels go on.
-        if (catalog && !catalog->Add(record)) {
-          say("zeb: " + catalog->Error());
-          catalog.reset();
-        }
+        // A catalogue that cannot be written ends there, said at the end;
+        // the labels go on.
+        if (catalog) catalog->Add(record);
         return true;
       });
   if (fatal) return 2;
@@ -685,8 +690,8 @@ int RunBatch(const BatchOptions& options, PrinterPort& printer, std::ostream& er
   for (const std::string& line : PrinterRemarks(printer)) say("zeb: " + line);
   err << labelled << " disk" << (labelled == 1 ? "" : "s") << " labelled, "
       << (skipped > 0 ? std::to_string(skipped) + " skipped, " : "") << failed << " failed\n";
-  if (catalog && !catalog->End()) say("zeb: " + catalog->Error());
-  const bool catalogued = catalog && catalog->Error().empty();
+  const bool catalogued = catalog && catalog->End();
+  if (catalog && !catalogued) say("zeb: " + catalog->Error());
   if (catalogued) say("zeb: catalogue written to " + CatalogFilesText(options.catalog));
   return failed + skipped > 0 || (!options.catalog.empty() && !catalogued) ? 1 : 0;
 }

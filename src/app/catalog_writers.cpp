@@ -263,7 +263,7 @@ class TextWriter : public CatalogWriter {
     if (disk.ok)
       ok_.push_back({&output, output.Size() + before.size() + members_({row[0]}).size() + separator_,
                      members_({row[1], row[2]}).size()});
-    return Put(output, before + members_(row) + after);
+    return Put(output, before + members_(row)) && Put(output, after);
   }
 
  private:
@@ -285,10 +285,12 @@ class CsvWriter : public TextWriter {
   bool Begin() override {
     return Put(*files_, CsvHeading(FileColumns({}, {}))) && Put(*disks_, CsvHeading(DiskColumns({})));
   }
+  void Prepare(DiskRecord& disk) const override {
+    disk.prepared_text = Rows(disk);
+    disk.prepared = true;
+  }
   bool Add(const DiskRecord& disk) override {
-    std::string rows;
-    for (const CatalogFile& file : disk.files) rows += CsvMembers(FileColumns(disk, file)) + "\n";
-    return Put(*files_, rows) && PutDisk(*disks_, disk, "", "\n");
+    return Put(*files_, disk.prepared ? disk.prepared_text : Rows(disk)) && PutDisk(*disks_, disk, "", "\n");
   }
   // Both are written out before either is put in place.
   bool End() override {
@@ -297,6 +299,11 @@ class CsvWriter : public TextWriter {
   }
 
  private:
+  static std::string Rows(const DiskRecord& disk) {
+    std::string rows;
+    for (const CatalogFile& file : disk.files) rows += CsvMembers(FileColumns(disk, file)) + "\n";
+    return rows;
+  }
   std::unique_ptr<CatalogOutput> files_, disks_;
 };
 
@@ -304,19 +311,26 @@ class JsonWriter : public TextWriter {
  public:
   explicit JsonWriter(std::unique_ptr<CatalogOutput> out) : TextWriter(JsonMembers, 2), out_(std::move(out)) {}
   bool Begin() override { return Put(*out_, "{\"disks\": ["); }
+  void Prepare(DiskRecord& disk) const override {
+    disk.prepared_text = Files(disk);
+    disk.prepared = true;
+  }
   bool Add(const DiskRecord& disk) override {
+    return PutDisk(*out_, disk, std::string(disks_++ ? "," : "") + "\n  {",
+                   ", \"files\": [" + (disk.prepared ? disk.prepared_text : Files(disk)));
+  }
+  bool End() override { return Put(*out_, disks_ == 0 ? "]}\n" : "\n]}\n") && Check(*out_, out_->Commit()); }
+
+ private:
+  static std::string Files(const DiskRecord& disk) {
     std::string files;
     for (size_t k = 0; k < disk.files.size(); ++k) {
       std::vector<CatalogColumn> columns = FileColumns(disk, disk.files[k]);
       columns.erase(columns.begin(), columns.begin() + 2);  // the disk's own
       files += std::string(k ? "," : "") + "\n    {" + JsonMembers(columns) + "}";
     }
-    files += disk.files.empty() ? "]}" : "\n  ]}";
-    return PutDisk(*out_, disk, std::string(disks_++ ? "," : "") + "\n  {", ", \"files\": [" + files);
+    return files + (disk.files.empty() ? "]}" : "\n  ]}");
   }
-  bool End() override { return Put(*out_, disks_ == 0 ? "]}\n" : "\n]}\n") && Check(*out_, out_->Commit()); }
-
- private:
   std::unique_ptr<CatalogOutput> out_;
   size_t disks_ = 0;
 };

@@ -473,18 +473,32 @@ bool FatDrive::ReadFilePieces(const std::string& path, const std::function<void(
   const Entry* found = Lookup(*dir, name);
   if (!found || (found->entry.attributes & kAttrDirectory) || found->damaged) return false;
   const Volume& v = *volume_;
-  // The chain was followed and found whole when the disk was read.
+  const FatGeometry& g = v.geometry;
+  const size_t cluster_bytes = size_t{g.sectors_per_cluster} * g.bytes_per_sector;
+  // The chain was followed and found whole when the disk was read. Clusters
+  // that follow each other on the disk are read, and handed on, as one
+  // piece of up to kRunBytes.
+  constexpr size_t kRunBytes = 1 << 16;
   std::vector<uint8_t> bytes;
   uint32_t cluster = found->start_cluster;
   for (size_t left = std::min<size_t>(found->entry.size, max_bytes); left > 0;) {
-    if (!ReadCluster(v, cluster, bytes)) {
+    const uint32_t first = cluster;
+    size_t run = cluster_bytes;
+    uint32_t next = FatEntry(v.fat, g.fat12, cluster);
+    while (run < left && run + cluster_bytes <= kRunBytes && next == cluster + 1) {
+      cluster = next;
+      next = FatEntry(v.fat, g.fat12, cluster);
+      run += cluster_bytes;
+    }
+    cluster = next;
+    const uint64_t sector = g.data_start + uint64_t{first - 2} * g.sectors_per_cluster;
+    if (!ReadBytes(sector * g.bytes_per_sector, run, bytes)) {
       Note(dir->path + "\\" + name + ": cannot read the file");
       return false;
     }
-    const size_t length = std::min(bytes.size(), left);
+    const size_t length = std::min(run, left);
     take(std::string_view(reinterpret_cast<const char*>(bytes.data()), length));
     left -= length;
-    cluster = FatEntry(v.fat, v.geometry.fat12, cluster);
   }
   return true;
 }
