@@ -87,27 +87,54 @@ void Collect(Walk& walk, const std::string& path, int depth) {
 
 std::string Utf8(const std::string& cp437) {
   std::string out;
-  for (const char c : cp437) AppendCp437AsUtf8(out, static_cast<uint8_t>(c));
+  out.reserve(cp437.size());
+  for (const char c : cp437) {
+    if (static_cast<uint8_t>(c) < 0x80) {
+      out += c;  // the same in both
+    } else {
+      AppendCp437AsUtf8(out, static_cast<uint8_t>(c));
+    }
+  }
   return out;
 }
 
-std::string Date(uint16_t date) {
-  if (date == 0) return {};
-  char text[16];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d", 1980 + (date >> 9), (date >> 5) & 15, date & 31);
-  return text;
+// Numbers of two digits, as the catalogue's dates and times write them
+// (the fields of a DOS date and time are never over 99).
+char* TwoDigits(char* at, unsigned value) {
+  at[0] = static_cast<char>('0' + value / 10 % 10);
+  at[1] = static_cast<char>('0' + value % 10);
+  return at + 2;
 }
 
+// "YYYY-MM-DD"; empty when the entry keeps no date.
+std::string Date(uint16_t date) {
+  if (date == 0) return {};
+  char text[10];
+  const unsigned year = 1980u + (date >> 9);
+  char* at = TwoDigits(TwoDigits(text, year / 100), year % 100);
+  *at++ = '-';
+  at = TwoDigits(at, (date >> 5) & 15u);
+  *at++ = '-';
+  TwoDigits(at, date & 31u);
+  return std::string(text, sizeof text);
+}
+
+// "HH:MM:SS"; empty when the entry keeps no date.
 std::string Time(uint16_t date, uint16_t time) {
   if (date == 0) return {};
-  char text[16];
-  std::snprintf(text, sizeof text, "%02d:%02d:%02d", time >> 11, (time >> 5) & 63, (time & 31) * 2);
-  return text;
+  char text[8];
+  char* at = TwoDigits(text, time >> 11);
+  *at++ = ':';
+  at = TwoDigits(at, (time >> 5) & 63u);
+  *at++ = ':';
+  TwoDigits(at, (time & 31u) * 2);
+  return std::string(text, sizeof text);
 }
 
 std::string Crc32Hex(uint32_t crc) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%08x", static_cast<unsigned>(crc));
+  static const char kDigits[] = "0123456789abcdef";
+  std::string text(8, '0');
+  for (int i = 7; i >= 0; --i, crc >>= 4) text[i] = kDigits[crc & 15];
   return text;
 }
 

@@ -59,10 +59,12 @@ void Checksums::End(std::string& sha256_hex, uint32_t& crc32) {
   Plugin().functions->end(sum_, sha256, &crc32);
   sum_ = nullptr;
   static const char kDigits[] = "0123456789abcdef";
-  for (const uint8_t byte : sha256) {
-    sha256_hex += kDigits[byte >> 4];
-    sha256_hex += kDigits[byte & 15];
+  char hex[64];
+  for (size_t i = 0; i < sizeof sha256; ++i) {
+    hex[2 * i] = kDigits[sha256[i] >> 4];
+    hex[2 * i + 1] = kDigits[sha256[i] & 15];
   }
+  sha256_hex.assign(hex, sizeof hex);
 }
 
 }  // namespace zeb

@@ -1,6 +1,6 @@
 #pragma once
 // The catalogue's checksums, SHA-256 and CRC-32, taken a piece at a time.
-// They are summed by the zeb-checksums plug-in (libcrypto and zlib), loaded on
+// They are summed by the zeb-checksums plug-in (libcrypto and libdeflate), loaded on
 // first use, so that a run that makes no catalogue maps neither library.
 
 #include <cstdint>

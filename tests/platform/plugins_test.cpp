@@ -1,4 +1,4 @@
-// The plug-ins: SDL, cairo, libcrypto, zlib, libarchive and terminfo are mapped
+// The plug-ins: SDL, cairo, libcrypto, libdeflate, zlib, libarchive and terminfo are mapped
 // only by runs that use them.
 
 #include "platform/plugins.h"
@@ -94,11 +94,12 @@ TEST(Plugins, ARunMapsOnlyTheLibrariesItUses) {
     EXPECT_EQ(Has(loaded, "libcairo"), c.drawing) << loaded;
     EXPECT_EQ(Has(loaded, "zeb-checksums.so"), c.checksums) << loaded;
     EXPECT_EQ(Has(loaded, "libcrypto"), c.checksums) << loaded;
+    EXPECT_EQ(Has(loaded, "libdeflate"), c.checksums) << loaded;
     EXPECT_EQ(Has(loaded, "libnettle"), c.archives) << loaded;  // libarchive uses it
     EXPECT_EQ(Has(loaded, "zeb-archives.so"), c.archives) << loaded;
     EXPECT_EQ(Has(loaded, "libarchive"), c.archives) << loaded;
     // libpng and libarchive use zlib too.
-    EXPECT_EQ(Has(loaded, "libz.so"), c.checksums || c.drawing || c.archives) << loaded;
+    EXPECT_EQ(Has(loaded, "libz.so"), c.drawing || c.archives) << loaded;
     EXPECT_FALSE(Has(loaded, "libtinfo")) << loaded;  // only a terminal needs it
     EXPECT_EQ(Has(loaded, "zeb-sdl.so"), c.sdl) << loaded;
     EXPECT_EQ(Has(loaded, "libSDL2"), c.sdl) << loaded;

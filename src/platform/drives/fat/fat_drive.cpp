@@ -479,6 +479,7 @@ bool FatDrive::ReadFilePieces(const std::string& path, const std::function<void(
   // that follow each other on the disk are read, and handed on, as one
   // piece of up to kRunBytes.
   constexpr size_t kRunBytes = 1 << 16;
+  const std::vector<uint8_t>* stored = device_->StoredBytes();
   std::vector<uint8_t> bytes;
   uint32_t cluster = found->start_cluster;
   for (size_t left = std::min<size_t>(found->entry.size, max_bytes); left > 0;) {
@@ -491,12 +492,18 @@ bool FatDrive::ReadFilePieces(const std::string& path, const std::function<void(
       run += cluster_bytes;
     }
     cluster = next;
-    const uint64_t sector = g.data_start + uint64_t{first - 2} * g.sectors_per_cluster;
-    if (!ReadBytes(sector * g.bytes_per_sector, run, bytes)) {
+    const uint64_t offset = (g.data_start + uint64_t{first - 2} * g.sectors_per_cluster) * g.bytes_per_sector;
+    const size_t length = std::min(run, left);
+    // Straight from the image's bytes where the device holds them whole.
+    if (stored && offset + run <= stored->size()) {
+      take(std::string_view(reinterpret_cast<const char*>(stored->data() + offset), length));
+      left -= length;
+      continue;
+    }
+    if (!ReadBytes(offset, run, bytes)) {
       Note(dir->path + "\\" + name + ": cannot read the file");
       return false;
     }
-    const size_t length = std::min(run, left);
     take(std::string_view(reinterpret_cast<const char*>(bytes.data()), length));
     left -= length;
   }
