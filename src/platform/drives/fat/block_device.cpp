@@ -41,8 +41,13 @@ bool FileBlockDevice::ReadWhole(uint64_t size) {
 // between two disks, is seen as it is now.
 bool FileBlockDevice::Start(uint64_t& sector_count) {
   Close();
+  start_failure_.clear();
   fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-  if (fd_ < 0) return false;
+  if (fd_ < 0) {
+    if (errno == EMFILE || errno == ENFILE || errno == ENOMEM)
+      start_failure_ = "cannot open " + path_ + ": " + std::strerror(errno);
+    return false;
+  }
   struct stat info {};
   uint64_t bytes = 0;
   if (::fstat(fd_, &info) != 0) {

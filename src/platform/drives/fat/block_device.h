@@ -25,6 +25,9 @@ class BlockDevice {
   /// sector included, when the device holds them as an image file's (not
   /// decoded or decompressed); null when it does not.
   virtual const std::vector<uint8_t>* StoredBytes() const { return nullptr; }
+  /// Why the last Start found no medium when the machine, not the medium,
+  /// was the cause (too many open files, no memory); empty otherwise.
+  virtual std::string StartFailure() const { return {}; }
 };
 
 /// An image file or a block device, opened read-only afresh at each Start.
@@ -41,6 +44,7 @@ class FileBlockDevice : public BlockDevice {
   bool Start(uint64_t& sector_count) override;
   bool ReadSectors(uint64_t first, uint32_t count, uint8_t* buffer) override;
   const std::vector<uint8_t>* StoredBytes() const override { return stored_ ? &bytes_ : nullptr; }
+  std::string StartFailure() const override { return start_failure_; }
   static constexpr uint64_t kMaxStoredBytes = uint64_t{64} << 20;
 
  private:
@@ -51,6 +55,7 @@ class FileBlockDevice : public BlockDevice {
   uint64_t sectors_ = 0;
   bool stored_ = false;
   std::vector<uint8_t> bytes_;
+  std::string start_failure_;
 };
 
 /// Bytes in memory as a medium; a last partial sector is not there.

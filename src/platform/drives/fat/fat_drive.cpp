@@ -204,6 +204,7 @@ bool FatDrive::Refresh() {
   if (!device_->Start(sectors)) {  // no diskette: an empty drive, not a damaged one
     volume_.reset();
     boot_sector_.clear();
+    if (const std::string failure = device_->StartFailure(); !failure.empty()) Note(failure);
     return false;
   }
   if (sectors == 0 || !device_->ReadSectors(0, 1, boot.data())) boot.clear();
