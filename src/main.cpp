@@ -15,8 +15,11 @@
 #include <streambuf>
 
 #include "app/batch.h"
+#include "app/calibrate.h"
 #include "app/command_line.h"
 #include "app/messages.h"
+#include "app/sheets.h"
+#include "control/logo_file.h"
 #include "control/stage_sequence.h"
 #include "platform/console/cell_console.h"
 #include "platform/console/headless/headless_keyboard.h"
@@ -37,8 +40,6 @@
 namespace {
 
 using namespace zeb;
-
-constexpr int kUsageError = 2;
 
 // The program speaks through stdio: the C++ standard streams would be set
 // up, locale and all, at every start of every run.
@@ -82,6 +83,28 @@ class DescriptorBuffer : public std::streambuf {
  private:
   int fd_;
   char buffer_[8192];
+};
+
+// A C++ input stream on a file descriptor, read a line at a time as a
+// terminal gives it.
+class DescriptorInput : public std::streambuf {
+ public:
+  explicit DescriptorInput(int fd) : fd_(fd) {}
+
+ protected:
+  int underflow() override {
+    for (;;) {
+      const ssize_t n = read(fd_, buffer_, sizeof buffer_);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return traits_type::eof();
+      setg(buffer_, buffer_, buffer_ + n);
+      return traits_type::to_int_type(buffer_[0]);
+    }
+  }
+
+ private:
+  int fd_;
+  char buffer_[4096];
 };
 
 // A whole file; false when it cannot be read.
@@ -192,7 +215,9 @@ int Run(const CommandLine& line) {
   if (!OpenDriveOption(line.drive_a, "/dev/fd0", line.label_a, drive_a, pile_a, error) ||
       !OpenDriveOption(line.drive_b, nullptr, line.label_b, drive_b, pile_b, error))
     return Fail(error);
-  const std::string logo = line.logo ? (IsFile(*line.logo) ? *line.logo : "") : FindLogoFile();
+  // The logo file given or found, and the one the program may read.
+  const std::string logo_named = line.logo ? *line.logo : FindLogoFile();
+  const std::string logo = IsFile(logo_named) ? logo_named : "";
 
   std::unique_ptr<PrinterPort> printer = OpenPrinterTarget(line.printer, error, line.force, line.layout);
   if (!printer) return Fail(error);
@@ -266,6 +291,7 @@ int Run(const CommandLine& line) {
   if (terminal.session) terminal.session->Close();
   printer->Finish();
   if (!end.message.empty()) Say(end.message);
+  if (end.status == kLogoFileFault) Say(LogoFileAccount(logo_named));
   for (const std::string& said : PrinterReport(*printer)) Say(said);
   for (const std::string& problem : dos.Problems()) Say("drive " + problem);
   for (const std::string& disk : dos.PileReport()) Say("drive " + disk);
@@ -297,6 +323,22 @@ int RunBatchCommand(int argc, const char* const* argv) {
   return RunBatch(options, *printer, err, isatty(2));
 }
 
+int RunCalibrateCommand(int argc, const char* const* argv) {
+  if (AsksForHelp(argc, argv)) {
+    Write(stdout, CalibrateHelpText());
+    return 0;
+  }
+  CalibrateOptions options;
+  std::string error;
+  if (!ParseCalibrateCommandLine(argc, argv, options, error)) return Fail(error);
+  DescriptorInput in_buffer(STDIN_FILENO);
+  DescriptorBuffer out_buffer(STDOUT_FILENO), err_buffer(STDERR_FILENO);
+  std::istream in(&in_buffer);
+  std::ostream out(&out_buffer), err(&err_buffer);
+  err.setf(std::ios::unitbuf);
+  return RunCalibrate(options, in, out, err, isatty(STDIN_FILENO));
+}
+
 int RunCatalogCommand(int argc, const char* const* argv) {
   if (AsksForHelp(argc, argv)) {
     Write(stdout, CatalogHelpText());
@@ -311,11 +353,21 @@ int RunCatalogCommand(int argc, const char* const* argv) {
   return RunCatalog(options, out, err, isatty(2));
 }
 
+int RunSheets(int argc, const char* const* argv) {
+  std::string out, err;
+  const int status = RunSheetsCommand(argc, argv, out, err);
+  Write(stdout, out);
+  Write(stderr, err);
+  return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc > 1 && std::string(argv[1]) == "batch") return RunBatchCommand(argc - 2, argv + 2);
+  if (argc > 1 && std::string(argv[1]) == "sheets") return RunSheets(argc - 2, argv + 2);
   if (argc > 1 && std::string(argv[1]) == "catalog") return RunCatalogCommand(argc - 2, argv + 2);
+  if (argc > 1 && std::string(argv[1]) == "calibrate") return RunCalibrateCommand(argc - 2, argv + 2);
   CommandLine line;
   std::string error;
   if (!ParseCommandLine(argc - 1, argv + 1, line, error)) return Fail(error);

@@ -204,7 +204,9 @@ class RecordingPrinter : public PrinterPort {
 /// What happened to one disk.
 struct DiskOutcome {
   DiskRecord record;
-  bool fatal = false;  ///< a problem of the batch's settings: no disk can be labelled
+  /// Not 0: a problem of the batch's settings, so that no disk can be
+  /// labelled; the exit status it ends the batch with.
+  int fatal = 0;
   bool blank = false;  ///< no file and no directory: skipped, not failed
   int scanned_files = 0;
   RecordingPrinter printed;
@@ -226,14 +228,15 @@ struct BatchMachine {
   Platform platform;
 };
 
-// The settings of the start-up, the option string and the batch options.
-bool SetUp(ProgramState& s, const BatchOptions& options, std::string& reason) {
+// The settings of the start-up, the option string and the batch options:
+// 0 when they hold, else the exit status of what is wrong with them.
+int SetUp(ProgramState& s, const BatchOptions& options, std::string& reason) {
   StartupInitialisation(s);
   try {
     ReadLogoFile(s);
   } catch (const ProgramEnd& end) {
     reason = end.message.empty() ? "the logo file is missing or altered" : end.message;
-    return false;
+    return kLogoFileFault;
   }
   ReadStartupOptions(s);
   s.LabelStock = options.stock ? options.stock : s.PresetStock;
@@ -242,11 +245,11 @@ bool SetUp(ProgramState& s, const BatchOptions& options, std::string& reason) {
   s.PresetDrive.clear();
   if (s.LabelStock < 1 || s.LabelStock > 4) {
     reason = "no label stock: give --stock=1..4 or an option string with one";
-    return false;
+    return kUsageError;
   }
   if (s.ContentKind < 1 || s.ContentKind > 6) {
     reason = "no content kind that prints: give --kind=1..6 or an option string with one";
-    return false;
+    return kUsageError;
   }
   if (options.edge_title >= 0) s.EdgeTitle = options.edge_title;
   if (options.colours) {
@@ -254,7 +257,7 @@ bool SetUp(ProgramState& s, const BatchOptions& options, std::string& reason) {
     s.TitleColour = (*options.colours)[1];
     s.BodyColour = (*options.colours)[2];
   }
-  return true;
+  return 0;
 }
 
 // The count and master questions answered as a person would type them.
@@ -274,10 +277,8 @@ void LabelDisk(BatchMachine& machine, Drive& disk_drive, const DiskSource& disk,
                const std::map<std::string, TitleRow>& titles, DiskOutcome& outcome) {
   DiskRecord& record = outcome.record;
   ProgramState s(machine.platform);
-  if (!SetUp(s, options, record.reason)) {
-    outcome.fatal = true;
-    return;
-  }
+  outcome.fatal = SetUp(s, options, record.reason);
+  if (outcome.fatal) return;
   PrinterWakeUp(s);
   PrinterSetUp(s);
   outcome.printed.EndPreamble();
@@ -343,13 +344,13 @@ DiskOutcome BatchDisk(const DiskSource& disk, const BatchOptions& options,
   if (options.catalog.empty()) {
     outcome.record.damage = disk_drive.Problem();
   } else {
-    CatalogDisk(disk_drive, outcome.record);
+    CatalogDisk(disk_drive, outcome.record, CatalogWantsMd5AndSha1(options.catalog));
   }
   return outcome;
 }
 
 // Reads one disk for zeb catalog.
-DiskOutcome CatalogOnly(const DiskSource& disk) {
+DiskOutcome CatalogOnly(const DiskSource& disk, bool with_md5_and_sha1) {
   DiskOutcome outcome;
   DiskRecord& record = outcome.record;
   record.disk = disk.Name();
@@ -362,7 +363,7 @@ DiskOutcome CatalogOnly(const DiskSource& disk) {
   // Read once, as a scan reads it: each directory and file from the same
   // reading of the medium.
   drive->BeginScan();
-  record.ok = CatalogDisk(*drive, record);
+  record.ok = CatalogDisk(*drive, record, with_md5_and_sha1);
   if (!record.ok) record.reason = record.damage;
   return outcome;
 }
@@ -466,12 +467,17 @@ archive or a folder of images is each of its disks) without printing: each
 disk's image, format, volume and free space, and every file with its date,
 long name, SHA-256 and CRC32.
 
-  --catalog=FILE      NAME.csv and NAME-disks.csv, or one JSON document for
-                      NAME.json (default: the JSON document on standard output)
+  --catalog=FILE      NAME.csv and NAME-disks.csv, one JSON document for
+                      NAME.json, an SQLite database NAME.sqlite (added to),
+                      or Digital Forensics XML NAME.xml (default: the JSON
+                      document on standard output)
   --jobs=N            read N disks at a time (default: the number of processors)
   --force             let the catalogue replace files that exist
 
-Exit status: 0 every disk read, 1 a disk could not be read, 2 a usage error.
+A disk read with damage, or not read, says so on a line of its own.
+
+Exit status: 0 every disk read whole, 1 a disk could not be read or was
+damaged, 2 a usage error.
 )";
 }
 
@@ -490,8 +496,9 @@ the interactive job prints.
   --edge-title=on|off print the title along the edge (default on)
   --colours=L,T,B     ribbon colours of logo, title and body (LQ), 0-7 or names
   --titles=FILE.csv   disk,title,library code,notes 1-9 by disk
-  --catalog=FILE      write the catalogue: NAME.csv and NAME-disks.csv, or
-                      one JSON document for NAME.json (see zeb(1))
+  --catalog=FILE      write the catalogue: NAME.csv and NAME-disks.csv, one
+                      JSON document for NAME.json, an SQLite database
+                      NAME.sqlite, or Digital Forensics XML NAME.xml (see zeb(1))
   --jobs=N            read and compose N disks at a time (default: the
                       number of processors); the output stays in order
   --printer=TARGET    where the labels go (as for zeb; default file:zeb-labels.prn)
@@ -504,8 +511,8 @@ One line a disk on standard error: labelled (with the damage the scan found
 on a disk that still gave its labels), skipped: blank, or failed and why; a
 disk whose labels did not all reach the printer failed.
 
-Exit status: 0 every disk labelled, 1 a disk failed or was blank, 2 a usage
-error.
+Exit status: 0 every disk labelled, 1 a disk failed or was blank, or the
+logo file is missing or altered, 2 a usage error.
 )";
 }
 
@@ -602,7 +609,7 @@ int RunCatalog(const BatchOptions& options, std::ostream& out, std::ostream& err
   if (!CatalogMayBeWritten(options, err)) return 2;
   const std::unique_ptr<CatalogWriter> catalog = BeginCatalog(options, &out, err);
   if (!catalog) return 1;
-  int read = 0;
+  int read = 0, damaged = 0;
   bool written = true;
   // An archive of images, or a folder of them, is each of its disks.
   const std::vector<DiskSource> disks = ExpandDiskArguments(options.disks);
@@ -610,7 +617,7 @@ int RunCatalog(const BatchOptions& options, std::ostream& out, std::ostream& err
   InOrder(
       total, PoolSize(options, total, err),
       [&](int k) {
-        DiskOutcome outcome = CatalogOnly(disks[k]);
+        DiskOutcome outcome = CatalogOnly(disks[k], CatalogWantsMd5AndSha1(options.catalog));
         catalog->Prepare(outcome.record);
         return outcome;
       },
@@ -619,11 +626,12 @@ int RunCatalog(const BatchOptions& options, std::ostream& out, std::ostream& err
         if (progress)
           err << "\r\x1B[K"
               << "disk " << k + 1 << " of " << total << ": " << Escaped(record.disk) << std::flush;
-        if (record.ok) {
-          ++read;
-        } else {
+        if (record.ok) ++read;
+        if (record.ok && !record.damage.empty()) ++damaged;
+        if (!record.ok || !record.damage.empty()) {
           if (progress) err << "\r\x1B[K";
-          err << Escaped(record.disk + ": failed: " + record.reason) << "\n";
+          err << Escaped(record.disk + (record.ok ? ": damaged: " + record.damage : ": failed: " + record.reason))
+              << "\n";
         }
         written = catalog->Add(record);
         return written;
@@ -633,10 +641,11 @@ int RunCatalog(const BatchOptions& options, std::ostream& out, std::ostream& err
     err << "zeb: " << Escaped(catalog->Error()) << "\n";
     return 1;
   }
-  err << read << " disk" << (read == 1 ? "" : "s") << " catalogued, " << total - read << " failed\n";
+  err << read << " disk" << (read == 1 ? "" : "s") << " catalogued, "
+      << (damaged > 0 ? std::to_string(damaged) + " damaged, " : "") << total - read << " failed\n";
   if (!options.catalog.empty())
     err << Escaped("zeb: catalogue written to " + CatalogFilesText(options.catalog)) << "\n";
-  return read < total ? 1 : 0;
+  return read < total || damaged > 0 ? 1 : 0;
 }
 
 int RunBatch(const BatchOptions& options, PrinterPort& printer, std::ostream& err, bool progress) {
@@ -653,7 +662,7 @@ int RunBatch(const BatchOptions& options, PrinterPort& printer, std::ostream& er
   int labelled = 0;
   int failed = 0;
   int skipped = 0;
-  bool fatal = false;
+  int fatal = 0;
   // The logo file read once for every disk.
   const LogoDrive logo = LogoDrive::ReadOnce(options.logo);
   // An archive of images, or a folder of them, is each of its disks.
@@ -671,7 +680,8 @@ int RunBatch(const BatchOptions& options, PrinterPort& printer, std::ostream& er
         if (outcome.fatal) {
           if (progress) err << "\r\x1B[K";
           say("zeb: " + record.reason);
-          fatal = true;
+          if (outcome.fatal == kLogoFileFault) say("zeb: " + LogoFileAccount(options.logo));
+          fatal = outcome.fatal;
           return false;
         }
         if (progress)
@@ -696,7 +706,7 @@ int RunBatch(const BatchOptions& options, PrinterPort& printer, std::ostream& er
         if (catalog) catalog->Add(record);
         return true;
       });
-  if (fatal) return 2;
+  if (fatal) return fatal;
   if (labelled > 0) {
     // The reset the closing sequence sends.
     printer.Send(0x1B);

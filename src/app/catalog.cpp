@@ -6,6 +6,7 @@
 #include <string_view>
 #include <utility>
 
+#include "app/catalog_sqlite.h"
 #include "app/checksums.h"
 #include "platform/text/cp437.h"
 
@@ -31,19 +32,78 @@ std::string ImageSha256(Drive& drive) {
 struct Walk {
   Drive& drive;
   DiskRecord& record;
+  int kinds = kWithCrc32;
   bool label_found = false;
   bool root_read = false;
   std::string trouble;  ///< the first directory or file that could not be read
 };
 
-void Collect(Walk& walk, const std::string& path, int depth) {
+std::string Utf8(const std::string& cp437);
+
+// An entry's name as people see it: its long name, else its 8.3 name in
+// the case the entry keeps for it.
+std::string ShownName(const EntryDetails& e) {
+  if (!e.long_name.empty()) return e.long_name;
+  std::string name = e.entry.name;
+  const size_t dot = name.find('.');
+  for (size_t i = 0; i < name.size(); ++i) {
+    const bool in_extension = dot != std::string::npos && i > dot;
+    if ((e.case_bits & (in_extension ? kLowerCaseExtension : kLowerCaseBase)) && name[i] >= 'A' && name[i] <= 'Z')
+      name[i] = static_cast<char>(name[i] - 'A' + 'a');
+  }
+  return Utf8(name);
+}
+
+// The checksums of what read hands out a piece at a time; false when it
+// could not hand out all of it.
+template <typename Read>
+bool Sum(int kinds, Read read, Sums& sums) {
+  Checksums checksums(kinds);
+  if (!checksums.Ready() || !read([&](std::string_view piece) { checksums.Take(piece); })) return false;
+  checksums.End(sums);
+  return true;
+}
+
+void TakeSums(CatalogFile& row, Sums& sums) {
+  row.read = true;
+  row.sha256 = std::move(sums.sha256);
+  row.crc32 = sums.crc32;
+  row.md5 = std::move(sums.md5);
+  row.sha1 = std::move(sums.sha1);
+}
+
+// Reads the checksums of a file's contents, or of a folder's directory,
+// into its row; a file that cannot be read is the walk's trouble.
+void SumRow(Walk& walk, const std::string& path, CatalogFile& row) {
+  Sums sums;
+  uint64_t bytes = 0;
+  const auto take = [&](const std::function<void(std::string_view)>& sum) {
+    const auto piece = [&](std::string_view bytes_read) {
+      bytes += bytes_read.size();
+      sum(bytes_read);
+    };
+    return row.folder ? walk.drive.ReadDirectoryPieces(path, piece) : walk.drive.ReadFilePieces(path, piece);
+  };
+  if (Sum(walk.kinds, take, sums)) {
+    TakeSums(row, sums);
+    if (row.folder) row.size = static_cast<uint32_t>(bytes);
+  } else if (!Checksums::Error().empty()) {
+    if (walk.trouble.empty()) walk.trouble = "\\" + path + ": no checksums: " + Checksums::Error();
+  } else if (!row.folder && walk.trouble.empty()) {
+    walk.trouble = "\\" + path + ": cannot read the file";
+  }
+}
+
+// The rows of a directory's entries in their order, then each folder's
+// own, depth first: the order mdir -/ lists them in.
+void Collect(Walk& walk, const std::string& path, const std::string& long_path, int depth) {
   std::vector<EntryDetails> entries;
   if (depth > kMaxDepth || !walk.drive.ListDirectoryDetails(path, entries)) {
     if (walk.trouble.empty()) walk.trouble = "\\" + path + ": cannot read the directory";
     return;
   }
   if (depth == 0) walk.root_read = true;
-  std::vector<std::string> subdirectories;
+  std::vector<std::pair<std::string, std::string>> subdirectories;  // path, long path
   for (EntryDetails& e : entries) {
     const uint8_t attributes = e.entry.attributes;
     if (attributes & kAttrVolumeLabel) {
@@ -56,33 +116,28 @@ void Collect(Walk& walk, const std::string& path, int depth) {
       }
       continue;
     }
-    if (attributes & kAttrDirectory) {
-      if (e.entry.name != "." && e.entry.name != "..") subdirectories.push_back(e.entry.name);
-      continue;
+    if (e.entry.name == "." || e.entry.name == "..") continue;
+    CatalogFile row;
+    row.folder = (attributes & kAttrDirectory) != 0;
+    row.directory = "\\" + path;
+    row.name = e.entry.name;
+    row.long_path = long_path + "\\" + ShownName(e);
+    row.long_name = std::move(e.long_name);
+    row.size = e.entry.size;
+    row.attributes = attributes;
+    row.date = e.date;
+    row.time = e.time;
+    const std::string entry_path = path.empty() ? e.entry.name : path + "\\" + e.entry.name;
+    SumRow(walk, entry_path, row);
+    if (row.folder) {
+      subdirectories.emplace_back(entry_path, row.long_path);
+    } else {
+      ++walk.record.file_count;
     }
-    CatalogFile file;
-    file.directory = "\\" + path;
-    file.name = e.entry.name;
-    file.long_name = std::move(e.long_name);
-    file.size = e.entry.size;
-    file.attributes = attributes;
-    file.date = e.date;
-    file.time = e.time;
-    const std::string file_path = path.empty() ? e.entry.name : path + "\\" + e.entry.name;
-    Checksums sums;
-    if (!sums.Ready()) {
-      if (walk.trouble.empty()) walk.trouble = "\\" + file_path + ": no checksums: " + Checksums::Error();
-    } else if (walk.drive.ReadFilePieces(file_path, [&](std::string_view piece) { sums.Take(piece); })) {
-      file.read = true;
-      sums.End(file.sha256, file.crc32);
-    } else if (walk.trouble.empty()) {
-      walk.trouble = "\\" + file_path + ": cannot read the file";
-    }
-    walk.record.files.push_back(std::move(file));
+    walk.record.files.push_back(std::move(row));
   }
   walk.record.directory_count += static_cast<int>(subdirectories.size());
-  for (const std::string& name : subdirectories)
-    Collect(walk, path.empty() ? name : path + "\\" + name, depth + 1);
+  for (const auto& [sub, long_sub] : subdirectories) Collect(walk, sub, long_sub, depth + 1);
 }
 
 std::string Utf8(const std::string& cp437) {
@@ -155,7 +210,9 @@ std::vector<CatalogColumn> FileColumns(const DiskRecord& disk, const CatalogFile
           {"time", Time(file.date, file.time)},
           {"long_name", file.long_name},
           {"sha256", file.read ? file.sha256 : ""},
-          {"crc32", file.read ? Crc32Hex(file.crc32) : ""}};
+          {"crc32", file.read ? Crc32Hex(file.crc32) : ""},
+          {"kind", file.folder ? "folder" : "file"},
+          {"long_path", file.long_path}};
 }
 
 std::vector<CatalogColumn> DiskColumns(const DiskRecord& d) {
@@ -167,9 +224,11 @@ std::vector<CatalogColumn> DiskColumns(const DiskRecord& d) {
   if (d.has_volume && v.has_serial)
     std::snprintf(serial, sizeof serial, "%04X-%04X", static_cast<unsigned>(v.serial >> 16),
                   static_cast<unsigned>(v.serial & 0xFFFF));
+  // A disk read (or labelled) with damage says so, the damage its reason.
+  const bool damaged = d.ok && !d.damage.empty();
   return {{"disk", d.disk},
-          {"status", d.ok ? "ok" : "failed"},
-          {"reason", d.reason},
+          {"status", damaged ? "damaged" : d.ok ? "ok" : "failed"},
+          {"reason", damaged ? d.damage : d.reason},
           {"image_name", d.image_name},
           {"image_format", d.image_format},
           {"image_sha256", d.image_sha256},
@@ -185,10 +244,19 @@ std::vector<CatalogColumn> DiskColumns(const DiskRecord& d) {
           {"free_bytes", number(d.has_free_space, d.free_bytes), true},
           {"file_count", std::to_string(d.file_count), true},
           {"directory_count", std::to_string(d.directory_count), true},
-          {"damage", d.damage}};
+          {"damage", d.damage},
+          {"member_sha256", d.member_sha256},
+          {"sectors_sha256", d.sectors_sha256}};
 }
 
-bool CatalogDisk(Drive& drive, DiskRecord& record) {
+// The SHA-256 of what read hands out; empty when it cannot all be read.
+template <typename Read>
+std::string Sha256(Read read) {
+  Sums sums;
+  return Sum(0, read, sums) ? sums.sha256 : std::string();
+}
+
+bool CatalogDisk(Drive& drive, DiskRecord& record, bool with_md5_and_sha1) {
   record.image_name = drive.ImageName();
   record.image_format = drive.ImageFormat();
   // The image file's own checksum, when the disk given is that file (not a
@@ -197,18 +265,21 @@ bool CatalogDisk(Drive& drive, DiskRecord& record) {
   const std::string& format = record.image_format;
   if (!record.image_name.empty() && record.image_name == record.disk && !format.empty() && format != "folder")
     record.image_sha256 = ImageSha256(drive);
+  record.member_sha256 = Sha256([&](const auto& take) { return drive.ReadMemberPieces(take); });
+  record.sectors_sha256 = Sha256([&](const auto& take) { return drive.ReadSectorPieces(take); });
   record.has_volume = drive.ReadVolumeDetails(record.volume);
   DiskFreeSpace space;
   record.has_free_space = drive.FreeSpace(space);
   if (record.has_free_space)
     record.free_bytes = uint64_t{space.free_clusters} * space.sectors_per_cluster * space.bytes_per_sector;
-  Walk walk{drive, record, false, false, {}};
-  Collect(walk, "", 0);
-  record.file_count = static_cast<int>(record.files.size());
+  Walk walk{drive, record, kWithCrc32 | (with_md5_and_sha1 ? kWithMd5AndSha1 : 0), false, false, {}};
+  Collect(walk, "", "", 0);
   record.damage = drive.Problem();
   if (record.damage.empty()) record.damage = walk.root_read ? walk.trouble : "the disk cannot be read";
   return walk.root_read;
 }
+
+bool IsXmlCatalog(const std::string& path) { return EndsWith(path, ".xml") || EndsWith(path, ".XML"); }
 
 std::string AttributeLetters(uint8_t attributes) {
   std::string letters;
@@ -228,7 +299,8 @@ std::string DisksCsvPath(const std::string& path) {
 }
 
 std::vector<std::string> CatalogFiles(const std::string& path) {
-  if (EndsWith(path, ".json") || EndsWith(path, ".JSON")) return {path};
+  if (EndsWith(path, ".json") || EndsWith(path, ".JSON") || IsSqliteCatalog(path) || IsXmlCatalog(path))
+    return {path};
   return {path, DisksCsvPath(path)};
 }
 
@@ -238,6 +310,7 @@ std::string CatalogFilesText(const std::string& path) {
 }
 
 std::string ExistingCatalogFile(const std::string& path) {
+  if (IsSqliteCatalog(path)) return {};  // a database is added to, never replaced
   for (const std::string& file : CatalogFiles(path)) {
     struct stat info {};
     if (lstat(file.c_str(), &info) == 0) return file;

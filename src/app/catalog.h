@@ -13,17 +13,22 @@
 
 namespace zeb {
 
-/// One file of a disk.
+/// One file or folder of a disk.
 struct CatalogFile {
+  bool folder = false;    ///< a folder's own row: its size and checksums are its directory's
   std::string directory;  ///< "\" for the root, "\SUB\DEEP" below it (code page 437)
   std::string name;       ///< the 8.3 name (code page 437)
   std::string long_name;  ///< UTF-8; empty when the disk holds none
-  uint32_t size = 0;
+  /// UTF-8, "\Sub Dir\Long name.txt": each name on the way as people see
+  /// it, its long name where it has one, else its 8.3 name in its case.
+  std::string long_path;
+  uint32_t size = 0;  ///< a folder's: the bytes of its directory as stored
   uint8_t attributes = 0;
   uint16_t date = 0, time = 0;  ///< as stored (DOS packed form)
   bool read = false;            ///< the contents were read: the checksums hold
   std::string sha256;           ///< lower-case hex
   uint32_t crc32 = 0;
+  std::string md5, sha1;  ///< lower-case hex, only when asked for (the forensic XML)
 };
 
 /// What a run learns of one disk: the disk's row in the catalogue, and its
@@ -33,6 +38,8 @@ struct DiskRecord {
   bool ok = false;   ///< labelled (batch), read (zeb catalog)
   std::string reason;
   std::string image_name, image_format, image_sha256;
+  std::string member_sha256;   ///< the archive member's bytes; empty for a disk no member of one
+  std::string sectors_sha256;  ///< the decoded sectors, the same in every form of the disk
   std::string volume_label;  ///< blank-trimmed code page 437; empty when there is none
   bool has_volume = false;   ///< the volume details below were read
   VolumeDetails volume;
@@ -47,11 +54,18 @@ struct DiskRecord {
 };
 
 /// Reads what the catalogue records of the disk in drive: the image file's
-/// name, form and SHA-256, the volume, the free space and every file with
-/// its SHA-256 and CRC32, the root first and then each directory depth
-/// first in directory order. False when the disk holds no file system that
-/// can be read (the record then says why in damage).
-bool CatalogDisk(Drive& drive, DiskRecord& record);
+/// name, form and SHA-256, the SHA-256 of its archive member and of its
+/// sectors, the volume, the free space and every file and folder with its
+/// SHA-256 and CRC32 (and MD5 and SHA-1 when asked for): the root's
+/// entries first and then each folder's, depth first, in directory order.
+/// False when the disk holds no file system that can be read (the record
+/// then says why in damage).
+bool CatalogDisk(Drive& drive, DiskRecord& record, bool with_md5_and_sha1 = false);
+
+/// Whether path names the forensic XML (NAME.xml), which alone holds MD5
+/// and SHA-1.
+bool IsXmlCatalog(const std::string& path);
+inline bool CatalogWantsMd5AndSha1(const std::string& path) { return IsXmlCatalog(path); }
 
 /// The attribute letters of a file: R, H, S, A in that order ("RA", "").
 std::string AttributeLetters(uint8_t attributes);
@@ -133,8 +147,14 @@ std::unique_ptr<CatalogWriter> CsvCatalogWriter(std::unique_ptr<CatalogOutput> f
 /// The JSON writer: one document, {"disks": [...]}, each disk with its files.
 std::unique_ptr<CatalogWriter> JsonCatalogWriter(std::unique_ptr<CatalogOutput> out);
 
+/// The forensic XML writer: Digital Forensics XML as fiwalk writes it, a
+/// volume a disk (the disk's columns in ZEB's own namespace) holding a
+/// fileobject for each file and folder.
+std::unique_ptr<CatalogWriter> XmlCatalogWriter(std::unique_ptr<CatalogOutput> out);
+
 /// The writer of the catalogue at path, by its name: JSON for NAME.json,
-/// else CSV (NAME.csv and NAME-disks.csv beside it).
+/// SQLite for NAME.sqlite, the forensic XML for NAME.xml, else CSV
+/// (NAME.csv and NAME-disks.csv beside it).
 std::unique_ptr<CatalogWriter> OpenCatalogWriter(const std::string& path);
 
 /// Writes the catalogue of the disks to path at once, as OpenCatalogWriter

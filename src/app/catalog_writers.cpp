@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "app/catalog.h"
+#include "app/catalog_sqlite.h"
 #include "platform/text/cp437.h"
 
 namespace zeb {
@@ -363,6 +364,132 @@ class JsonWriter : public TextWriter {
   size_t disks_ = 0;
 };
 
+
+// Text for XML: escaped, well-formed UTF-8 (a byte that is no part of it
+// becomes U+FFFD), and a character XML cannot hold (a control character
+// other than tab and line end) U+FFFD too; a carriage return is written as
+// a reference, so that a reader keeps it.
+std::string XmlText(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size();) {
+    char32_t c = 0;
+    if (!DecodeUtf8(text, i, c)) {
+      c = U'\uFFFD';
+      ++i;
+    }
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '\'': out += "&apos;"; break;
+      case '"': out += "&quot;"; break;
+      case '\r': out += "&#13;"; break;
+      default:
+        AppendUtf8(out, (c < 0x20 && c != '\t' && c != '\n') || c == 0xFFFE || c == 0xFFFF ? U'\uFFFD' : c);
+    }
+  }
+  return out;
+}
+
+std::string XmlElement(const std::string& name, const std::string& text, const std::string& attributes = "") {
+  if (text.empty()) return "<" + name + attributes + "/>";
+  return "<" + name + attributes + ">" + XmlText(text) + "</" + name + ">";
+}
+
+// Columns as elements of ZEB's own namespace, one a line.
+constexpr const char* kXmlMemberSeparator = "\n    ";
+std::string XmlMembers(const std::vector<CatalogColumn>& columns) {
+  std::string out;
+  for (size_t i = 0; i < columns.size(); ++i)
+    out += (i ? kXmlMemberSeparator : "") + XmlElement(std::string("zeb:") + columns[i].name, columns[i].text);
+  return out;
+}
+
+// The value of the column of that name.
+const std::string& ColumnText(const std::vector<CatalogColumn>& columns, std::string_view name) {
+  static const std::string kNone;
+  for (const CatalogColumn& c : columns)
+    if (name == c.name) return c.text;
+  return kNone;
+}
+
+// A file's or folder's fileobject as fiwalk writes it: the path from the
+// root by the names people see, its kind, size, time and digests (none
+// for an empty file, as fiwalk gives none), then ZEB's own details.
+std::string XmlFileObject(const DiskRecord& disk, const CatalogFile& file) {
+  const std::vector<CatalogColumn> columns = FileColumns(disk, file);
+  std::string path = file.long_path.substr(file.long_path.empty() ? 0 : 1);
+  std::replace(path.begin(), path.end(), '\\', '/');
+  const auto line = [](const std::string& element) { return "      " + element + "\n"; };
+  std::string out = "    <fileobject>\n" + line(XmlElement("filename", path)) +
+                    line(XmlElement("name_type", file.folder ? "d" : "r")) +
+                    line(XmlElement("filesize", std::to_string(file.size))) + line(XmlElement("alloc", "1")) +
+                    line(XmlElement("meta_type", file.folder ? "2" : "1"));
+  const std::string& date = ColumnText(columns, "date");
+  if (!date.empty()) out += line(XmlElement("mtime", date + "T" + ColumnText(columns, "time"), " prec=\"2\""));
+  if (file.read && file.size > 0) {
+    for (const auto& [type, digest] : {std::pair<const char*, const std::string&>{"md5", file.md5},
+                                       {"sha1", file.sha1},
+                                       {"sha256", file.sha256}})
+      if (!digest.empty()) out += line(XmlElement("hashdigest", digest, std::string(" type='") + type + "'"));
+  }
+  for (const char* name : {"name", "attributes", "crc32"}) {
+    const std::string& text = ColumnText(columns, name);
+    if (!text.empty()) out += line(XmlElement(std::string("zeb:") + name, text));
+  }
+  return out + "    </fileobject>\n";
+}
+
+// What fiwalk tells of a volume, from the boot sector; nothing for a disk
+// that holds none.
+std::string XmlVolumeFigures(const DiskRecord& disk) {
+  if (!disk.has_volume) return {};
+  const VolumeDetails& v = disk.volume;
+  const bool fat12 = v.file_system == "FAT12";
+  std::string out;
+  for (const auto& [name, value] : std::initializer_list<std::pair<const char*, std::string>>{
+           {"partition_offset", "0"},
+           {"sector_size", std::to_string(v.bytes_per_sector)},
+           {"block_size", std::to_string(v.bytes_per_sector)},
+           {"ftype", fat12 ? "2" : "4"},
+           {"ftype_str", fat12 ? "fat12" : "fat16"},
+           {"block_count", std::to_string(v.total_sectors)},
+           {"first_block", "0"},
+           {"last_block", std::to_string(v.total_sectors == 0 ? 0 : v.total_sectors - 1)}})
+    out += "    " + XmlElement(name, value) + "\n";
+  return out;
+}
+
+class XmlWriter : public TextWriter {
+ public:
+  explicit XmlWriter(std::unique_ptr<CatalogOutput> out)
+      : TextWriter(XmlMembers, std::string(kXmlMemberSeparator).size()), out_(std::move(out)) {}
+  bool Begin() override {
+    return Put(*out_,
+               "<?xml version='1.0' encoding='UTF-8'?>\n"
+               "<dfxml xmlns='http://www.forensicswiki.org/wiki/Category:Digital_Forensics_XML'\n"
+               "  xmlns:dc='http://purl.org/dc/elements/1.1/'\n"
+               "  xmlns:zeb='urn:zeb:catalogue'\n"
+               "  version='1.0'>\n"
+               "  <metadata>\n"
+               "    <dc:type>Disk Image</dc:type>\n"
+               "  </metadata>\n"
+               "  <creator version='1.0'>\n"
+               "    <program>zeb</program>\n"
+               "    <version>" ZEB_VERSION "</version>\n"
+               "  </creator>\n");
+  }
+  bool Add(const DiskRecord& disk) override {
+    std::string files;
+    for (const CatalogFile& file : disk.files) files += XmlFileObject(disk, file);
+    return PutDisk(*out_, disk, "  <volume offset='0'>\n" + XmlVolumeFigures(disk) + "    ",
+                   "\n" + files + "  </volume>\n");
+  }
+  bool End() override { return Put(*out_, "</dfxml>\n") && Check(*out_, out_->Commit()); }
+
+ private:
+  std::unique_ptr<CatalogOutput> out_;
+};
 }  // namespace
 
 std::unique_ptr<CatalogOutput> CatalogFileOutput(const std::string& path) {
@@ -382,7 +509,13 @@ std::unique_ptr<CatalogWriter> JsonCatalogWriter(std::unique_ptr<CatalogOutput> 
   return std::make_unique<JsonWriter>(std::move(out));
 }
 
+std::unique_ptr<CatalogWriter> XmlCatalogWriter(std::unique_ptr<CatalogOutput> out) {
+  return std::make_unique<XmlWriter>(std::move(out));
+}
+
 std::unique_ptr<CatalogWriter> OpenCatalogWriter(const std::string& path) {
+  if (IsSqliteCatalog(path)) return SqliteCatalogWriter(path);
+  if (IsXmlCatalog(path)) return XmlCatalogWriter(CatalogFileOutput(path));
   const std::vector<std::string> files = CatalogFiles(path);
   if (files.size() == 1) return JsonCatalogWriter(CatalogFileOutput(path));
   return CsvCatalogWriter(CatalogFileOutput(files[0]), CatalogFileOutput(files[1]));

@@ -34,15 +34,14 @@ const Loaded& Plugin() {
 
 }  // namespace
 
-Checksums::Checksums(bool with_crc32) {
-  if (const ChecksumFunctions* f = Plugin().functions) sum_ = f->begin(with_crc32 ? 1 : 0);
+Checksums::Checksums(int kinds) : kinds_(kinds) {
+  if (const ChecksumFunctions* f = Plugin().functions) sum_ = f->begin(kinds);
 }
 
 Checksums::~Checksums() {
   if (!sum_) return;
-  uint8_t sha256[32];
-  uint32_t crc = 0;
-  Plugin().functions->end(sum_, sha256, &crc);
+  Digests digests{};
+  Plugin().functions->end(sum_, &digests);
 }
 
 const std::string& Checksums::Error() { return Plugin().error; }
@@ -51,20 +50,39 @@ void Checksums::Take(std::string_view piece) {
   if (sum_) Plugin().functions->take(sum_, piece.data(), piece.size());
 }
 
-void Checksums::End(std::string& sha256_hex, uint32_t& crc32) {
-  sha256_hex.clear();
-  crc32 = 0;
-  if (!sum_) return;
-  uint8_t sha256[32];
-  Plugin().functions->end(sum_, sha256, &crc32);
-  sum_ = nullptr;
+namespace {
+
+std::string Hex(const uint8_t* bytes, size_t size) {
   static const char kDigits[] = "0123456789abcdef";
-  char hex[64];
-  for (size_t i = 0; i < sizeof sha256; ++i) {
-    hex[2 * i] = kDigits[sha256[i] >> 4];
-    hex[2 * i + 1] = kDigits[sha256[i] & 15];
+  std::string hex(2 * size, '0');
+  for (size_t i = 0; i < size; ++i) {
+    hex[2 * i] = kDigits[bytes[i] >> 4];
+    hex[2 * i + 1] = kDigits[bytes[i] & 15];
   }
-  sha256_hex.assign(hex, sizeof hex);
+  return hex;
+}
+
+}  // namespace
+
+void Checksums::End(Sums& sums) {
+  sums = {};
+  if (!sum_) return;
+  Digests digests{};
+  Plugin().functions->end(sum_, &digests);
+  sum_ = nullptr;
+  sums.sha256 = Hex(digests.sha256, sizeof digests.sha256);
+  sums.crc32 = digests.crc32;
+  if (kinds_ & kWithMd5AndSha1) {
+    sums.md5 = Hex(digests.md5, sizeof digests.md5);
+    sums.sha1 = Hex(digests.sha1, sizeof digests.sha1);
+  }
+}
+
+void Checksums::End(std::string& sha256_hex, uint32_t& crc32) {
+  Sums sums;
+  End(sums);
+  sha256_hex = std::move(sums.sha256);
+  crc32 = sums.crc32;
 }
 
 }  // namespace zeb

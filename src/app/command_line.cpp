@@ -81,18 +81,29 @@ void AddLayoutOptions(RenderedLayout& layout, std::map<std::string, OptionSetter
     layout.offset = value;
     return !value.empty();
   };
+  with_value["correction"] = [&layout](const std::string& value) {
+    layout.correction = value;
+    return !value.empty();
+  };
   flags["outline"] = &layout.outline;
 }
 
 std::string LayoutHelpText() {
-  return R"(  --sheet=NAME|FILE   pdf: and png: targets: the labels on sheets of labels
-                      (avery-5196, avery-6490, avery-l7664) or plain letter
-                      or a4 paper with cut marks, or a sheet file of your
-                      own (see zeb-render(1)); a label too large for the
-                      sheet's labels is drawn smaller (default: one page a
-                      label)
+  return R"(  --sheet=NAME|FILE   pdf: and png: targets: the labels on a sheet or roll
+                      of labels by maker and part (herma-8803, avery-5196,
+                      dymo-30258; zeb sheets WORDS finds them) or plain
+                      letter or a4 paper with cut marks, or a sheet file of
+                      your own (see zeb-render(1)); a label too large for
+                      the sheet's labels is drawn smaller (default: one
+                      page a label)
   --start-at=N        begin on label N of the first sheet
   --offset=X,Y        move everything by X across, Y down (--offset=1mm,-0.5mm)
+  --correction=DX,DY,SX,SY|NAME
+                      the printer's correction, applied to each page after
+                      the sheet and --offset: scaled by SX across and SY
+                      down from the paper's top left corner, then moved by
+                      DX across and DY down (1mm,-0.5mm,100.4%,99.7%);
+                      NAME: the one zeb calibrate NAME keeps; none: none
   --outline           a thin grey outline round each label
 )";
 }
@@ -151,13 +162,16 @@ content kind (0-9), for instance: zeb /q7bz2
 
 zeb batch [OPTION...] DISK... labels many diskettes with no screen and no
 keys (see zeb batch --help); zeb catalog [OPTION...] DISK... writes their
-catalogue without printing (see zeb catalog --help).
+catalogue without printing (see zeb catalog --help); zeb sheets [WORDS...]
+lists the sheets and rolls --sheet can name (see zeb sheets --help); zeb
+calibrate -o FILE NAME works out the correction of a printer that prints
+off its mark (see zeb calibrate --help).
 
 When the program ends it says on standard error how many labels went to
 the printer target, and why any did not.
 
 Exit status: 0 normal end, 1 logo file missing or altered, 2 usage error,
-3 a headless key script ran out.
+3 a key script ran out (standard error says where).
 )";
 }
 

@@ -13,6 +13,10 @@
 
 namespace zeb {
 
+/// The exit status of a usage error (a bad option or value), of zeb and of
+/// its batch and catalogue commands.
+inline constexpr int kUsageError = 2;
+
 struct CommandLine {
   /// Each --drive-a in order (more than one diskette: the disk changer's
   /// pile); none: /dev/fd0 when it exists.
@@ -56,8 +60,8 @@ bool ParseOptions(int argc, const char* const* argv, const std::map<std::string,
                   const std::map<std::string, bool*>& flags, const std::string& help,
                   std::vector<std::string>& operands, std::string& error);
 
-/// Adds --sheet, --start-at, --offset and --outline, the layout of the
-/// pdf: and png: targets, to a command's options.
+/// Adds --sheet, --start-at, --offset, --correction and --outline, the
+/// layout of the pdf: and png: targets, to a command's options.
 void AddLayoutOptions(RenderedLayout& layout, std::map<std::string, OptionSetter>& with_value,
                       std::map<std::string, bool*>& flags);
 /// Their lines of --help.

@@ -1,7 +1,12 @@
 #include "app/messages.h"
 
-#include <cstdio>
+#include <sys/stat.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "control/logo_file.h"
 #include "platform/text/cp437.h"
 
 namespace zeb {
@@ -15,6 +20,19 @@ void AppendEscaped(std::string& out, unsigned char byte) {
 }
 
 }  // namespace
+
+std::string LogoFileAccount(const std::string& path) {
+  if (path.empty()) return "no MYLOGO.TXT here and no installed copy (--logo=PATH names one)";
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) return "the logo file " + path + ": " + std::strerror(errno);
+  if (!S_ISREG(info.st_mode)) return "the logo file " + path + " is not a file";
+  if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
+    std::fclose(file);
+  } else {
+    return "the logo file " + path + ": " + std::strerror(errno);
+  }
+  return "the logo file " + path + ": its 21st item is not the check line \"" + std::string(LogoCheckLine) + "\"";
+}
 
 std::string Escaped(std::string_view text) {
   std::string out;

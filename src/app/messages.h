@@ -30,6 +30,11 @@ std::vector<std::string> PrinterReport(const PrinterPort& printer);
 /// said: ..."), escaped. Call after the printer's Finish.
 std::vector<std::string> PrinterRemarks(const PrinterPort& printer);
 
+/// Which logo file was looked at and what was wrong with it, for the line
+/// that follows the message of a missing or altered logo file: path is the
+/// file given with --logo or the one found, empty when none was found.
+std::string LogoFileAccount(const std::string& path);
+
 /// "1 label", "3 labels".
 std::string Labels(int count);
 

@@ -111,6 +111,7 @@ EndOfRun EndOfRunStage(ProgramState& s) {
 }
 
 void QuitSequence(ProgramState& s) {
+  s.Screen = "the closing sequence";
   Console& con = s.pf.console;
   EnableKey(s, 1, false);
   // F10 pressed at "PRESS any key to go to DOS" is that key: it must not

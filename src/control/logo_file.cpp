@@ -25,7 +25,7 @@ constexpr double kMessagePause_s = 3;
   Pause(s, kMessagePause_s);
   const size_t first = message.find_first_not_of(' ');
   const size_t last = message.find_last_not_of(' ');
-  EndProgram(s, 1, std::string(message.substr(first, last - first + 1)));
+  EndProgram(s, kLogoFileFault, std::string(message.substr(first, last - first + 1)));
 }
 
 }  // namespace

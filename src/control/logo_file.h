@@ -15,6 +15,10 @@ inline constexpr std::string_view kLogoFileName = "MYLOGO.TXT";
 inline constexpr std::string_view kLogoMissingMessage = " File MYLOGO.TXT is missing or has been changed ";
 inline constexpr std::string_view kLogoAlteredMessage = " File MYLOGO.TXT has been altered CANNOT proceed ";
 
+/// The exit status of a run ended by a missing or altered logo file, in
+/// the interactive program and in batch mode alike.
+inline constexpr int kLogoFileFault = 1;
+
 /// The items the logo file is read as: 1-18 logo lines, 21 the check line.
 inline constexpr int kLogoItems = 22;
 inline constexpr int kLogoCheckItem = 21;

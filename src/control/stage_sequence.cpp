@@ -141,7 +141,23 @@ Stage KindMenuStage(ProgramState& s) {
   return Stage::kTitleAndCode;
 }
 
+const char* StageName(Stage stage) {
+  switch (stage) {
+    case Stage::kStockMenu: return "the label stock menu";
+    case Stage::kDriveMenu: return "the drive menu";
+    case Stage::kKindMenu: return "the content menu";
+    case Stage::kTitleAndCode: return "the title and library code";
+    case Stage::kNotes: return "the notes";
+    case Stage::kCount: return "the label count";
+    case Stage::kPrinterReady: return "the printer-ready screen";
+    case Stage::kPrinting: return "the print run";
+    case Stage::kEndOfRun: return "the end-of-run question";
+  }
+  return "";
+}
+
 Stage RunStage(ProgramState& s, Stage stage) {
+  s.Screen = StageName(stage);
   switch (stage) {
     case Stage::kStockMenu:
       StockMenu(s);
@@ -188,6 +204,8 @@ Stage RunStage(ProgramState& s, Stage stage) {
       return Stage::kPrinting;
     case Stage::kPrinting: {
       const bool finished = PrintRun(s);
+      // The labels come out while the person answers the end-of-run questions.
+      s.pf.printer.EndOfPrintRun();
       if (s.LabelsPrinted > 0) s.pf.dos.DiskLabelled(s.DriveLetter == "B" ? 2 : 1);
       return finished ? Stage::kEndOfRun : Stage::kDriveMenu;
     }
@@ -227,7 +245,8 @@ ProgramEnd RunProgram(Platform& platform) {
       if (start_dir_known) dos.ChangeDirectory("\\" + start_dir);
       continue;
     } catch (const ProgramEnd& end) {
-      return end;
+      return end.status == kKeyScriptRanOut ? ProgramEnd{end.status, end.message + ", at " + state->Screen}
+                                            : end;
     }
   }
 }

@@ -22,7 +22,8 @@ enum class Stage {
 /// restart or of the program's end.
 void RunStages(ProgramState& s);
 
-/// Runs the program until it ends, starting over after each restart.
+/// Runs the program until it ends, starting over after each restart. A key
+/// script that runs out ends it with a message that says where.
 ProgramEnd RunProgram(Platform& platform);
 
 // The steps of the stage sequence itself.
@@ -33,6 +34,9 @@ Stage DriveMenuStage(ProgramState& s);    ///< stage 9 and its dispatch, stage 1
 void DiskScanStage(ProgramState& s);      ///< stage 10
 Stage KindMenuStage(ProgramState& s);     ///< stage 11 and its dispatch, stage 12
 void PrepareLayoutAndTitle(ProgramState& s);  ///< stage 12
+
+/// The stage in words, as a message names it ("the drive menu").
+const char* StageName(Stage stage);
 
 /// One step of the cycle: runs the stage and says which comes next.
 Stage RunStage(ProgramState& s, Stage stage);

@@ -40,7 +40,12 @@ struct EntryDetails {
   uint16_t date = 0;  ///< bits 15-9 year - 1980, 8-5 month, 4-0 day
   uint16_t time = 0;  ///< bits 15-11 hours, 10-5 minutes, 4-0 seconds / 2
   std::string long_name;
+  /// The case of an 8.3 name without a long name, as the entry's byte 12
+  /// keeps it: kLowerCaseBase, kLowerCaseExtension.
+  uint8_t case_bits = 0;
 };
+inline constexpr uint8_t kLowerCaseBase = 0x08;
+inline constexpr uint8_t kLowerCaseExtension = 0x10;
 
 /// The volume as its boot sector describes it, for the catalogue.
 struct VolumeDetails {
@@ -109,6 +114,20 @@ class Drive {
   /// What the boot sector says of the volume. False when the drive has none
   /// to tell of (by default, and when the disk cannot be read).
   virtual bool ReadVolumeDetails(VolumeDetails& /*details*/) { return false; }
+  /// The catalogue's fixity of the disk itself: every sector the medium
+  /// holds, in order, a piece at a time, whatever form the image came in.
+  /// False when there are no sectors (a folder) or one cannot be read.
+  virtual bool ReadSectorPieces(const std::function<void(std::string_view)>& /*take*/) { return false; }
+  /// The image as its archive holds it (the member's bytes once
+  /// decompressed), a piece at a time. False for a disk that is no member
+  /// of an archive.
+  virtual bool ReadMemberPieces(const std::function<void(std::string_view)>& /*take*/) { return false; }
+  /// The bytes of a subdirectory as stored (its whole clusters), a piece at
+  /// a time. False when it keeps none (a folder drive's) or they cannot be read.
+  virtual bool ReadDirectoryPieces(const std::string& /*path*/,
+                                   const std::function<void(std::string_view)>& /*take*/) {
+    return false;
+  }
 
   /// A disk scan begins: what was kept of the disk is read anew, and from
   /// now until the next scan each directory is read once and kept as it was

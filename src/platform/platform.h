@@ -24,6 +24,8 @@ struct Platform {
 /// The two ways out of the program that never return, and the end of the
 /// program itself. They unwind to the top of the program, which acts on them.
 struct RestartRequest {};
+/// The exit status of a scripted run whose key script ran out.
+inline constexpr int kKeyScriptRanOut = 3;
 struct ProgramEnd {
   int status = 0;
   /// The message the program ended with, repeated on standard error.

@@ -37,6 +37,11 @@ class PrinterPort {
   virtual uint8_t Send(uint8_t byte) = 0;
   /// The program ends: finish whatever the target still holds.
   virtual void Finish() {}
+  /// A print run has ended, its last label made or stopped by Esc: a
+  /// target that prints in jobs hands the run's job over now. The
+  /// interactive program calls it after every run; a batch, whose whole
+  /// run is one job, never does.
+  virtual void EndOfPrintRun() {}
   /// True when a byte may have to wait for the target (a device, a
   /// command): the program shows its screen before it writes.
   virtual bool MayWait() const { return false; }

@@ -72,6 +72,7 @@ int PickColour(ProgramState& s, int question_row, std::string& name) {
 }
 
 void SpecialSetupsDialogue(ProgramState& s) {
+  const ShownScreen shown(s, "the special setups");
   Console& con = s.pf.console;
   QuestionColour(s);
   WipeIn(s);

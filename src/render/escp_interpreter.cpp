@@ -214,7 +214,8 @@ void EscpInterpreter::Control(uint8_t byte) {
       x_ = set_.left_margin;
       break;
     default:  // NUL, BEL, DC1, DC3, DEL and the rest: nothing to print
-      if (byte <= 0x06 || byte == 0x10 || (byte >= 0x15 && byte <= 0x17) || byte == 0x19 || byte == 0x1A ||
+      // NUL is padding that every printer skips, not a stray code.
+      if ((byte >= 0x01 && byte <= 0x06) || byte == 0x10 || (byte >= 0x15 && byte <= 0x17) || byte == 0x19 || byte == 0x1A ||
           (byte >= 0x1C && byte <= 0x1F))
         ++stray_controls_;
       break;

@@ -94,7 +94,8 @@ class EscpInterpreter {
     on_sequence_ = std::move(observer);
   }
   /// Bytes fed so far, and those of them that are control codes no printer
-  /// acts on (NUL, SOH ... outside commands and their data): a stream with
+  /// acts on (SOH, STX ... outside commands and their data; NUL, the
+  /// padding printers skip, is not one): a stream with
   /// many is plainly not meant for a printer.
   uint64_t BytesFed() const { return bytes_fed_; }
   uint64_t StrayControls() const { return stray_controls_; }

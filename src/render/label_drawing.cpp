@@ -268,13 +268,31 @@ void DrawGlyphs(cairo_t* cr, const std::vector<PrintedGlyph>& printed, StyleFont
 // One label where the layout put it, scaled, cut to its own edges.
 void DrawPage(cairo_t* cr, const PrintedPage& page, const LabelPlacement& at, StyleFonts& fonts) {
   cairo_save(cr);
-  cairo_translate(cr, at.left, at.top);
-  cairo_scale(cr, at.scale, at.scale);
+  const auto m = at.Matrix();
+  cairo_matrix_t matrix;
+  cairo_matrix_init(&matrix, m[0], m[1], m[2], m[3], m[4], m[5]);
+  cairo_transform(cr, &matrix);
   cairo_rectangle(cr, 0, 0, kLabelWidth, page.length);
   cairo_clip(cr);
   cairo_translate(cr, kColumnZero, 0);
   DrawGlyphs(cr, page.glyphs, fonts);
   cairo_restore(cr);
+}
+
+// A rectangle's outline with corners rounded to radius r (none: square), as a path.
+void Outline(cairo_t* cr, const Box& b, double inset) {
+  const double x = b.left + inset, y = b.top + inset, w = b.width - 2 * inset, h = b.height - 2 * inset;
+  const double r = std::clamp(b.radius - inset, 0.0, std::min(w, h) / 2);
+  if (r == 0) {
+    cairo_rectangle(cr, x, y, w, h);
+    return;
+  }
+  cairo_new_sub_path(cr);
+  cairo_arc(cr, x + w - r, y + r, r, -M_PI / 2, 0);
+  cairo_arc(cr, x + w - r, y + h - r, r, 0, M_PI / 2);
+  cairo_arc(cr, x + r, y + h - r, r, M_PI / 2, M_PI);
+  cairo_arc(cr, x + r, y + r, r, M_PI, 3 * M_PI / 2);
+  cairo_close_path(cr);
 }
 
 // The outlines, marks and captions of a layout's page.
@@ -283,8 +301,7 @@ void DrawSheetExtras(cairo_t* cr, const SheetPage& sheet, StyleFonts& fonts) {
   cairo_save(cr);
   cairo_set_source_rgb(cr, 0.65, 0.65, 0.65);
   cairo_set_line_width(cr, line);
-  for (const Box& b : sheet.outlines)
-    cairo_rectangle(cr, b.left + line / 2, b.top + line / 2, b.width - line, b.height - line);
+  for (const Box& b : sheet.outlines) Outline(cr, b, line / 2);
   cairo_stroke(cr);
   cairo_set_source_rgb(cr, 0, 0, 0);
   cairo_set_line_width(cr, 9);  // 0.3 point
@@ -392,6 +409,8 @@ bool DrawSheetPng(const SheetPage& sheet, const std::vector<PrintedPage>& labels
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_paint(cr);
     cairo_scale(cr, static_cast<double>(dpi) / kUnitsPerInch, static_cast<double>(dpi) / kUnitsPerInch);
+    cairo_translate(cr, sheet.correction.dx, sheet.correction.dy);
+    cairo_scale(cr, sheet.correction.sx, sheet.correction.sy);
     for (const LabelPlacement& at : sheet.labels) DrawPage(cr, labels[at.label], at, fonts);
     DrawSheetExtras(cr, sheet, fonts);
     cairo_destroy(cr);
@@ -408,6 +427,7 @@ bool DrawPng(const PrintedPage& page, const DrawOptions& options, std::string& p
   alone.offset_x = options.sheet.offset_x;
   alone.offset_y = options.sheet.offset_y;
   alone.outline = options.sheet.outline;
+  alone.correction = options.sheet.correction;
   SheetPlacer placer(alone);
   placer.Place(page.length);
   return DrawSheetPng(placer.Pages().front(), {page}, options.png_dpi, png);

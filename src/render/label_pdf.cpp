@@ -61,6 +61,36 @@ void Circle(std::string& out, double cx, double cy, double r) {
   out += "c\n";
 }
 
+// A rectangle's outline with corners rounded to radius r (none: square), as a path.
+void Outline(std::string& out, double x, double y, double w, double h, double r) {
+  r = std::clamp(r, 0.0, std::min(w, h) / 2);
+  if (r == 0) {
+    Nums(out, {x, y, w, h});
+    out += "re\n";
+    return;
+  }
+  const double k = (1 - 0.5523) * r;  // where a quarter circle's Bezier handles end
+  const double right = x + w, bottom = y + h;
+  Nums(out, {x + r, y});
+  out += "m ";
+  Nums(out, {right - r, y});
+  out += "l ";
+  Nums(out, {right - k, y, right, y + k, right, y + r});
+  out += "c ";
+  Nums(out, {right, bottom - r});
+  out += "l ";
+  Nums(out, {right, bottom - k, right - k, bottom, right - r, bottom});
+  out += "c ";
+  Nums(out, {x + r, bottom});
+  out += "l ";
+  Nums(out, {x + k, bottom, x, bottom - k, x, bottom - r});
+  out += "c ";
+  Nums(out, {x, y + r});
+  out += "l ";
+  Nums(out, {x, y + k, x + k, y, x + r, y});
+  out += "c h\n";
+}
+
 void AppendUtf16Hex(std::string& out, const std::string& utf8) {
   static const char kHex[] = "0123456789ABCDEF";
   uint32_t code = 0x20;
@@ -75,15 +105,16 @@ void AppendUtf16Hex(std::string& out, const std::string& utf8) {
 
 LabelPdf::LabelPdf()
     : catalog_(file_.NewObject()),
-      pages_(file_.NewObject()),
       info_(file_.NewObject()),
       resources_(file_.NewObject()),
       encoding_(file_.NewObject()),
       to_unicode_(file_.NewObject()) {
   file_.SetRoot(catalog_);
   file_.SetInfo(info_);
-  file_.Set(catalog_, "<< /Type /Catalog /Pages " + std::to_string(pages_) + " 0 R >>");
+  WriteTree();
   file_.Set(info_, "<< /Title (Diskette labels) /Creator (zeb) /Producer (zeb) >>");
+  // No font until the first character: pages of outlines alone have none.
+  file_.Set(resources_, "<< /ProcSet [/PDF /Text] /Font << >> >>");
   std::string differences = "<< /Type /Encoding /Differences [0";
   for (int c = 0; c < 256; ++c) differences += " /g" + std::to_string(c);
   file_.Set(encoding_, differences + "] >>");
@@ -203,6 +234,7 @@ void LabelPdf::Paint(const std::vector<SheetPage>& pages, const std::vector<Prin
     if (p == drawn_.size()) {
       drawn_.push_back({});
       drawn_.back().object = file_.NewObject();
+      drawn_.back().parent = TreeNode(0, p / kFanOut);
       new_pages = true;
     }
     Page& page = drawn_[p];
@@ -213,11 +245,17 @@ void LabelPdf::Paint(const std::vector<SheetPage>& pages, const std::vector<Prin
     std::string ops = "q ";
     Nums(ops, {kPointsPerUnit, 0, 0, -kPointsPerUnit, 0, sheet.height * kPointsPerUnit}, 8);
     ops += "cm\n";
+    if (!sheet.correction.IsNone()) {
+      const PrinterCorrection& c = sheet.correction;
+      Nums(ops, {c.sx, 0, 0, c.sy, c.dx, c.dy}, 6);
+      ops += "cm\n";
+    }
     for (; page.labels < sheet.labels.size(); ++page.labels) {
       const LabelPlacement& at = sheet.labels[page.labels];
       const PrintedPage& label = labels[at.label];
       ops += "q ";
-      Nums(ops, {at.scale, 0, 0, at.scale, at.left, at.top}, 5);
+      const auto m = at.Matrix();
+      Nums(ops, {m[0], m[1], m[2], m[3], m[4], m[5]}, 5);
       ops += "cm 0 0 ";
       Nums(ops, {static_cast<double>(kLabelWidth), static_cast<double>(label.length)});
       ops += "re W n\n";
@@ -229,8 +267,8 @@ void LabelPdf::Paint(const std::vector<SheetPage>& pages, const std::vector<Prin
       ops += "0.65 G 7.5 w\n";
       for (; page.outlines < sheet.outlines.size(); ++page.outlines) {
         const Box& b = sheet.outlines[page.outlines];
-        Nums(ops, {b.left + line / 2, b.top + line / 2, b.width - line, b.height - line});
-        ops += "re S\n";
+        Outline(ops, b.left + line / 2, b.top + line / 2, b.width - line, b.height - line, b.radius - line / 2);
+        ops += "S\n";
       }
     }
     if (page.marks < sheet.marks.size()) {
@@ -252,7 +290,7 @@ void LabelPdf::Paint(const std::vector<SheetPage>& pages, const std::vector<Prin
     const int content = file_.NewObject();
     file_.SetStream(content, ops);
     page.contents.push_back(content);
-    std::string dict = "<< /Type /Page /Parent " + std::to_string(pages_) + " 0 R /MediaBox [0 0 ";
+    std::string dict = "<< /Type /Page /Parent " + std::to_string(page.parent) + " 0 R /MediaBox [0 0 ";
     Nums(dict, {sheet.width * kPointsPerUnit, sheet.height * kPointsPerUnit}, 3);
     dict += "] /Resources " + std::to_string(resources_) + " 0 R /Contents [";
     for (const int c : page.contents) dict += std::to_string(c) + " 0 R ";
@@ -266,10 +304,42 @@ void LabelPdf::Paint(const std::vector<SheetPage>& pages, const std::vector<Prin
       if (font.glyphs[c]) procs += " /g" + std::to_string(c) + " " + std::to_string(font.glyphs[c]) + " 0 R";
     file_.Set(font.char_procs, procs + " >>");
   }
-  if (new_pages) {
-    std::string kids = "<< /Type /Pages /Kids [";
-    for (const Page& page : drawn_) kids += std::to_string(page.object) + " 0 R ";
-    file_.Set(pages_, kids + "] /Count " + std::to_string(drawn_.size()) + " >>");
+  if (new_pages) WriteTree();
+}
+
+int LabelPdf::TreeNode(size_t level, size_t index) {
+  auto [node, made] = tree_nodes_.try_emplace({level, index}, 0);
+  if (made) node->second = file_.NewObject();
+  return node->second;
+}
+
+// The nodes whose kids, count or parent changed: those on the way from the
+// last page to the root, and the first node of each level, which gains a
+// parent when the tree grows a level. Each is set again only when its body
+// changed.
+void LabelPdf::WriteTree() {
+  const size_t pages = drawn_.size();
+  size_t levels = 1;
+  for (size_t span = kFanOut; span < pages; span *= kFanOut) ++levels;
+  size_t span = 1;  // pages under one kid of a node of this level
+  for (size_t level = 0; level < levels; ++level, span *= kFanOut) {
+    const size_t last = pages == 0 ? 0 : (pages - 1) / (span * kFanOut);
+    for (const size_t index : {size_t{0}, last}) {
+      std::string body = "<< /Type /Pages /Kids [";
+      const size_t first_page = index * span * kFanOut;
+      for (size_t kid = 0; kid < kFanOut && first_page + kid * span < pages; ++kid)
+        body += std::to_string(level == 0 ? drawn_[first_page + kid].object : TreeNode(level - 1, index * kFanOut + kid)) +
+                " 0 R ";
+      body += "] /Count " + std::to_string(std::min(pages - first_page, span * kFanOut));
+      if (level + 1 < levels) body += " /Parent " + std::to_string(TreeNode(level + 1, index / kFanOut)) + " 0 R";
+      const int node = TreeNode(level, index);
+      std::string& written = tree_written_[node];
+      if (written != body) file_.Set(node, (written = body) + " >>");
+    }
+  }
+  if (const int root = TreeNode(levels - 1, 0); root != root_) {
+    root_ = root;
+    file_.Set(catalog_, "<< /Type /Catalog /Pages " + std::to_string(root_) + " 0 R >>");
   }
 }
 

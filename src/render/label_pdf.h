@@ -41,6 +41,7 @@ class LabelPdf {
   };
   struct Page {
     int object = 0;
+    int parent = 0;  // the leaf of the page tree that holds it
     std::vector<int> contents;
     size_t labels = 0, outlines = 0, marks = 0, captions = 0;  // drawn so far
   };
@@ -50,8 +51,18 @@ class LabelPdf {
   // The characters as text runs, at their positions plus (dx, dy).
   void Glyphs(std::string& out, std::span<const PrintedGlyph> glyphs, double dx);
 
+  // The page tree: kFanOut pages to a leaf, kFanOut nodes to a node above,
+  // so that a new page rewrites only the nodes on its way to the root.
+  static constexpr size_t kFanOut = 16;
+  // Node `index` of tree level `level` (0: the leaves), made on first use.
+  int TreeNode(size_t level, size_t index);
+  void WriteTree();
+
   PdfFile file_;
-  int catalog_, pages_, info_, resources_, encoding_, to_unicode_;
+  int catalog_, info_, resources_, encoding_, to_unicode_;
+  int root_ = 0;
+  std::map<std::pair<size_t, size_t>, int> tree_nodes_;
+  std::map<int, std::string> tree_written_;  // node object -> its body as last set
   std::map<Style, Font> fonts_;
   std::vector<Page> drawn_;
 };

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "render/escp_interpreter.h"
+#include "render/template_database.h"
 
 namespace zeb::render {
 
@@ -18,11 +19,6 @@ std::string Trim(const std::string& text) {
   const size_t first = text.find_first_not_of(" \t\r");
   if (first == std::string::npos) return "";
   return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
-}
-
-std::string Lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
 }
 
 // "A x B" or "A, B": two parts around the separator.
@@ -47,36 +43,48 @@ bool ParseCount(const std::string& text, int& count) {
 constexpr double kLetterWidth = 8.5 * kUnitsPerInch, kLetterHeight = 11.0 * kUnitsPerInch;
 constexpr double kA4Width = 210 / 25.4 * kUnitsPerInch, kA4Height = 297 / 25.4 * kUnitsPerInch;
 
+// The one block of labels a sheet file describes.
+LabelLayout& OnlyLayout(LabelSheet& sheet) {
+  if (sheet.layouts.empty()) sheet.layouts.emplace_back();
+  return sheet.layouts.front();
+}
+
 bool SetFact(LabelSheet& sheet, const std::string& key, const std::string& value) {
   if (key == "paper") {
     sheet.paper_name = value;
-    if (Lower(value) == "letter") {
+    if (LowerCase(value) == "letter") {
       sheet.paper_width = kLetterWidth;
       sheet.paper_height = kLetterHeight;
       return true;
     }
-    if (Lower(value) == "a4") {
+    if (LowerCase(value) == "a4") {
       sheet.paper_width = kA4Width;
       sheet.paper_height = kA4Height;
       return true;
     }
-    return ParseLengthPair(Lower(value), 'x', sheet.paper_width, sheet.paper_height);
+    return ParseLengthPair(LowerCase(value), 'x', sheet.paper_width, sheet.paper_height);
   }
   if (key == "labels") {
-    if (Lower(value) == "fit") return sheet.fit = true;
+    if (LowerCase(value) == "fit") return sheet.fit = true;
     std::string across, down;
-    return SplitPair(Lower(value), 'x', across, down) && ParseCount(across, sheet.across) &&
-           ParseCount(down, sheet.down);
+    return SplitPair(LowerCase(value), 'x', across, down) && ParseCount(across, OnlyLayout(sheet).across) &&
+           ParseCount(down, OnlyLayout(sheet).down);
   }
   if (key == "size") {
     sheet.size_text = value;
-    return ParseLengthPair(Lower(value), 'x', sheet.label_width, sheet.label_height);
+    return ParseLengthPair(LowerCase(value), 'x', sheet.label_width, sheet.label_height);
   }
-  if (key == "first") return ParseLengthPair(Lower(value), ',', sheet.first_left, sheet.first_top);
-  if (key == "pitch") return ParseLengthPair(Lower(value), ',', sheet.pitch_across, sheet.pitch_down);
-  if (key == "round") return ParseLength(Lower(value), sheet.corner_radius) && sheet.corner_radius >= 0;
-  if (key == "margin") return ParseLength(Lower(value), sheet.margin);
-  if (key == "gap") return ParseLength(Lower(value), sheet.gap);
+  if (key == "first") {
+    LabelLayout& layout = OnlyLayout(sheet);
+    return ParseLengthPair(LowerCase(value), ',', layout.first_left, layout.first_top);
+  }
+  if (key == "pitch") {
+    LabelLayout& layout = OnlyLayout(sheet);
+    return ParseLengthPair(LowerCase(value), ',', layout.pitch_across, layout.pitch_down);
+  }
+  if (key == "round") return ParseLength(LowerCase(value), sheet.corner_radius) && sheet.corner_radius >= 0;
+  if (key == "margin") return ParseLength(LowerCase(value), sheet.margin);
+  if (key == "gap") return ParseLength(LowerCase(value), sheet.gap);
   if (key == "also") {
     std::stringstream names(value);
     for (std::string name; std::getline(names, name, ',');)
@@ -86,52 +94,41 @@ bool SetFact(LabelSheet& sheet, const std::string& key, const std::string& value
   return false;
 }
 
-// What is wrong with a sheet whose facts are all read, or nothing.
-std::string Problem(const LabelSheet& s) {
+}  // namespace
+
+std::string SheetProblem(const LabelSheet& s, double slack) {
   if (s.paper_width <= 0 || s.paper_height <= 0) return "no paper size";
   if (s.fit) {
     if (s.margin < 0 || s.gap < 0 || 2 * s.margin >= std::min(s.paper_width, s.paper_height))
       return "a margin or gap that leaves no room";
     return "";
   }
-  if (s.across == 0) return "no \"labels = ACROSS x DOWN\"";
+  if (s.layouts.empty() || s.layouts.front().across == 0) return "no \"labels = ACROSS x DOWN\"";
   if (s.label_width <= 0 || s.label_height <= 0) return "no label size";
   if (2 * s.corner_radius > std::min(s.label_width, s.label_height)) return "corners rounder than the label";
-  if ((s.across > 1 && s.pitch_across <= 0) || (s.down > 1 && s.pitch_down <= 0)) return "no pitch";
-  const double slack = kUnitsPerInch / 100.0;  // what the templates round
-  if ((s.across > 1 && s.pitch_across + slack < s.label_width) ||
-      (s.down > 1 && s.pitch_down + slack < s.label_height))
-    return "labels that overlap (the pitch is less than the label)";
-  if (s.first_left < 0 || s.first_top < 0 ||
-      s.first_left + (s.across - 1) * s.pitch_across + s.label_width > s.paper_width + slack ||
-      s.first_top + (s.down - 1) * s.pitch_down + s.label_height > s.paper_height + slack)
-    return "labels beyond the paper's edge";
+  for (const LabelLayout& l : s.layouts) {
+    if (l.across < 1 || l.down < 1) return "a block without labels";
+    if ((l.across > 1 && l.pitch_across <= 0) || (l.down > 1 && l.pitch_down <= 0)) return "no pitch";
+    if ((l.across > 1 && l.pitch_across + slack < s.label_width) ||
+        (l.down > 1 && l.pitch_down + slack < s.label_height))
+      return "labels that overlap (the pitch is less than the label)";
+    if (l.first_left + slack < 0 || l.first_top + slack < 0 ||
+        l.first_left + (l.across - 1) * l.pitch_across + s.label_width > s.paper_width + slack ||
+        l.first_top + (l.down - 1) * l.pitch_down + s.label_height > s.paper_height + slack)
+      return "labels beyond the paper's edge";
+  }
   return "";
 }
 
-}  // namespace
+std::string LowerCase(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
 
-bool ParseLength(const std::string& text, double& length) {
-  static const struct {
-    const char* unit;
-    double per_unit;
-  } kUnits[] = {{"in", kUnitsPerInch},
-                {"mm", kUnitsPerInch / 25.4},
-                {"cm", kUnitsPerInch / 2.54},
-                {"pt", kUnitsPerInch / 72.0}};
-  const std::string t = Trim(text);
-  if (t == "0") return length = 0, true;
-  for (const auto& u : kUnits) {
-    const size_t n = std::char_traits<char>::length(u.unit);
-    if (t.size() <= n || t.compare(t.size() - n, n, u.unit) != 0) continue;
-    const std::string number = Trim(t.substr(0, t.size() - n));
-    double value = 0;
-    const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
-    if (ec != std::errc() || end != number.data() + number.size() || number.empty()) return false;
-    length = value * u.per_unit;
-    return true;
-  }
-  return false;
+int LabelSheet::LabelsPerSheet() const {
+  int count = 0;
+  for (const LabelLayout& layout : layouts) count += layout.across * layout.down;
+  return count;
 }
 
 bool ParseSheetTable(const std::string& text, std::vector<LabelSheet>& sheets, std::string& error) {
@@ -140,7 +137,7 @@ bool ParseSheetTable(const std::string& text, std::vector<LabelSheet>& sheets, s
   int number = 0;
   const auto finish = [&]() {
     if (sheets.empty()) return true;
-    const std::string problem = Problem(sheets.back());
+    const std::string problem = SheetProblem(sheets.back());
     if (problem.empty()) return true;
     error =
         "sheet [" + sheets.back().name + "] ending before line " + std::to_string(number) + ": " + problem;
@@ -160,7 +157,7 @@ bool ParseSheetTable(const std::string& text, std::vector<LabelSheet>& sheets, s
     }
     const size_t equals = line.find('=');
     if (sheets.empty() || equals == std::string::npos ||
-        !SetFact(sheets.back(), Lower(Trim(line.substr(0, equals))), Trim(line.substr(equals + 1)))) {
+        !SetFact(sheets.back(), LowerCase(Trim(line.substr(0, equals))), Trim(line.substr(equals + 1)))) {
       error = "line " + std::to_string(number) + ": cannot read \"" + line + "\"";
       return false;
     }
@@ -188,16 +185,58 @@ std::string KnownSheetNames() {
   return names;
 }
 
-std::optional<LabelSheet> FindSheet(const std::string& name_or_file, std::string& error) {
-  const std::string wanted = Lower(name_or_file);
-  for (const LabelSheet& sheet : KnownSheets()) {
-    if (Lower(sheet.name) == wanted) return sheet;
-    for (const std::string& also : sheet.also)
-      if (Lower(also) == wanted) return sheet;
+namespace {
+
+// The sheet of that name or other name, called by the name given, so that
+// messages speak of the sheet the user named.
+std::optional<LabelSheet> Named(const std::vector<LabelSheet>& sheets, const std::string& plain,
+                                bool plain_paper) {
+  for (const LabelSheet& sheet : sheets) {
+    if (sheet.fit != plain_paper) continue;
+    if (PlainName(sheet.name) == plain) return sheet;
+    for (const std::string& also : sheet.also) {
+      if (PlainName(also) != plain) continue;
+      LabelSheet named = sheet;
+      std::swap(*std::find(named.also.begin(), named.also.end(), also), named.name);
+      return named;
+    }
   }
+  return std::nullopt;
+}
+
+// Why a name is no sheet: what is known, and what is missing.
+std::string NoSheet(const std::string& name, const SheetDatabase& database) {
+  std::string error = "no sheet '" + name + "' (";
+  if (!database.missing.empty())
+    error += "the label template database is missing: " + database.missing +
+             " (Debian package glabels-data, or ZEB_TEMPLATES=FOLDER); built in: ";
+  else
+    error += "'zeb sheets WORDS' finds the " + std::to_string(database.sheets.size()) +
+             " sheets of " + database.folder + "; built in: ";
+  return error + KnownSheetNames() + "; or a sheet file)";
+}
+
+}  // namespace
+
+std::optional<LabelSheet> FindSheet(const std::string& name_or_file, std::string& error) {
+  const std::string wanted = PlainName(name_or_file);
+  if (auto paper = Named(KnownSheets(), wanted, true)) return paper;
+  const SheetDatabase& database = TemplateDatabase();
+  if (auto sheet = Named(database.sheets, wanted, false)) return sheet;
+  for (const RefusedTemplate& refused : database.refused) {
+    if (refused.name != wanted) continue;
+    error = refused.name + " has " + refused.shape + " labels: only rectangular labels can be drawn";
+    return std::nullopt;
+  }
+  for (const TemplateFault& fault : database.faults) {
+    if (fault.name != wanted) continue;
+    error = fault.name + " cannot be used (" + fault.why + ")";
+    return std::nullopt;
+  }
+  if (auto sheet = Named(KnownSheets(), wanted, false)) return sheet;
   std::ifstream in(name_or_file, std::ios::binary);
   if (!in) {
-    error = "no sheet '" + name_or_file + "' (known: " + KnownSheetNames() + "; or a sheet file)";
+    error = NoSheet(name_or_file, database);
     return std::nullopt;
   }
   std::stringstream text;

@@ -62,7 +62,17 @@ std::string PdfFile::TakeUpdate() {
   out += "trailer\n<< /Size " + std::to_string(next_) + " /Root " + std::to_string(root_) + " 0 R";
   if (info_ != 0) out += " /Info " + std::to_string(info_) + " 0 R";
   if (xref_ >= 0) out += " /Prev " + std::to_string(xref_);
-  out += " >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+  out += " >>\n";
+  // The end mark within one block of the file: blanks before it where it
+  // would cross a boundary. Its offset has a fixed width, so that a mark
+  // naming the previous section can stand in its place until the update is
+  // whole.
+  constexpr uint64_t kBlock = 4096;
+  const uint64_t mark = size_ + out.size();
+  if (mark / kBlock != (mark + kEndMarkSize - 1) / kBlock) out.append(kBlock - mark % kBlock, ' ');
+  char end[kEndMarkSize + 1];
+  std::snprintf(end, sizeof end, "startxref\n%010llu\n%%%%EOF\n", static_cast<unsigned long long>(xref));
+  out.append(end, kEndMarkSize);
   xref_ = static_cast<int64_t>(xref);
   size_ += out.size();
   return out;

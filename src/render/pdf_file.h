@@ -4,6 +4,11 @@
 // to the file: the whole file the first time, then the changed objects with
 // a cross-reference section of their own. After every update the bytes so
 // far are a complete PDF whose newest objects win.
+//
+// Every update ends in an end mark of kEndMarkSize bytes ("startxref", the
+// offset of its cross-reference section, "%%EOF") that never crosses a
+// 4,096-byte boundary of the file: written last, in one piece, it is what
+// makes the update count (see GrowingFile::AppendUpdate).
 
 #include <cstdint>
 #include <map>
@@ -29,8 +34,12 @@ class PdfFile {
   void SetInfo(int info) { info_ = info; }
 
   /// The bytes of the objects set since the last update, their
-  /// cross-reference section and the trailer; empty when nothing changed.
+  /// cross-reference section, the trailer and the end mark; empty when
+  /// nothing changed.
   std::string TakeUpdate();
+
+  /// "startxref\n" + ten digits + "\n%%EOF\n".
+  static constexpr size_t kEndMarkSize = 27;
 
   /// A PDF string literal, escaped: "(text)".
   static std::string Literal(const std::string& text);

@@ -1,5 +1,7 @@
 #include "render/printer_file.h"
 
+#include <algorithm>
+
 namespace zeb::render {
 
 PrinterFileFacts JudgePrinterFile(std::span<const uint8_t> bytes) {
@@ -13,8 +15,15 @@ PrinterFileFacts JudgePrinterFile(std::span<const uint8_t> bytes) {
   });
   interpreter.Feed(bytes);
   facts.model = lq ? PrinterProfile::kLq : PrinterProfile::kFx;
-  if (!bytes.empty()) facts.stray_share = static_cast<double>(interpreter.StrayControls()) / bytes.size();
-  facts.not_printer_text = interpreter.StrayControls() * 50 > bytes.size();
+  // NUL bytes print nothing and harm nothing: the padding at the end is left
+  // out, and the share of stray codes is taken over the other bytes.
+  const auto last = std::find_if(bytes.rbegin(), bytes.rend(), [](uint8_t b) { return b != 0; });
+  const auto text = bytes.first(static_cast<size_t>(bytes.rend() - last));
+  const size_t nuls = static_cast<size_t>(std::count(text.begin(), text.end(), uint8_t{0}));
+  const size_t others = text.size() - nuls;
+  if (others > 0) facts.stray_share = static_cast<double>(interpreter.StrayControls()) / others;
+  facts.mostly_nul = nuls > 9 * others;
+  facts.not_printer_text = facts.mostly_nul || interpreter.StrayControls() * 50 > others;
   return facts;
 }
 

@@ -14,10 +14,14 @@ struct PrinterFileFacts {
   /// (ribbon colours, and the LQ's own line spacings 7/180, 10/180 and
   /// 15/180 inch); FX otherwise.
   PrinterProfile model = PrinterProfile::kFx;
-  /// The share of the bytes that are control codes no printer acts on.
+  /// The share of the bytes other than NUL that are control codes no
+  /// printer acts on.
   double stray_share = 0;
-  /// Plainly not printer text: more than 1 byte in 50 is such a code (a disk
-  /// image, a picture, a program).
+  /// Nine bytes in ten NUL, not counting the NUL padding at the end: a
+  /// blank disk image or a memory dump, not text.
+  bool mostly_nul = false;
+  /// Plainly not printer text: mostly NUL, or more than 1 byte in 50 of the
+  /// others is a stray code (a disk image, a picture, a program).
   bool not_printer_text = false;
 };
 

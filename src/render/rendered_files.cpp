@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -80,26 +81,75 @@ GrowingFile::~GrowingFile() {
   if (fd_ >= 0) close(fd_);
 }
 
-bool GrowingFile::Append(const std::string& bytes, std::string& error) {
-  if (fd_ < 0) {
-    fd_ = open(path_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (replace_ ? O_TRUNC : O_EXCL), 0666);
-    if (fd_ < 0) {
-      error = errno == EEXIST ? ExistsAlreadyMessage(path_)
-                              : "cannot write " + path_ + ": " + std::strerror(errno);
-      return false;
-    }
-  }
-  for (size_t done = 0; done < bytes.size();) {
-    const ssize_t n = pwrite(fd_, bytes.data() + done, bytes.size() - done, size_ + static_cast<off_t>(done));
+bool GrowingFile::WriteAt(const char* data, size_t size, off_t at) {
+  for (size_t done = 0; done < size;) {
+    const ssize_t n = pwrite(fd_, data + done, size - done, at + static_cast<off_t>(done));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      error = "cannot write " + path_ + ": " + std::strerror(n < 0 ? errno : ENOSPC);
-      if (ftruncate(fd_, size_) != 0) error += " (and it could not be cut back)";
+      if (n == 0) errno = ENOSPC;
       return false;
     }
     done += static_cast<size_t>(n);
   }
+  return true;
+}
+
+// The first update is written into a file with no name in the folder, which
+// is then linked under the file's name: the name never shows a part of it.
+// Where the file system has no such files, the file is made under its name.
+bool GrowingFile::Create(const std::string& bytes, std::string& error) {
+  const size_t slash = path_.rfind('/');
+  const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path_.substr(0, slash);
+  fd_ = open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  bool linked = false;
+  if (fd_ >= 0 && WriteAt(bytes.data(), bytes.size(), 0)) {
+    const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+    if (replace_) unlink(path_.c_str());
+    linked = linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path_.c_str(), AT_SYMLINK_FOLLOW) == 0;
+  }
+  if (!linked) {
+    const bool taken = fd_ >= 0 && errno == EEXIST;
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+    if (taken) return error = ExistsAlreadyMessage(path_), false;
+    fd_ = open(path_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (replace_ ? O_TRUNC : O_EXCL), 0666);
+    if (fd_ < 0) {
+      error = errno == EEXIST ? ExistsAlreadyMessage(path_) : "cannot write " + path_ + ": " + std::strerror(errno);
+      return false;
+    }
+    if (!WriteAt(bytes.data(), bytes.size(), 0)) {
+      error = "cannot write " + path_ + ": " + std::strerror(errno);
+      // Made now, the file goes again, so that the next label makes it anew.
+      unlink(path_.c_str());
+      close(fd_);
+      fd_ = -1;
+      return false;
+    }
+  }
+  return true;
+}
+
+bool GrowingFile::AppendUpdate(const std::string& bytes, size_t mark_size, std::string& error) {
+  if (bytes.empty()) return true;
+  mark_size = std::min(mark_size, bytes.size());
+  const char* mark = bytes.data() + bytes.size() - mark_size;
+  if (fd_ < 0) {
+    if (!Create(bytes, error)) return false;
+  } else {
+    const off_t mark_at = size_ + static_cast<off_t>(bytes.size() - mark_size);
+    // The old end mark first, where the new one goes: a stop before the new
+    // mark is written leaves a file that ends as it did, the new bytes
+    // before that copy named by nothing.
+    const bool written = (mark_.size() != mark_size || WriteAt(mark_.data(), mark_size, mark_at)) &&
+                         WriteAt(bytes.data(), bytes.size() - mark_size, size_) && WriteAt(mark, mark_size, mark_at);
+    if (!written) {
+      error = "cannot write " + path_ + ": " + std::strerror(errno);
+      if (ftruncate(fd_, size_) != 0) error += " (and it could not be cut back)";
+      return false;
+    }
+  }
   size_ += static_cast<off_t>(bytes.size());
+  mark_.assign(mark, mark_size);
   return true;
 }
 

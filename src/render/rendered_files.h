@@ -22,9 +22,13 @@ bool PathExists(const std::string& path);
 /// What a run says of a file it may not replace without --force.
 std::string ExistsAlreadyMessage(const std::string& path);
 
-/// A file that grows at its end, as a PDF of incremental updates does. It is
-/// made on the first Append, over a file of that name only when `replace`
-/// is set; a write that fails is cut off again, so the file keeps what it had.
+/// A file that grows at its end by whole updates, as a PDF of incremental
+/// updates does: after any stop, a kill included, it holds the updates
+/// appended whole and no part of another. Each update ends in an end mark of
+/// fixed size within one 4,096-byte block of the file, the part that makes
+/// it count. The file is made with its first update, over a file of that
+/// name only when `replace` is set; a write that fails is cut off again, so
+/// the file keeps what it had.
 class GrowingFile {
  public:
   GrowingFile(std::string path, bool replace) : path_(std::move(path)), replace_(replace) {}
@@ -32,14 +36,23 @@ class GrowingFile {
   GrowingFile& operator=(const GrowingFile&) = delete;
   ~GrowingFile();
 
-  /// False with a message when the bytes could not all be added.
-  bool Append(const std::string& bytes, std::string& error);
+  /// Appends `bytes`, whose last `mark_size` bytes are the end mark. The
+  /// first update appears whole under the file's name; a later one is
+  /// written after the previous end mark is copied to where the new one
+  /// goes, then the new mark over that copy: until then the file ends in
+  /// the old mark, with the new bytes unnamed before it. False with a
+  /// message when the bytes could not all be added.
+  bool AppendUpdate(const std::string& bytes, size_t mark_size, std::string& error);
 
  private:
+  bool Create(const std::string& bytes, std::string& error);
+  bool WriteAt(const char* data, size_t size, off_t at);
+
   std::string path_;
   bool replace_;
   int fd_ = -1;
   off_t size_ = 0;
+  std::string mark_;  // the end mark the file ends in
 };
 
 }  // namespace zeb

@@ -1,6 +1,7 @@
 #include "render/sheet_layout.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 
@@ -88,28 +89,54 @@ bool MakeSheetOptions(const std::string& sheet, int start_at, const std::string&
 
 SheetPlacer::SheetPlacer(SheetOptions options) : options_(std::move(options)) {}
 
-SheetPlacer::Grid SheetPlacer::GridFor(int32_t length) const {
+std::array<double, 6> LabelPlacement::Matrix() const {
+  if (!turned) return {scale, 0, 0, scale, left, top};
+  // A quarter turn to the left: the label's top left corner goes to the
+  // bottom left corner of its box.
+  return {0, -scale, scale, 0, left, top + scale * kLabelWidth};
+}
+
+SheetPlacer::Places SheetPlacer::PlacesFor(int32_t length) const {
   const LabelSheet& s = *options_.sheet;
+  Places places;
   if (!s.fit) {
-    return {s.across,      s.down,         s.first_left,   s.first_top,
-            s.label_width, s.label_height, s.pitch_across, s.pitch_down};
+    // Printing may run into the waste round a label, but never into its
+    // neighbour's.
+    double waste_x = s.waste_x, waste_y = s.waste_y;
+    for (const LabelLayout& l : s.layouts) {
+      if (l.across > 1) waste_x = std::min(waste_x, std::max(0.0, (l.pitch_across - s.label_width) / 2));
+      if (l.down > 1) waste_y = std::min(waste_y, std::max(0.0, (l.pitch_down - s.label_height) / 2));
+    }
+    places.room_width = s.label_width + 2 * std::max(0.0, waste_x);
+    places.room_height = s.label_height + 2 * std::max(0.0, waste_y);
+    for (const LabelLayout& l : s.layouts)
+      for (int row = 0; row < l.down; ++row)
+        for (int column = 0; column < l.across; ++column)
+          places.cells.push_back({l.first_left + column * l.pitch_across, l.first_top + row * l.pitch_down,
+                                  s.label_width, s.label_height, s.corner_radius});
+    return places;
   }
-  Grid grid;
   // Plain paper: labels of this size, as many as fit within the margin,
   // the block in the middle of the paper with at most `gap` between labels.
   const double room_x = s.paper_width - 2 * s.margin, room_y = s.paper_height - 2 * s.margin;
   const double fits = std::min({1.0, room_x / kLabelWidth, room_y / length});
-  grid.cell_width = kLabelWidth * fits;
-  grid.cell_height = length * fits;
+  const double cell_width = kLabelWidth * fits, cell_height = length * fits;
   const auto lay = [&](double room, double paper, double cell, int& count, double& start, double& pitch) {
     count = std::max(1, static_cast<int>(std::floor((room + 1e-6) / cell)));
     const double gap = count > 1 ? std::min(s.gap, (room - count * cell) / (count - 1)) : 0;
     pitch = cell + gap;
     start = (paper - (count * cell + (count - 1) * gap)) / 2;
   };
-  lay(room_x, s.paper_width, grid.cell_width, grid.across, grid.left, grid.pitch_across);
-  lay(room_y, s.paper_height, grid.cell_height, grid.down, grid.top, grid.pitch_down);
-  return grid;
+  LabelLayout grid;
+  lay(room_x, s.paper_width, cell_width, grid.across, grid.first_left, grid.pitch_across);
+  lay(room_y, s.paper_height, cell_height, grid.down, grid.first_top, grid.pitch_down);
+  for (int row = 0; row < grid.down; ++row)
+    for (int column = 0; column < grid.across; ++column)
+      places.cells.push_back({grid.first_left + column * grid.pitch_across, grid.first_top + row * grid.pitch_down,
+                              cell_width, cell_height});
+  places.room_width = cell_width;
+  places.room_height = cell_height;
+  return places;
 }
 
 size_t SheetPlacer::Place(int32_t length) {
@@ -119,6 +146,7 @@ size_t SheetPlacer::Place(int32_t length) {
     SheetPage page;
     page.width = kLabelWidth;
     page.height = length;
+    page.correction = options_.correction;
     page.labels.push_back({label, dx, dy, 1});
     if (options_.outline)
       page.outlines.push_back({dx, dy, static_cast<double>(kLabelWidth), static_cast<double>(length)});
@@ -126,56 +154,70 @@ size_t SheetPlacer::Place(int32_t length) {
     return pages_.size() - 1;
   }
   const LabelSheet& sheet = *options_.sheet;
-  if (!grid_) {
-    grid_ = GridFor(length);
-    const int per_sheet = grid_->across * grid_->down;
+  if (!places_) {
+    places_ = PlacesFor(length);
+    const size_t per_sheet = places_->cells.size();
     slot_ = static_cast<size_t>(std::max(1, options_.start_at) - 1);
-    if (slot_ >= static_cast<size_t>(per_sheet)) {
+    if (slot_ >= per_sheet) {
       slot_ %= per_sheet;
       notes_.push_back("a sheet of " + sheet.name + " holds " + std::to_string(per_sheet) +
                        " of these labels: starting on label " + std::to_string(slot_ + 1));
     }
   }
-  const Grid& grid = *grid_;
-  const size_t per_sheet = static_cast<size_t>(grid.across) * grid.down;
-  const size_t page_index = slot_ / per_sheet;
-  const size_t place = slot_ % per_sheet;
+  const Places& places = *places_;
+  const size_t page_index = slot_ / places.cells.size();
+  const Box& cell = places.cells[slot_ % places.cells.size()];
   ++slot_;
   while (pages_.size() <= page_index)
-    pages_.push_back({sheet.paper_width, sheet.paper_height, {}, {}, {}, {}});
+    pages_.push_back({sheet.paper_width, sheet.paper_height, {}, {}, {}, {}, options_.correction});
   SheetPage& page = pages_[page_index];
 
-  const double cell_left = grid.left + static_cast<double>(place % grid.across) * grid.pitch_across;
-  const double cell_top = grid.top + static_cast<double>(place / grid.across) * grid.pitch_down;
+  // A roll's label is turned when the two lie different ways (one wider
+  // than tall, the other taller than wide).
+  const bool turned = sheet.roll && (kLabelWidth > length) != (cell.width > cell.height) &&
+                      kLabelWidth != length && cell.width != cell.height;
   // A label that does not fit is made smaller, never cut: the same scale
   // across and down, the label in the middle of its place.
-  const double needs = sheet.fit ? kLabelWidth : kPrintWidth;
-  const double scale = std::min({1.0, grid.cell_width / needs, grid.cell_height / length});
-  const Box drawn{cell_left + (grid.cell_width - scale * kLabelWidth) / 2 + dx,
-                  cell_top + (grid.cell_height - scale * length) / 2 + dy, scale * kLabelWidth,
-                  scale * length};
-  page.labels.push_back({label, drawn.left, drawn.top, scale});
-  if (options_.outline)
-    page.outlines.push_back(
-        sheet.fit ? drawn : Box{cell_left + dx, cell_top + dy, grid.cell_width, grid.cell_height});
+  const double needs_across = sheet.fit ? kLabelWidth : kPrintWidth;
+  const double room_across = turned ? places.room_height : places.room_width;
+  const double room_down = turned ? places.room_width : places.room_height;
+  const double scale = std::min({1.0, room_across / needs_across, room_down / length});
+  const double width = scale * (turned ? length : kLabelWidth);
+  const double height = scale * (turned ? kLabelWidth : length);
+  const Box drawn{cell.left + (cell.width - width) / 2 + dx, cell.top + (cell.height - height) / 2 + dy, width,
+                  height};
+  page.labels.push_back({label, drawn.left, drawn.top, scale, turned});
+  if (options_.outline) {
+    Box outline = sheet.fit ? drawn : cell;
+    if (!sheet.fit) outline.left += dx, outline.top += dy;
+    page.outlines.push_back(outline);
+  }
   if (sheet.fit) AddCutMarks(drawn, page.marks);
+  SayScale(length, scale, turned);
+  return page_index;
+}
 
+void SheetPlacer::SayScale(int32_t length, double scale, bool turned) {
+  const LabelSheet& sheet = *options_.sheet;
+  const std::string labels = "labels " + Inches(length) + " in tall";
+  const std::string fitted =
+      sheet.fit ? sheet.name + " paper" : "the " + sheet.size_text + " labels of " + sheet.name;
+  if (turned && !turn_said_) {
+    turn_said_ = true;
+    notes_.push_back(labels + " are turned a quarter turn to fit " + fitted);
+  }
   const bool said = std::any_of(scales_said_.begin(), scales_said_.end(),
                                 [&](double s) { return std::fabs(s - scale) < 1e-4; });
-  if (scale < 0.9995 && !said) {
-    scales_said_.push_back(scale);
-    char percent[16];
-    std::snprintf(percent, sizeof percent, "%.1f %%", scale * 100);
-    notes_.push_back(
-        "labels " + Inches(length) + " in tall are drawn at " + percent + " to fit " +
-        (sheet.fit ? sheet.name + " paper" : "the " + sheet.size_text + " labels of " + sheet.name));
-  }
-  return page_index;
+  if (scale >= 0.9995 || said) return;
+  scales_said_.push_back(scale);
+  char percent[16];
+  std::snprintf(percent, sizeof percent, "%.1f %%", scale * 100);
+  notes_.push_back(labels + " are drawn at " + percent + " to fit " + fitted);
 }
 
 bool SheetPlacer::Filled(size_t page) const {
   if (!options_.sheet) return page < pages_.size();
-  return grid_ && slot_ >= (page + 1) * static_cast<size_t>(grid_->across) * grid_->down;
+  return places_ && slot_ >= (page + 1) * places_->cells.size();
 }
 
 std::vector<std::string> SheetPlacer::TakeNotes() {
@@ -192,6 +234,118 @@ std::vector<SheetPage> LayOutLabels(const std::vector<PrintedPage>& pages, const
   return placer.Pages();
 }
 
+namespace {
+
+// The band along each edge of the calibration page that its rulers take:
+// ticks up to 0.2 in, their figures from 0.25 in to 0.375 in.
+constexpr double kRulerBand = 0.5 * kUnitsPerInch;
+
+// Whether an outline's edge runs through the box of words at (x, y).
+bool OutlineCrosses(const std::vector<Box>& outlines, double x, double y, double width) {
+  const double line = 7.5, right = x + width, bottom = y + kCaptionHeight;
+  const auto meets = [&](double left, double top, double r, double b) {
+    return left - line < right && x < r + line && top - line < bottom && y < b + line;
+  };
+  return std::any_of(outlines.begin(), outlines.end(), [&](const Box& o) {
+    const double r = o.left + o.width, b = o.top + o.height;
+    return meets(o.left, o.top, r, o.top) || meets(o.left, b, r, b) || meets(o.left, o.top, o.left, b) ||
+           meets(r, o.top, r, b);
+  });
+}
+
+// A ruler along each edge, from the paper's corner: inches in eighths on
+// Letter-sized paper, millimetres on metric paper; moved by (dx, dy). A
+// figure an outline would run through is left out: its tick stays.
+void AddRulers(SheetPage& page, bool metric, double dx, double dy) {
+  const double step = metric ? kUnitsPerInch / 25.4 : kUnitsPerInch / 8.0;
+  const int major = metric ? 10 : 8, middle = metric ? 5 : 4;
+  const double w = page.width, h = page.height;
+  const auto ticks = [&](double along, bool horizontal) {
+    for (int k = 1; k * step < along - step / 2; ++k) {
+      const double at = k * step;
+      const double tick = k % major == 0    ? 0.2 * kUnitsPerInch
+                          : k % middle == 0 ? 0.12 * kUnitsPerInch
+                                            : 0.06 * kUnitsPerInch;
+      if (horizontal) {
+        page.marks.push_back({at + dx, dy, at + dx, tick + dy});
+        page.marks.push_back({at + dx, h - tick + dy, at + dx, h + dy});
+      } else {
+        page.marks.push_back({dx, at + dy, tick + dx, at + dy});
+        page.marks.push_back({w - tick + dx, at + dy, w + dx, at + dy});
+      }
+      // A figure near a corner would meet the other ruler's figures.
+      if (k % major != 0 || at < kRulerBand || at > along - kRulerBand) continue;
+      const std::string number = std::to_string(metric ? k / 10 : k / 8);
+      const double gap = 0.25 * kUnitsPerInch;
+      const double width = CaptionWidth(number);
+      const auto figure = [&](double x, double y) {
+        if (!OutlineCrosses(page.outlines, x, y, width)) AddCaption(page.captions, x, y, number);
+      };
+      if (horizontal) {
+        const double x = at - width / 2 + dx;
+        figure(x, gap + dy);
+        figure(x, h - gap - kCaptionHeight + dy);
+      } else {
+        figure(gap + dx, at - kCaptionHeight / 2 + dy);
+        figure(w - gap - width + dx, at - kCaptionHeight / 2 + dy);
+      }
+    }
+  };
+  ticks(w, true);
+  ticks(h, false);
+}
+
+// "160 mm", "6.5 in": a length in the unit of the page's ruler.
+std::string InPageUnits(double length, const CalibrationMarks& marks) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g %s", std::round(length / marks.Unit() * 100) / 100, marks.metric ? "mm" : "in");
+  return text;
+}
+
+struct Cross {
+  double x, y;
+  const char* letter;
+};
+std::array<Cross, 3> CrossesOf(const CalibrationMarks& marks) {
+  return {{{marks.ax, marks.ay, "A"}, {marks.bx, marks.ay, "B"}, {marks.ax, marks.cy, "C"}}};
+}
+
+// The crosses zeb calibrate asks about, each with its letter above on the right.
+void AddCrosses(SheetPage& page, const CalibrationMarks& marks, double dx, double dy) {
+  const double arm = marks.metric ? 4 * kUnitsPerInch / 25.4 : 0.16 * kUnitsPerInch;
+  for (const Cross& c : CrossesOf(marks)) {
+    const double x = c.x + dx, y = c.y + dy;
+    page.marks.push_back({x - arm, y, x + arm, y});
+    page.marks.push_back({x, y - arm, x, y + arm});
+    AddCaption(page.captions, x + arm / 3, y - arm / 3 - kCaptionHeight, c.letter);
+  }
+}
+
+// Words set in the widest of pica, elite and condensed characters that
+// fits `room` (double width for the heading), centred on x.
+void AddFittedCaption(std::vector<PrintedGlyph>& captions, double x, double y, double room,
+                      const std::string& text, bool wide) {
+  const int32_t widths[] = {kPicaWidth, kUnitsPerInch / 12, kUnitsPerInch * 10 / 171};
+  int32_t width = widths[2];
+  for (const int32_t w : widths)
+    if (static_cast<double>(text.size()) * w * (wide ? 2 : 1) <= room) {
+      width = w;
+      break;
+    }
+  const double full = static_cast<double>(text.size()) * width * (wide ? 2 : 1);
+  for (size_t i = 0; i < text.size(); ++i) {
+    PrintedGlyph g;
+    g.x = static_cast<int32_t>(std::lround(x - full / 2)) + static_cast<int32_t>(i) * width * (wide ? 2 : 1);
+    g.y = static_cast<int32_t>(std::lround(y));
+    g.width = width * (wide ? 2 : 1);
+    g.code = static_cast<uint8_t>(text[i]);
+    g.double_width = wide;
+    captions.push_back(g);
+  }
+}
+
+}  // namespace
+
 SheetPage CalibrationPage(const SheetOptions& options) {
   SheetOptions outlined = options;
   outlined.outline = true;
@@ -207,61 +361,70 @@ SheetPage CalibrationPage(const SheetOptions& options) {
   page.labels.clear();
   page.marks.clear();
   const double dx = options.offset_x, dy = options.offset_y;
+  const double w = sheet.paper_width, h = sheet.paper_height;
+  const CalibrationMarks marks = MarksOf(w, h);
+  AddRulers(page, marks.metric, dx, dy);
+  AddCrosses(page, marks, dx, dy);
+  const std::array<Cross, 3> crosses = CrossesOf(marks);
+
+  // Each label's number a quarter of the way down its middle, clear of the
+  // rulers; the words about the page under the number of the label nearest
+  // the page's middle, so that no outline crosses them.
+  const double number_height = kCaptionHeight;
+  size_t middle = 0;
+  for (size_t i = 0; i < page.outlines.size(); ++i) {
+    const auto distance = [&](const Box& b) {
+      return std::hypot(b.left + b.width / 2 - w / 2 - dx, b.top + b.height / 2 - h / 2 - dy);
+    };
+    if (distance(page.outlines[i]) < distance(page.outlines[middle])) middle = i;
+  }
+  std::vector<double> number_bottoms;
   for (size_t i = 0; i < page.outlines.size(); ++i) {
     const Box& box = page.outlines[i];
-    AddCaption(page.captions, box.left + kUnitsPerInch / 10.0, box.top + kUnitsPerInch / 10.0,
-               std::to_string(i + 1), true);
+    const std::string number = std::to_string(i + 1);
+    const double x = std::clamp(box.left + box.width / 2, dx + kRulerBand, dx + w - kRulerBand);
+    const auto place = [&](double fraction) {
+      return std::clamp(box.top + box.height * fraction - number_height / 2, dy + kRulerBand,
+                        dy + h - kRulerBand - number_height);
+    };
+    // Three quarters of the way down where a cross is in the way.
+    const double half = CaptionWidth(number, true) / 2 + kCaptionHeight;
+    const bool crossed = std::any_of(std::begin(crosses), std::end(crosses), [&](const auto& c) {
+      return std::fabs(c.x + dx - x) < half + kCaptionHeight &&
+             std::fabs(c.y + dy - (place(0.25) + number_height / 2)) < number_height + kCaptionHeight;
+    });
+    const double y = place(crossed ? 0.75 : 0.25);
+    AddFittedCaption(page.captions, x, y, box.width, number, true);
+    number_bottoms.push_back(y + number_height);
   }
 
-  // A ruler along each edge, from the paper's corner: inches in eighths on
-  // Letter-sized paper, millimetres on A4.
-  const bool metric = sheet.paper_width < 8.4 * kUnitsPerInch;
-  const double step = metric ? kUnitsPerInch / 25.4 : kUnitsPerInch / 8.0;
-  const int major = metric ? 10 : 8, middle = metric ? 5 : 4;
-  const double w = sheet.paper_width, h = sheet.paper_height;
-  const auto ticks = [&](double along, bool horizontal) {
-    for (int k = 1; k * step < along - step / 2; ++k) {
-      const double at = k * step;
-      const double tick = k % major == 0    ? 0.2 * kUnitsPerInch
-                          : k % middle == 0 ? 0.12 * kUnitsPerInch
-                                            : 0.06 * kUnitsPerInch;
-      if (horizontal) {
-        page.marks.push_back({at + dx, dy, at + dx, tick + dy});
-        page.marks.push_back({at + dx, h - tick + dy, at + dx, h + dy});
-      } else {
-        page.marks.push_back({dx, at + dy, tick + dx, at + dy});
-        page.marks.push_back({w - tick + dx, at + dy, w + dx, at + dy});
-      }
-      if (k % major != 0) continue;
-      const std::string number = std::to_string(metric ? k / 10 : k / 8);
-      const double gap = 0.25 * kUnitsPerInch;
-      if (horizontal) {
-        const double x = at - CaptionWidth(number) / 2 + dx;
-        AddCaption(page.captions, x, gap + dy, number);
-        AddCaption(page.captions, x, h - gap - kCaptionHeight + dy, number);
-      } else {
-        AddCaption(page.captions, gap + dx, at - kCaptionHeight / 2 + dy, number);
-        AddCaption(page.captions, w - gap - CaptionWidth(number) + dx, at - kCaptionHeight / 2 + dy, number);
-      }
-    }
-  };
-  ticks(w, true);
-  ticks(h, false);
-
   std::vector<std::string> lines = {sheet.name};
-  lines.push_back(sheet.fit ? "plain " + sheet.paper_name + " paper, places of 3 in labels"
-                            : std::to_string(sheet.across) + " x " + std::to_string(sheet.down) +
-                                  " labels of " + sheet.size_text + " on " + sheet.paper_name);
-  lines.push_back(metric ? "ruler in mm and cm" : "ruler in inches and eighths");
+  const std::string count = sheet.layouts.size() == 1 ? std::to_string(sheet.layouts[0].across) + " x " +
+                                                           std::to_string(sheet.layouts[0].down)
+                                                     : std::to_string(sheet.LabelsPerSheet());
+  if (sheet.fit)
+    lines.push_back("plain " + sheet.paper_name + " paper, places of 3 in labels");
+  else if (sheet.roll)
+    lines.push_back("a roll of " + sheet.size_text);
+  else
+    lines.push_back(count + " labels of " + sheet.size_text + " on " + sheet.paper_name);
+  lines.push_back(marks.metric ? "ruler in mm and cm" : "ruler in inches and eighths");
+  lines.push_back("A to B " + InPageUnits(marks.bx - marks.ax, marks) + ", A to C " +
+                  InPageUnits(marks.cy - marks.ay, marks));
   if (dx != 0 || dy != 0) {
     char offset[64];
     std::snprintf(offset, sizeof offset, "moved %.2f mm across, %.2f mm down", dx * 25.4 / kUnitsPerInch,
                   dy * 25.4 / kUnitsPerInch);
     lines.push_back(offset);
   }
-  double y = h / 2 - 3 * kCaptionHeight + dy;
-  for (size_t i = 0; i < lines.size(); ++i, y += kCaptionHeight * 1.5)
-    AddCaption(page.captions, (w - CaptionWidth(lines[i], i == 0)) / 2 + dx, y, lines[i], i == 0);
+  if (!options.correction.IsNone()) lines.push_back("corrected by " + CorrectionText(options.correction));
+  const Box& box = page.outlines[middle];
+  const double spacing = kCaptionHeight * 1.5;
+  const double block = spacing * static_cast<double>(lines.size() - 1) + kCaptionHeight;
+  double y = std::max(number_bottoms[middle] + kCaptionHeight, box.top + (box.height - block) / 2);
+  const double room = box.width - 0.2 * kUnitsPerInch;
+  for (size_t i = 0; i < lines.size(); ++i, y += spacing)
+    AddFittedCaption(page.captions, box.left + box.width / 2, y, room, lines[i], i == 0);
   return page;
 }
 

@@ -4,6 +4,7 @@
 // label does not fit, with outlines, cut marks and the calibration sheet.
 // Pure geometry: nothing is drawn here.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "render/escp_interpreter.h"
 #include "render/label_sheets.h"
+#include "render/printer_correction.h"
 
 namespace zeb::render {
 
@@ -28,6 +30,9 @@ struct SheetOptions {
   int start_at = 1;                   ///< the first label's place on the first sheet, from 1
   double offset_x = 0, offset_y = 0;  ///< everything moved by this, 1/2160 inch
   bool outline = false;               ///< a thin grey outline round each label
+  /// The printer's correction, applied to every page after everything is
+  /// placed on it (--offset included).
+  PrinterCorrection correction;
 };
 
 /// The options as the command lines give them: --sheet=NAME|FILE (empty:
@@ -36,16 +41,25 @@ struct SheetOptions {
 bool MakeSheetOptions(const std::string& sheet, int start_at, const std::string& offset, bool outline,
                       SheetOptions& options, std::string& error);
 
-/// A label on a page: the top left corner of the printed page (the stock
-/// label, 2 3/4 inches wide and its page length tall) and its scale.
+/// A label on a page: the top left corner of the box the printed page (the
+/// stock label, 2 3/4 inches wide and its page length tall) takes on the
+/// page, its scale, and whether it is turned a quarter turn to the left
+/// (its top edge then lies along the box's left edge).
 struct LabelPlacement {
   size_t label = 0;  ///< which printed page
   double left = 0, top = 0;
   double scale = 1;
+  bool turned = false;
+
+  /// From the printed page's place to the page's: x' = xx x + xy y + x0,
+  /// y' = yx x + yy y + y0, given as {xx, yx, xy, yy, x0, y0} (the order of
+  /// cairo's matrices and of PDF's "cm").
+  std::array<double, 6> Matrix() const;
 };
 
 struct Box {
   double left = 0, top = 0, width = 0, height = 0;
+  double radius = 0;  ///< of rounded corners
 };
 
 struct Line {
@@ -61,6 +75,8 @@ struct SheetPage {
   /// Words printed on the page itself (the calibration sheet's), in the
   /// printer's characters; x and y are page positions.
   std::vector<PrintedGlyph> captions;
+  /// What the drawing does to the whole page: its printer's correction.
+  PrinterCorrection correction;
 };
 
 /// Places labels one after another, as a printer target receives them.
@@ -79,18 +95,22 @@ class SheetPlacer {
   std::vector<std::string> TakeNotes();
 
  private:
-  struct Grid {
-    int across = 0, down = 0;
-    double left = 0, top = 0, cell_width = 0, cell_height = 0, pitch_across = 0, pitch_down = 0;
+  /// The places of one sheet, in the order they are filled, each of the
+  /// same size, and the room a label drawn smaller may take.
+  struct Places {
+    std::vector<Box> cells;
+    double room_width = 0, room_height = 0;
   };
-  Grid GridFor(int32_t length) const;
+  Places PlacesFor(int32_t length) const;
+  void SayScale(int32_t length, double scale, bool turned);
 
   SheetOptions options_;
   std::vector<SheetPage> pages_;
-  std::optional<Grid> grid_;  // of the sheet, settled by the first label on plain paper
+  std::optional<Places> places_;  // of the sheet, settled by the first label on plain paper
   size_t placed_ = 0;
   size_t slot_ = 0;  // the place of the next label, counted over all sheets
   std::vector<double> scales_said_;
+  bool turn_said_ = false;
   std::vector<std::string> notes_;
 };
 

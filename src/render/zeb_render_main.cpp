@@ -29,14 +29,22 @@ one PDF page a label or laid out on a sheet of labels.
   --model=fx|lq          the printer the file was made for (default: LQ when
                          the file holds commands ZEB sends only to an LQ,
                          else FX)
-  --sheet=NAME|FILE      put the labels on sheets: avery-5196 (5096, 5896,
-                         5996, 8196), avery-6490 (6501, 6861, 8096),
-                         avery-l7664, or plain letter or a4 paper (as many as
-                         fit, with cut marks); FILE: a sheet of your own in
-                         the format of the table (see zeb-render(1))
+  --sheet=NAME|FILE      put the labels on a sheet or roll of the label
+                         template database by maker and part (herma-8803,
+                         dymo-30258; zeb sheets WORDS finds them), or the
+                         built-in avery-5196, avery-6490, avery-l7664, or
+                         plain letter or a4 paper (as many as fit, with cut
+                         marks); FILE: a sheet of your own in the format of
+                         the table (see zeb-render(1))
   --start-at=N           begin on label N of the first sheet (default 1)
   --offset=X,Y           move everything by X across and Y down, each with
                          its unit: --offset=1.5mm,-0.02in
+  --correction=DX,DY,SX,SY|NAME
+                         the printer's correction, after the sheet and
+                         --offset: every page scaled by SX across and SY
+                         down from its top left corner, then moved by DX
+                         across and DY down (1mm,-0.5mm,100.4%,99.7%); NAME:
+                         the one zeb calibrate NAME keeps
   --outline              a thin grey outline round each label
   --calibration          draw one sheet with every label's outline, a ruler
                          on each edge and the sheet's name; no FILE
@@ -76,7 +84,7 @@ bool EndsWithPng(const std::string& path) {
 struct Arguments {
   std::optional<PrinterProfile> profile;
   int dpi = 300;
-  std::string sheet, offset, layout = "label", paper = "letter";
+  std::string sheet, offset, correction, layout = "label", paper = "letter";
   int start_at = 1;
   bool outline = false, calibration = false, force = false;
   std::string input, output;
@@ -143,6 +151,9 @@ bool ParseArguments(int argc, char** argv, Arguments& args, std::string& error, 
         return error = "--start-at must be a label's number, from 1", false;
     } else if (name == "--offset" && take_value()) {
       args.offset = value;
+    } else if (name == "--correction" && take_value()) {
+      if (value.empty()) return error = "--correction needs DX,DY,SX,SY or a printer's name", false;
+      args.correction = value;
     } else if (name == "--dpi" && take_value()) {
       if (!number(10, 2400, args.dpi)) return error = "--dpi must be 10 to 2400", false;
     } else if ((name == "-o" || name == "--output") && take_value()) {
@@ -184,9 +195,10 @@ bool ReadPages(const Arguments& args, std::vector<PrintedPage>& pages, std::stri
   const std::span bytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
   const PrinterFileFacts facts = JudgePrinterFile(bytes);
   if (facts.not_printer_text && !args.force) {
-    error = args.input + " is plainly not printer text (" +
-            std::to_string(std::lround(facts.stray_share * 100)) +
-            " % of its bytes are codes no printer acts on); --force draws it anyway";
+    const std::string why = facts.mostly_nul ? "most of its bytes are NUL"
+                                             : std::to_string(std::lround(facts.stray_share * 100)) +
+                                                   " % of its bytes are codes no printer acts on";
+    error = args.input + " is plainly not printer text (" + why + "); --force draws it anyway";
     return false;
   }
   pages = InterpretPrinterStream(bytes, args.profile.value_or(facts.model));
@@ -210,7 +222,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   SheetOptions layout;
-  if (!MakeSheetOptions(args.sheet, args.start_at, args.offset, args.outline, layout, error))
+  if (!MakeSheetOptions(args.sheet, args.start_at, args.offset, args.outline, layout, error) ||
+      !ResolveCorrection(args.correction, layout.correction, error))
     return Usage(error);
 
   std::vector<PrintedPage> pages;

@@ -138,6 +138,7 @@ void WipeOut(ProgramState& s) {
 }
 
 void ProgramInfo(ProgramState& s) {
+  const ShownScreen shown(s, "the program information");
   Console& con = s.pf.console;
   // Each page takes its look from the display scheme in force when it is
   // drawn: F3 on page 1 decides the look of page 2.
@@ -161,6 +162,7 @@ void ProgramInfo(ProgramState& s) {
 }
 
 void FilesView(ProgramState& s) {
+  const ShownScreen shown(s, "the view of the files");
   Console& con = s.pf.console;
   if (s.ColourDisplay == 0) SetColour(con, 7, 0); else SetColour(con, 1, 3);
   ClearScreen(con);
@@ -186,6 +188,7 @@ void FilesView(ProgramState& s) {
 }
 
 void ContextHelp(ProgramState& s) {
+  const ShownScreen shown(s, "the help screen");
   Console& con = s.pf.console;
   ScrnSave(con, 1, 1, kScreenRows, kScreenCols, s.HelpScreenBuf.data());
   SetColour(con, s.ColourDisplay == 0 ? 0 : 1, 7);

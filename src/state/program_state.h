@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -127,6 +128,11 @@ struct ProgramState {
   // Function keys F1-F10 (index 0 unused).
   std::array<KeyTrap, 11> KeyTraps{};
 
+  /// Where the program is, in words ("the drive menu"): a run that ends
+  /// there for want of keys says so. The stage sequence sets it at each
+  /// stage, a screen shown inside a stage for as long as it shows.
+  const char* Screen = "the start-up";
+
   /// The closing sequence, which the stage sequence sets at start-up: the
   /// stages below it reach it through RunQuitSequence.
   KeyHandler QuitSequenceCall = nullptr;
@@ -135,6 +141,27 @@ struct ProgramState {
   int LastError = 0;
   /// Where the built-in data list is read next.
   size_t DataPointer = 0;
+};
+
+/// Names the screen shown for as long as it lives, then gives back the
+/// name it replaced. Left by an exception (the end of the program), the
+/// screen keeps its name, so that the end can tell where it came.
+class ShownScreen {
+ public:
+  ShownScreen(ProgramState& s, const char* screen)
+      : s_(s), before_(s.Screen), exceptions_(std::uncaught_exceptions()) {
+    s.Screen = screen;
+  }
+  ~ShownScreen() {
+    if (std::uncaught_exceptions() == exceptions_) s_.Screen = before_;
+  }
+  ShownScreen(const ShownScreen&) = delete;
+  ShownScreen& operator=(const ShownScreen&) = delete;
+
+ private:
+  ProgramState& s_;
+  const char* before_;
+  int exceptions_;
 };
 
 /// Reads the constant tables from the built-in data list, in its order.

@@ -141,7 +141,8 @@ TEST(Batch, FiftyImagesWithTwoDamagedOnes) {
         << output;
   }
 
-  // The catalogue holds what mdir lists, disk by disk, in the order given.
+  // The catalogue holds what mdir lists, disk by disk, in the order given:
+  // a folder's row (its size its directory's one cluster) among the files.
   std::stringstream rows(testing::ReadFile(folder / "catalog-1.csv"));
   std::string line;
   std::getline(rows, line);
@@ -168,9 +169,9 @@ TEST(Batch, FiftyImagesWithTwoDamagedOnes) {
       const auto mdir = testing::Mdir(disk, dir);
       ASSERT_TRUE(mdir.ok);
       for (const auto& entry : mdir.entries) {
-        if (entry.directory) continue;
+        if (entry.name == "." || entry.name == "..") continue;
         expected.push_back("D" + std::to_string(i) + ",\\" + dir + "," + entry.name + "," +
-                           std::to_string(entry.size) + ",A");
+                           (entry.directory ? "512," : std::to_string(entry.size) + ",A"));
       }
     }
     EXPECT_EQ(listed[disk], expected) << disk;
@@ -309,6 +310,7 @@ TEST(Batch, ADiskWhoseLabelsDidNotReachThePrinterFailed) {
       {"file:" + folder / "missing/labels.prn",
        "printer failed: cannot open " + folder / "missing/labels.prn: No such file or directory"},
       {"pipe:sleep 0.1; exit 3", "printer failed after the last disk: the command ended with status 3"},
+      {"pipe:sleep 0.1", "printer failed after the last disk: the command ended without reading the last "},
       {"pdf:" + folder / "missing/labels.pdf",
        "printer failed: cannot write " + folder / "missing/labels.pdf"},
       {"device:/nonexistent/lp0", "printer failed: /nonexistent/lp0 never appeared"},

@@ -97,6 +97,8 @@ class ArchiveBox : public ::testing::Test {
             " && echo 'a long one' > 'A rather long file name.txt' && echo b > readme.txt"
             " && head -c 5000 /dev/urandom > PLAIN.DAT && echo c > HIDDEN.SYS"
             " && mkdir 'Sub Dir' && echo d > 'Sub Dir/Another long one.doc' && echo e > 'Sub Dir/X.TXT'"
+            " && mkdir 'Empty Folder' 'Sub Dir/Deeper Long Folder' && echo f > 'Sub Dir/Deeper Long Folder/in.txt'"
+            " && touch -d '2001-02-03 04:05:06' 'Sub Dir/Deeper Long Folder'"
             " && touch -d '2019-07-04 15:42:37' 'A rather long file name.txt'"
             " && touch -d '1994-03-07 08:05:00' PLAIN.DAT && cd .."
             " && mkfs.fat -C -n ARCHIVE -i 1234ABCD a.img 1440 >/dev/null && mcopy -s -m -i a.img files/* ::"
@@ -142,12 +144,16 @@ class ArchiveBox : public ::testing::Test {
 
 TempFolder* ArchiveBox::folder_ = nullptr;
 
-TEST_F(ArchiveBox, FileRowsAgreeWithMdirMattribSha256sumAndGzip) {
+// Every entry mdir -/ -a lists, a file or a folder (an empty one too), is a
+// row in the order mdir lists them: a folder's row among its directory's
+// entries, its contents after them. The long path is the names mdir and
+// mattrib show on the way.
+TEST_F(ArchiveBox, FileAndFolderRowsAgreeWithMdirMattribSha256sumAndGzip) {
   for (const std::string disk : {"a.img", "b.img"}) {
     SCOPED_TRACE(disk);
     const std::string image = Disk(disk);
     const testing::MattribListing mattrib = testing::Mattrib(image);
-    // mdir's view of every file: directories by their 8.3 names, as the
+    // mdir's view of every entry: directories by their 8.3 names, as the
     // catalogue names them, and by the names mtools paths use.
     std::vector<std::string> expected;
     std::vector<std::pair<std::string, std::string>> pending = {{"", ""}};
@@ -156,38 +162,51 @@ TEST_F(ArchiveBox, FileRowsAgreeWithMdirMattribSha256sumAndGzip) {
       pending.erase(pending.begin());
       const testing::MdirListing mdir = testing::Mdir(image, dir);
       ASSERT_TRUE(mdir.ok) << dir;
+      std::vector<std::pair<std::string, std::string>> below;
       for (const testing::MdirEntry& e : mdir.entries) {
         const std::string shown =
             (shown_dir.empty() ? "" : shown_dir + "\\") + (e.long_name.empty() ? e.name : e.long_name);
         if (e.name == "." || e.name == "..") continue;
-        if (e.directory) {
-          pending.emplace_back(dir.empty() ? Upper(e.name) : dir + "\\" + Upper(e.name), shown);
-          continue;
-        }
-        std::string mtools_path = "::/" + shown;
-        for (char& c : mtools_path)
-          if (c == '\\') c = '/';
-        const std::string copy_out = "mcopy -n -i " + Quoted(image) + " " + Quoted(mtools_path) + " -";
         ASSERT_TRUE(mattrib.attributes.count(shown)) << shown;
-        expected.push_back("\\" + dir + " " + Upper(e.name) + " " + std::to_string(e.size) + " " +
-                           AttributeLetters(mattrib.attributes.at(shown)) + " " + e.date + " " + e.time +
-                           " [" + e.long_name + "] " + Sha256sum(copy_out) + " " + GzipCrc32(copy_out));
+        std::string line = std::string(e.directory ? "folder" : "file") + " \\" + dir + " " + Upper(e.name) +
+                           " " + AttributeLetters(mattrib.attributes.at(shown)) + " " + e.date + " " + e.time +
+                           " [" + e.long_name + "] \\" + shown;
+        if (e.directory) {
+          below.emplace_back(dir.empty() ? Upper(e.name) : dir + "\\" + Upper(e.name), shown);
+        } else {
+          std::string mtools_path = "::/" + shown;
+          for (char& c : mtools_path)
+            if (c == '\\') c = '/';
+          const std::string copy_out = "mcopy -n -i " + Quoted(image) + " " + Quoted(mtools_path) + " -";
+          line += " " + std::to_string(e.size) + " " + Sha256sum(copy_out) + " " + GzipCrc32(copy_out);
+        }
+        expected.push_back(line);
       }
+      pending.insert(pending.begin(), below.begin(), below.end());  // depth first
     }
     std::vector<std::string> got;
     for (const Row& r : Files(disk)) {
-      got.push_back(r.at("directory") + " " + r.at("name") + " " + r.at("size") + " " + r.at("attributes") +
-                    " " + r.at("date") + " " + MdirTime(r.at("time")) + " [" + r.at("long_name") + "] " +
-                    r.at("sha256") + " " + r.at("crc32"));
+      std::string line = r.at("kind") + " " + r.at("directory") + " " + r.at("name") + " " + r.at("attributes") +
+                         " " + r.at("date") + " " + MdirTime(r.at("time")) + " [" + r.at("long_name") + "] " +
+                         r.at("long_path");
+      if (r.at("kind") == "file") line += " " + r.at("size") + " " + r.at("sha256") + " " + r.at("crc32");
+      got.push_back(line);
     }
     EXPECT_EQ(got, expected);
   }
   // What the box holds, so that the comparison above compares something.
-  const std::vector<Row> a = Files("a.img");
-  ASSERT_EQ(a.size(), 6u);
-  EXPECT_EQ(a[0].at("long_name"), "A rather long file name.txt");
-  EXPECT_EQ(a[0].at("date") + " " + a[0].at("time"), "2019-07-04 15:42:36");
-  EXPECT_EQ(a[4].at("directory"), "\\SUBDIR~1");
+  std::map<std::string, Row> a;
+  for (const Row& row : Files("a.img")) a[row.at("long_path")] = row;
+  ASSERT_EQ(a.size(), 10u);  // 7 files, 3 folders
+  EXPECT_EQ(a.at("\\A rather long file name.txt").at("date") + " " + a.at("\\A rather long file name.txt").at("time"),
+            "2019-07-04 15:42:36");
+  EXPECT_EQ(a.at("\\readme.txt").at("name") + " [" + a.at("\\readme.txt").at("long_name") + "]", "README.TXT []")
+      << "a lower-case 8.3 name is no long name, and the long path shows it as it is seen";
+  const Row& deeper = a.at("\\Sub Dir\\Deeper Long Folder");
+  EXPECT_EQ(deeper.at("kind") + " " + deeper.at("directory") + " " + deeper.at("date") + " " + deeper.at("time"),
+            "folder \\SUBDIR~1 2001-02-03 04:05:06");
+  EXPECT_EQ(a.at("\\Sub Dir\\Deeper Long Folder\\in.txt").at("directory"), "\\SUBDIR~1\\DEEPER~1");
+  EXPECT_EQ(a.at("\\Empty Folder").at("kind"), "folder");
 }
 
 TEST_F(ArchiveBox, DiskRowsAgreeWithMinfoMdirAndSha256sum) {
@@ -198,7 +217,7 @@ TEST_F(ArchiveBox, DiskRowsAgreeWithMinfoMdirAndSha256sum) {
     int files, directories;
   };
   for (const Expected& e :
-       {Expected{"a.img", "1234-ABCD", "FAT12", 6, 1}, Expected{"b.img", "0BAD-F00D", "FAT16", 1, 0}}) {
+       {Expected{"a.img", "1234-ABCD", "FAT12", 7, 3}, Expected{"b.img", "0BAD-F00D", "FAT16", 1, 0}}) {
     SCOPED_TRACE(e.disk);
     const std::string image = Disk(e.disk);
     const Row row = DiskRow(e.disk);
@@ -297,6 +316,51 @@ TEST_F(ArchiveBox, WithoutAFileTheJsonDocumentGoesToStandardOutput) {
   }
 }
 
+// A chain that goes on after its file's last needed cluster: the contents
+// read whole, the FAT is damaged, and every form of the catalogue says so.
+TEST(CatalogDamage, AChainThatLoopsAfterTheFileIsDamageInEveryForm) {
+  if (!testing::HaveImageTools()) GTEST_SKIP() << "mkfs.fat and the mtools are needed";
+  TempFolder f;
+  const std::string image = f / "loop.img";
+  bool ok = false;
+  Shell("cd " + Quoted(f.Path()) + " && head -c 1500 /dev/urandom > A.TXT && mkfs.fat -C loop.img 1440 >/dev/null" +
+            " && mcopy -i loop.img A.TXT ::",
+        &ok);
+  ASSERT_TRUE(ok);
+  // A.TXT holds clusters 2, 3 and 4; the entry of cluster 4 (at byte 4 + 4/2
+  // of each FAT, the low 12 bits) leads back to cluster 2.
+  std::vector<uint8_t> bytes = testing::FileBytes(image);
+  for (const size_t fat : {512u, 512u + 9 * 512u}) {
+    ASSERT_EQ(bytes[fat + 6] | ((bytes[fat + 7] & 0x0F) << 8), 0xFFF) << "cluster 4 ends the chain";
+    bytes[fat + 6] = 0x02;
+    bytes[fat + 7] = static_cast<uint8_t>(bytes[fat + 7] & 0xF0);
+  }
+  testing::WriteFileBytes(image, bytes);
+  EXPECT_NE(Shell("fsck.fat -n " + Quoted(image) + " 2>&1").find("Circular cluster chain"), std::string::npos);
+  const std::string damage = "\\A.TXT: its cluster chain loops at cluster 2 after the file's end";
+  for (const std::string name : {"c.csv", "c.json", "c.sqlite", "c.xml"}) {
+    SCOPED_TRACE(name);
+    const auto run = RunZeb({"catalog", "--catalog=" + f / name, image});
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find(image + ": damaged: " + damage + "\n1 disk catalogued, 1 damaged, 0 failed"),
+              std::string::npos)
+        << run.err;
+  }
+  const Row disk = ReadCsv(f / "c-disks.csv").at(0);
+  EXPECT_EQ(disk.at("status") + ": " + disk.at("reason"), "damaged: " + damage);
+  EXPECT_EQ(disk.at("damage"), damage);
+  const nlohmann::json json = nlohmann::json::parse(testing::ReadFile(f / "c.json"));
+  EXPECT_EQ(json["disks"][0]["status"], "damaged");
+  EXPECT_EQ(json["disks"][0]["reason"], damage);
+  EXPECT_EQ(Shell("sqlite3 " + Quoted(f / "c.sqlite") + " 'SELECT status, reason FROM disks'"), "damaged|" + damage + "\n");
+  EXPECT_NE(testing::ReadFile(f / "c.xml")
+                .find("<zeb:status>damaged</zeb:status>\n    <zeb:reason>\\A.TXT: its cluster chain loops at cluster 2 "
+                      "after the file&apos;s end</zeb:reason>"),
+            std::string::npos);
+  const Row file = ReadCsv(f / "c.csv").at(0);
+  EXPECT_EQ(file.at("sha256"), Sha256sum("cat " + Quoted(f / "A.TXT"))) << "the contents are still whole";
+}
+
 TEST(CatalogFiles, CsvQuotesJsonEscapesAndTheDisksFileSitsBeside) {
   TempFolder folder;
   DiskRecord disk;
@@ -307,6 +371,7 @@ TEST(CatalogFiles, CsvQuotesJsonEscapesAndTheDisksFileSitsBeside) {
   file.directory = "\\SUB";
   file.name = "X\x82.TXT";  // code page 437 é
   file.long_name = "line\nbreak, and \"quotes\"";
+  file.long_path = "\\Sub\\line\nbreak, and \"quotes\"";
   file.size = 12;
   file.attributes = 0x27;
   disk.files = {file};
@@ -314,8 +379,9 @@ TEST(CatalogFiles, CsvQuotesJsonEscapesAndTheDisksFileSitsBeside) {
   ASSERT_TRUE(WriteCatalog(folder / "c.csv", {disk}, error)) << error;
   EXPECT_EQ(
       testing::ReadFile(folder / "c.csv"),
-      "disk,volume_label,directory,name,size,attributes,date,time,long_name,sha256,crc32\n"
-      "\"a,b \"\"q\"\".img\",LABEL,\\SUB,X\u00e9.TXT,12,RHSA,,,\"line\nbreak, and \"\"quotes\"\"\",,\n");
+      "disk,volume_label,directory,name,size,attributes,date,time,long_name,sha256,crc32,kind,long_path\n"
+      "\"a,b \"\"q\"\".img\",LABEL,\\SUB,X\u00e9.TXT,12,RHSA,,,\"line\nbreak, and \"\"quotes\"\"\",,,file,"
+      "\"\\Sub\\line\nbreak, and \"\"quotes\"\"\"\n");
   EXPECT_EQ(ReadCsv(folder / "c-disks.csv").at(0).at("disk"), disk.disk);
   ASSERT_TRUE(WriteCatalog(folder / "c.json", {disk}, error)) << error;
   const nlohmann::json json = nlohmann::json::parse(testing::ReadFile(folder / "c.json"));
@@ -413,19 +479,33 @@ std::vector<DiskRecord> WriterBox() {
   return disks;
 }
 
+bool IsDatabase(const std::string& file) { return file.size() > 7 && file.substr(file.size() - 7) == ".sqlite"; }
+
+// What a catalogue file holds: a database by what the sqlite3 client dumps of it.
+std::string Contents(const std::string& file) {
+  return IsDatabase(file) ? Shell("sqlite3 " + Quoted(file) + " .dump") : testing::ReadFile(file);
+}
+
 // A writer stopped before its end (a run that failed or was killed)
-// leaves the catalogue that was there as it was, and no temporary file.
+// leaves the catalogue that was there as it was, and no temporary file; a
+// database is rolled back, and one the run made is not left behind.
 TEST(CatalogWriters, AWriterNotEndedLeavesWhatWasThere) {
-  for (const std::string name : {"c.csv", "c.json"}) {
+  for (const std::string name : {"c.csv", "c.json", "c.xml", "c.sqlite", "new.sqlite"}) {
     TempFolder folder;
-    const std::vector<std::string> files = CatalogFiles(folder / name);
-    for (const std::string& file : files) std::ofstream(file) << "mine\n";
+    std::vector<std::string> files = CatalogFiles(folder / name);
+    for (const std::string& file : files) {
+      if (!IsDatabase(file)) std::ofstream(file) << "mine\n";
+      if (name == "c.sqlite") Shell("sqlite3 " + Quoted(file) + " \"CREATE TABLE mine (x); INSERT INTO mine VALUES (1)\"");
+    }
+    if (name == "new.sqlite") files.clear();
+    std::vector<std::string> before;
+    for (const std::string& file : files) before.push_back(Contents(file));
     {
       const std::unique_ptr<CatalogWriter> writer = OpenCatalogWriter(folder / name);
       ASSERT_TRUE(writer->Begin()) << writer->Error();
       for (const DiskRecord& disk : WriterBox()) ASSERT_TRUE(writer->Add(disk)) << writer->Error();
     }
-    for (const std::string& file : files) EXPECT_EQ(testing::ReadFile(file), "mine\n") << file;
+    for (size_t i = 0; i < files.size(); ++i) EXPECT_EQ(Contents(files[i]), before[i]) << files[i];
     EXPECT_EQ(Shell("ls -A " + Quoted(folder.Path()) + " | wc -l"), std::to_string(files.size()) + "\n") << name;
   }
 }
@@ -440,7 +520,7 @@ TEST(CatalogWriters, FailEveryOkGivesTheRowsOfFailedDisks) {
     disk.ok = false;
     disk.reason = reason;
   }
-  for (const std::string name : {"c.csv", "c.json"}) {
+  for (const std::string name : {"c.csv", "c.json", "c.xml", "c.sqlite"}) {
     TempFolder folder;
     std::string error;
     ASSERT_TRUE(WriteCatalog(folder / ("expected-" + name), failed, error)) << error;
@@ -452,7 +532,7 @@ TEST(CatalogWriters, FailEveryOkGivesTheRowsOfFailedDisks) {
     const std::vector<std::string> written = CatalogFiles(folder / name);
     const std::vector<std::string> expected = CatalogFiles(folder / ("expected-" + name));
     for (size_t i = 0; i < written.size(); ++i)
-      EXPECT_TRUE(testing::ReadFile(written[i]) == testing::ReadFile(expected[i])) << written[i];
+      EXPECT_TRUE(Contents(written[i]) == Contents(expected[i])) << written[i];
     EXPECT_EQ(Shell("ls -A " + Quoted(folder.Path()) + " | wc -l"), std::to_string(2 * written.size()) + "\n");
   }
 }

@@ -150,9 +150,9 @@ namespace zeb {
 namespace {
 
 TEST(ZebProcess, AUsageErrorLeavesTheOutputFilesOfAnEarlierRunAlone) {
-  const std::string dir = ::testing::TempDir();
-  const std::string trace = dir + "zeb-kept-trace.txt";
-  const std::string keys = dir + "zeb-kept-keys.txt";
+  const testing::TempFolder folder;
+  const std::string trace = folder / "kept-trace.txt";
+  const std::string keys = folder / "kept-keys.txt";
   std::ofstream(trace) << "earlier\n";
   std::ofstream(keys) << "1";
   const auto run = testing::RunZeb({"--headless", "--keys=" + keys, "--trace=" + trace, "--printer=bogus"});

@@ -50,6 +50,8 @@ TEST(Documentation, EveryOptionOfTheHelpIsInTheManPageAndTheReadme) {
       {"zeb", RunZeb({"--help"}).out, zeb_page},
       {"zeb batch", RunZeb({"batch", "--help"}).out, zeb_page},
       {"zeb catalog", RunZeb({"catalog", "--help"}).out, zeb_page},
+      {"zeb calibrate", RunZeb({"calibrate", "--help"}).out, zeb_page},
+      {"zeb sheets", RunZeb({"sheets", "--help"}).out, zeb_page},
       {"zeb-render", RunCommand(std::string("'") + ZEB_RENDER_BINARY + "' --help").out, render_page},
   };
   for (const Program& program : programs) {

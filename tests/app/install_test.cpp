@@ -7,6 +7,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "support/disk_images.h"
 #include "support/render_checks.h"
@@ -15,10 +17,9 @@
 namespace zeb::testing {
 namespace {
 
-// Installs the build under a fresh prefix; the prefix.
-std::string InstallUnder(const std::string& name) {
-  const std::string prefix = ::testing::TempDir() + name + "-" + std::to_string(getpid());
-  std::filesystem::remove_all(prefix);
+// Installs the build under a fresh prefix in the folder; the prefix.
+std::string InstallUnder(const TempFolder& folder) {
+  const std::string prefix = folder / "prefix";
   const std::string command = std::string("'") + ZEB_CMAKE + "' --install '" + ZEB_BUILD_DIR +
                               "' --prefix '" + prefix + "' >/dev/null";
   EXPECT_EQ(std::system(command.c_str()), 0) << command;
@@ -26,7 +27,8 @@ std::string InstallUnder(const std::string& name) {
 }
 
 TEST(Install, PutsADesktopEntryThatStartsTheWindowAndItsIcon) {
-  const std::string prefix = InstallUnder("zeb-install");
+  const TempFolder installed;
+  const std::string prefix = InstallUnder(installed);
   const std::string entry = ReadFile(prefix + "/share/applications/zeb.desktop");
   EXPECT_NE(entry.find("\nExec=zeb --window\n"), std::string::npos) << entry;
   EXPECT_NE(entry.find("\nIcon=zeb\n"), std::string::npos) << entry;
@@ -38,6 +40,67 @@ TEST(Install, PutsADesktopEntryThatStartsTheWindowAndItsIcon) {
     EXPECT_EQ(std::system(("desktop-file-validate '" + prefix + "/share/applications/zeb.desktop'").c_str()),
               0);
   }
+}
+
+// The installed bash completion, run as bash runs it on Tab (the words
+// split where readline splits them), with the installed zeb on PATH and a
+// stand-in for CUPS's lpstat before it.
+TEST(Install, TheBashCompletionCompletesCommandsOptionsSheetsAndDestinations) {
+  if (!std::filesystem::exists("/usr/share/bash-completion/bash_completion"))
+    GTEST_SKIP() << "bash-completion is not installed";
+  const TempFolder installed;
+  const std::string prefix = InstallUnder(installed);
+  const std::string completion = prefix + "/share/bash-completion/completions/zeb";
+  ASSERT_TRUE(std::filesystem::exists(completion));
+  ASSERT_TRUE(std::filesystem::exists(prefix + "/share/bash-completion/completions/zeb-render"));
+  std::filesystem::create_directories(prefix + "/fake");
+  WriteBytes(prefix + "/fake/lpstat", R"(#!/bin/sh
+[ "$1" = -e ] && printf 'labels\nlabelwriter-450\noffice\n'
+)");
+  std::filesystem::permissions(prefix + "/fake/lpstat", std::filesystem::perms::owner_all);
+  WriteBytes(prefix + "/complete.sh", "source /usr/share/bash-completion/bash_completion\nsource '" + completion +
+                                          "'\n" + R"sh(line=$1
+COMP_LINE=$line; COMP_POINT=${#line}
+read -ra COMP_WORDS <<<"$(sed -E 's/([=:])/ \1 /g' <<<"$line")"
+[[ $line == *' ' ]] && COMP_WORDS+=('')
+COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+_zeb
+printf '%s\n' "${COMPREPLY[@]}"
+)sh");
+  struct Case {
+    const char* line;
+    std::vector<const char*> offered, not_offered;
+  } cases[] = {
+      {"zeb ", {"batch", "catalog", "sheets"}, {}},
+      {"zeb --pri", {"--printer="}, {"--sheet="}},
+      {"zeb --sheet=herma-88", {"herma-8803", "herma-8839"}, {"avery-5196"}},
+      {"zeb --sheet=dymo-3025", {"dymo-30258"}, {}},
+      {"zeb --sheet=l", {"letter"}, {}},
+      {"zeb --printer=p", {"pdf:", "png:", "pipe:"}, {"file:"}},
+      // After the colon readline offers what follows it.
+      {"zeb --printer=cups:lab", {"labels", "labelwriter-450"}, {"office"}},
+      {"zeb --clock=", {"real", "virtual"}, {}},
+      {"zeb batch --co", {"--copies=", "--colours="}, {"--window"}},
+      {"zeb batch --sheet=avery-519", {"avery-5196"}, {}},
+      {"zeb catalog --j", {"--jobs="}, {}},
+      {"zeb sheets --", {"--names"}, {}},
+      {"zeb-render --cal", {"--calibration"}, {}},
+      {"zeb-render --sheet=herma-880", {"herma-8803"}, {}},
+      {"zeb-render --model=", {"fx", "lq"}, {}},
+  };
+  const std::string path = prefix + "/fake:" + prefix + "/bin:" + std::getenv("PATH");
+  for (const Case& c : cases) {
+    const CommandResult run = RunCommand("cd '" + prefix + "' && PATH='" + path + "' bash --norc '" + prefix +
+                                         "/complete.sh' '" + c.line + "' 2>&1");
+    EXPECT_EQ(run.status, 0) << c.line << ": " << run.out;
+    const std::string offered = "\n" + run.out;
+    for (const char* word : c.offered)
+      EXPECT_NE(offered.find("\n" + std::string(word) + "\n"), std::string::npos)
+          << c.line << " does not offer " << word << ":\n" << run.out;
+    for (const char* word : c.not_offered)
+      EXPECT_EQ(offered.find("\n" + std::string(word) + "\n"), std::string::npos)
+          << c.line << " offers " << word << ":\n" << run.out;
+  }
   std::filesystem::remove_all(prefix);
 }
 
@@ -46,7 +109,8 @@ TEST(Install, PutsADesktopEntryThatStartsTheWindowAndItsIcon) {
 // installed beside it, not what it finds in the build tree.
 TEST(Install, AnInstallationElsewhereRunsOnItsOwnParts) {
   if (!HaveImageTools()) GTEST_SKIP() << "mkfs.fat and the mtools are needed";
-  const std::string prefix = InstallUnder("zeb-moved");
+  const TempFolder installed;
+  const std::string prefix = InstallUnder(installed);
   TempFolder work;
   bool ok = false;
   Shell("cd " + Quoted(work.Path()) +
@@ -88,7 +152,6 @@ TEST(Install, AnInstallationElsewhereRunsOnItsOwnParts) {
   WriteBytes(work / "keys.txt", "<Enter>");
   run = RunCommand(zeb + " --headless --keys=keys.txt 2>&1");
   EXPECT_EQ(run.status, 1) << run.out;
-  std::filesystem::remove_all(prefix);
 }
 
 }  // namespace

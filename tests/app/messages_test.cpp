@@ -37,8 +37,8 @@ TEST(Messages, ControlBytesAndBrokenUtf8AreShownEscaped) {
 // no control byte in it, and a usage error comes before the terminal is
 // looked for (standard input is not one here).
 TEST(Messages, UsageErrorsNameTheBadArgumentEscapedAndBeforeTheTerminal) {
-  const std::string folder = ::testing::TempDir() + "zeb-messages-" + std::to_string(getpid());
-  std::filesystem::create_directories(folder);
+  const testing::TempFolder temp;
+  const std::string& folder = temp.Path();
   std::ofstream(folder + "/keys.txt") << "<F\x1B]2;x\x07>";
   struct Case {
     std::vector<std::string> args;
@@ -54,7 +54,6 @@ TEST(Messages, UsageErrorsNameTheBadArgumentEscapedAndBeforeTheTerminal) {
     EXPECT_EQ(run.err.find('\x1B'), std::string::npos) << run.err;
     EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
   }
-  std::filesystem::remove_all(folder);
 }
 
 // Two labels of a job typed as a person would, then the end.
@@ -79,6 +78,10 @@ TEST(Messages, TheEndOfTheProgramTellsWhereTheLabelsWent) {
        {"zeb: 2 labels sent to the command '" + command +
             "', which then failed: the command ended with status 3\n",
         "zeb: the command '" + command + "' said: oops\n"}},
+      // A command that ends well without reading the labels lost them.
+      {"pipe:sleep 0.1",
+       {"zeb: 2 labels sent to the command 'sleep 0.1', which then failed: the command ended without "
+        "reading the last "}},
   };
   for (const Case& c : cases) {
     const auto run = RunHeadlessZeb(kTwoLabels, {"--drive-a=" + kSample, "--printer=" + c.target});
@@ -90,6 +93,33 @@ TEST(Messages, TheEndOfTheProgramTellsWhereTheLabelsWent) {
   EXPECT_NE(printed.err.find("zeb: 2 labels printed to "), std::string::npos) << printed.err;
   EXPECT_NE(printed.err.find("printed.prn\n"), std::string::npos) << printed.err;
   EXPECT_FALSE(printed.printed.empty());
+}
+
+// A key script that runs out ends the run with status 3 and says, on
+// standard error, how far it went and where the program was waiting.
+TEST(Messages, AKeyScriptThatRunsOutSaysWhere) {
+  const std::string to_title = "<Down><Down><Down><Enter><Enter><Down><Down><Down><Down><Enter>";
+  std::string fourteen_enters;
+  for (int i = 0; i < 14; ++i) fourteen_enters += "<Enter>";
+  struct Case {
+    std::string keys;
+    std::string said;
+  };
+  for (const Case& c : {
+           Case{"", "after 0 keys, at the label stock menu"},
+           Case{"<Enter>", "after 1 key, at the drive menu"},
+           Case{"<Down><Down><Down><Enter><Down><Down><Enter>", "after 7 keys, at the program information"},
+           Case{"<Down><Down><Down><Enter><Down><Down><Down><Enter>", "after 8 keys, at the special setups"},
+           Case{to_title, "after 10 keys, at the title and library code"},
+           Case{to_title + "<F1>", "after 11 keys, at the help screen"},
+           Case{to_title + "<F1><Enter>", "after 12 keys, at the title and library code"},
+           Case{to_title + fourteen_enters, "after 24 keys, at the label count"},
+           Case{"<Esc>", "after 1 key, at the closing sequence"},
+       }) {
+    const auto run = RunHeadlessZeb(c.keys, {"--drive-a=" + kSample});
+    EXPECT_EQ(run.status, 3) << c.keys;
+    EXPECT_EQ(run.err, "zeb: the key script ran out " + c.said + "\n") << c.keys;
+  }
 }
 
 }  // namespace

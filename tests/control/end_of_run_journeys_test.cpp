@@ -18,20 +18,18 @@ using testing::ParseScreenDump;
 using testing::Snapshot;
 using testing::ZebRun;
 
-// A diskette folder with a few files, labelled WORK.
-std::string DiskFolder() {
-  static const std::string dir = [] {
-    const std::string path = ::testing::TempDir() + "zeb-end-of-run-disk-" + std::to_string(getpid());
-    std::filesystem::remove_all(path);
-    std::filesystem::create_directories(path + "/SUB");
-    for (const char* name : {"README.TXT", "SETUP.EXE", "SUB/DATA.DAT"}) std::ofstream(path + "/" + name) << name;
-    return path;
-  }();
-  return dir;
-}
+// A diskette folder with a few files, labelled WORK (--label-a), for as
+// long as it lives.
+struct WorkDisk : testing::TempFolder {
+  WorkDisk() {
+    std::filesystem::create_directories(*this / "SUB");
+    for (const char* name : {"README.TXT", "SETUP.EXE", "SUB/DATA.DAT"}) std::ofstream(*this / name) << name;
+  }
+};
 
 ZebRun RunJob(const std::string& keys) {
-  return testing::RunHeadlessZeb(keys, {"--drive-a=" + DiskFolder(), "--label-a=WORK"});
+  const WorkDisk disk;
+  return testing::RunHeadlessZeb(keys, {"--drive-a=" + disk.Path(), "--label-a=WORK"});
 }
 
 std::vector<std::string> TraceLines(const ZebRun& run) {

@@ -272,7 +272,8 @@ TEST(QuitSequence, WholeRunTraceWithSoundOnAndOff) {
 
 // The closing sequence's sound as a person hears it, written to a WAV file.
 TEST(QuitSequence, WholeRunSoundTrackHasTheLengthOfItsTonesAndPauses) {
-  const std::string wav = ::testing::TempDir() + "zeb-closing-" + std::to_string(getpid()) + ".wav";
+  const testing::TempFolder folder;
+  const std::string wav = folder / "closing.wav";
   const testing::ZebRun run = testing::RunHeadlessZeb("<F5><F10>x", {"--sound=wav:" + wav});
   EXPECT_EQ(run.status, 0) << run.err;
   double expected_s = 0;

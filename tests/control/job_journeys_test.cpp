@@ -22,21 +22,18 @@ using testing::TmuxKeyName;
 using testing::TmuxZeb;
 using testing::ZebRun;
 
-// A diskette folder with a few files; labelled WORK.
-std::string DiskFolder() {
-  static const std::string dir = [] {
-    const std::string path = ::testing::TempDir() + "zeb-journey-disk-" + std::to_string(getpid());
-    std::filesystem::remove_all(path);
-    std::filesystem::create_directories(path + "/SUB");
-    for (const char* name : {"README.TXT", "SETUP.EXE", "SUB/DATA.DAT"})
-      std::ofstream(path + "/" + name) << name;
-    return path;
-  }();
-  return dir;
-}
+// A diskette folder with a few files, labelled WORK (--label-a), for as
+// long as it lives.
+struct WorkDisk : testing::TempFolder {
+  WorkDisk() {
+    std::filesystem::create_directories(*this / "SUB");
+    for (const char* name : {"README.TXT", "SETUP.EXE", "SUB/DATA.DAT"}) std::ofstream(*this / name) << name;
+  }
+};
 
 ZebRun RunJob(const std::string& keys, std::vector<std::string> args = {}) {
-  args.push_back("--drive-a=" + DiskFolder());
+  const WorkDisk disk;
+  args.push_back("--drive-a=" + disk.Path());
   args.push_back("--label-a=WORK");
   return RunHeadlessZeb(keys, args);
 }
@@ -116,9 +113,10 @@ TEST(Journeys, EscBetweenLabelsStopsTheRunAndGoesToTheDriveMenu) {
 }
 
 TEST(Journeys, APrinterThatFailsEveryByteStillEndsTheRun) {
+  const WorkDisk disk;
   // Y to more labels brings the count question back: the run ended.
   const ZebRun run = RunHeadlessZeb(kToTitle + kTitleDone + "3<Enter>y" + "x" + "y<dump>",
-                                    {"--drive-a=" + DiskFolder(), "--label-a=WORK", "--printer=fail:io"});
+                                    {"--drive-a=" + disk.Path(), "--label-a=WORK", "--printer=fail:io"});
   EXPECT_EQ(run.status, 3) << run.err;
   const auto shots = ParseScreenDump(run.dump);
   ASSERT_GE(shots.size(), 1u);
@@ -138,10 +136,11 @@ TEST(Journeys, StartupPresetsSkipTheMenusOnce) {
 }
 
 TEST(Journeys, LqPresetsPrintWithTheLqSpacing) {
+  const WorkDisk disk;
   // LQ, sound on, stock 2 and drive B: preselected, unstacked, kind 2
   // (logo and five notes lines on this stock).
   const ZebRun run = RunHeadlessZeb(kTitleDone + "<Enter><Enter><Enter><Enter><Enter>" + "1<Enter>n" + "x",
-                                    {"/q7bz2", "--drive-b=" + DiskFolder(), "--label-b=WORK"});
+                                    {"/q7bz2", "--drive-b=" + disk.Path(), "--label-b=WORK"});
   EXPECT_EQ(run.status, 3) << run.err;
   EXPECT_EQ(LabelMarkers(run.printed), (std::vector<std::string>{"*"}));
   EXPECT_NE(run.printed.find("\x1B\x33\x0F"), std::string::npos);  // LQ body spacing
@@ -153,10 +152,11 @@ TEST(Journeys, LqPresetsPrintWithTheLqSpacing) {
 // The same job typed in a real terminal, one key each time zeb waits for
 // one, ends with the same printer bytes as the headless run.
 TEST(Journeys, AJobTypedInATerminalPrintsTheSameBytesAsHeadless) {
+  const WorkDisk disk;
   if (!TmuxZeb::Available()) GTEST_SKIP() << "tmux is not installed";
   // The whole job, then N to both end-of-run questions and a key to leave.
   const std::string script = kToTitle + kTitleDone + "3<Enter>y" + "x" + "nn" + "<dump>x";
-  const std::vector<std::string> args = {"--drive-a=" + DiskFolder(), "--label-a=WORK", "--clock=virtual"};
+  const std::vector<std::string> args = {"--drive-a=" + disk.Path(), "--label-a=WORK", "--clock=virtual"};
   const ZebRun headless = RunHeadlessZeb(script, args);
   ASSERT_EQ(headless.status, 0) << headless.err;
   ASSERT_EQ(TitleMarkers(headless.printed, kTitle), (std::vector<std::string>{"M", "*", "*"}));

@@ -26,10 +26,10 @@ std::string Lines(int first, int last) {
   return text;
 }
 
-std::string WriteLogo(const std::string& contents) {
+// A logo file of these contents in the folder; its path.
+std::string WriteLogo(const testing::TempFolder& folder, const std::string& contents) {
   static int counter = 0;
-  const std::string path = ::testing::TempDir() + "zeb-logo-" + std::to_string(getpid()) + "-" +
-                           std::to_string(++counter) + ".txt";
+  const std::string path = folder / ("logo-" + std::to_string(++counter) + ".txt");
   std::ofstream(path, std::ios::binary) << contents;
   return path;
 }
@@ -81,6 +81,7 @@ TEST(LogoFile, TheLogoFileThatComesWithTheProgramPassesAndFitsTheLabel) {
 }
 
 TEST(LogoFile, AMissingOrAlteredFileEndsTheProgramWithItsMessage) {
+  const testing::TempFolder folder;
   struct Case {
     const char* what;
     std::string contents;  // empty: no file at all
@@ -96,7 +97,7 @@ TEST(LogoFile, AMissingOrAlteredFileEndsTheProgramWithItsMessage) {
       {"an empty file", std::string("\x1A"), kLogoAlteredMessage},
   };
   for (const Case& c : cases) {
-    TestMachine m = WithLogo(c.contents.empty() ? "" : WriteLogo(c.contents));
+    TestMachine m = WithLogo(c.contents.empty() ? "" : WriteLogo(folder, c.contents));
     const LogoRun run = ReadLogo(m);
     ASSERT_TRUE(run.ended) << c.what;
     EXPECT_EQ(run.end.status, 1) << c.what;
@@ -112,13 +113,14 @@ TEST(LogoFile, AMissingOrAlteredFileEndsTheProgramWithItsMessage) {
 }
 
 TEST(LogoFile, ItemsFollowTheFieldRules) {
+  const testing::TempFolder folder;
   const std::string contents =
       "\"   Indented, with a comma\"\r\n"
       "   Unquoted, loses its blanks\r\n"  // two items: up to the comma, then the rest
       "\r\n"                               // an empty line is an empty item
       "Trailing blanks stay   \r\n" +
       Lines(6, 20) + kQuotedCheck;  // 21 items: no item 22
-  TestMachine m = WithLogo(WriteLogo(contents));
+  TestMachine m = WithLogo(WriteLogo(folder, contents));
   const LogoRun run = ReadLogo(m);
   ASSERT_FALSE(run.ended) << run.end.message;
   const ProgramState& s = m.State();
@@ -136,24 +138,45 @@ TEST(LogoFile, ItemsFollowTheFieldRules) {
 // Only an item longer than 255 characters is cut: a logo line of exactly
 // 255 takes its line end, and the check line stays item 21.
 TEST(LogoFile, ALineOf255CharactersIsOneItem) {
-  TestMachine m = WithLogo(WriteLogo(std::string(255, 'L') + "\r\n" + Lines(2, 20) + kQuotedCheck));
+  const testing::TempFolder folder;
+  TestMachine m = WithLogo(WriteLogo(folder, std::string(255, 'L') + "\r\n" + Lines(2, 20) + kQuotedCheck));
   const LogoRun run = ReadLogo(m);
   ASSERT_FALSE(run.ended) << run.end.message;
   EXPECT_EQ(m.State().LogoLine[1], std::string(255, 'L'));
   EXPECT_EQ(m.State().LogoLine[2], "Line 2");
 }
 
+// A logo file that cannot be used ends the program, and a batch, with status
+// 1: the DOS screen's message, then the file looked at and what was wrong
+// with it, on standard error.
 TEST(LogoFile, TheProgramEndsWithStatus1AndTheMessageOnStandardError) {
-  const auto missing = testing::RunHeadlessZeb("", {"--logo=/nonexistent/MYLOGO.TXT"});
-  EXPECT_EQ(missing.status, 1) << missing.err;
-  EXPECT_NE(missing.err.find("File MYLOGO.TXT is missing or has been changed"), std::string::npos)
-      << missing.err;
-  const std::string altered = WriteLogo(Lines(1, 20) + "\" altered \"\r\n");
-  const auto run = testing::RunHeadlessZeb("", {"--logo=" + altered});
-  EXPECT_EQ(run.status, 1) << run.err;
-  EXPECT_NE(run.err.find("File MYLOGO.TXT has been altered CANNOT proceed"), std::string::npos) << run.err;
-  EXPECT_NE(run.trace.find("wait 3\nexit 1\n"), std::string::npos) << run.trace;
-  std::filesystem::remove(altered);
+  const testing::TempFolder folder;
+  const std::string altered = WriteLogo(folder, Lines(1, 20) + "\" altered \"\r\n");
+  const std::string missing = "/nonexistent/MYLOGO.TXT";
+  const std::string sample = std::string(ZEB_SOURCE_DIR) + "/examples/sample-diskette";
+  struct Case {
+    std::string logo;
+    std::string message;
+    std::string account;
+  };
+  for (const Case& c : {
+           Case{missing, "File MYLOGO.TXT is missing or has been changed",
+                "the logo file " + missing + ": No such file or directory"},
+           Case{folder.Path(), "File MYLOGO.TXT is missing or has been changed",
+                "the logo file " + folder.Path() + " is not a file"},
+           Case{altered, "File MYLOGO.TXT has been altered CANNOT proceed",
+                "the logo file " + altered + ": its 21st item is not the check line \"" + std::string(kCheck) +
+                    "\""},
+       }) {
+    const std::string said = "zeb: " + c.message + "\nzeb: " + c.account + "\n";
+    const auto run = testing::RunHeadlessZeb("", {"--logo=" + c.logo});
+    EXPECT_EQ(run.status, 1) << c.logo;
+    EXPECT_EQ(run.err, said);
+    EXPECT_NE(run.trace.find("wait 3\nexit 1\n"), std::string::npos) << run.trace;
+    const auto batch = testing::RunZeb({"batch", "--stock=1", "--kind=1", "--logo=" + c.logo, sample});
+    EXPECT_EQ(batch.status, 1) << c.logo;
+    EXPECT_EQ(batch.err, said);
+  }
 }
 
 }  // namespace

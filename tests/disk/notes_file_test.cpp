@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
+#include "platform/drives/host_dir_drive.h"
 #include "state/error_trap.h"
 #include "support/test_machine.h"
 
@@ -104,6 +107,18 @@ TEST(NotesFile, TheTenthLineGivesTheLibraryCode) {
   const NotesRead read = ReadNotes(file);
   EXPECT_EQ(read.notes[9], "LIB042 and more");
   EXPECT_EQ(read.notes[10], "old") << "no eleventh field";
+}
+
+// A notes file written on Linux, with empty lines: on a folder drive each
+// line is a note and the tenth gives the library code; copied to a diskette
+// as it is, the empty lines go (the DOS reading).
+TEST(NotesFile, LinuxLineEndsOnAFolderDriveKeepTheEmptyLines) {
+  const std::string file = "Letters\n\n\n\n\n\n\n\n\nLET094\n";
+  const testing::TempFolder folder;
+  std::ofstream(folder / "THIS350.TXT", std::ios::binary) << file;
+  const NotesRead on_folder = ReadNotes(std::make_unique<HostDirDrive>(folder.Path(), nullptr));
+  EXPECT_EQ(on_folder.notes, Then({"Letters", "", "", "", "", "", "", "", "", "LET094"}));
+  EXPECT_EQ(ReadNotes(file).notes, Then({"Letters", "LET094"}));
 }
 
 TEST(NotesFile, NoNotesFileOrOnlyAHiddenOneShowsNoNotes) {

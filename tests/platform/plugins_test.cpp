@@ -1,5 +1,5 @@
-// The plug-ins: SDL, cairo, libcrypto, libdeflate, zlib, libarchive and terminfo are mapped
-// only by runs that use them.
+// The plug-ins: SDL, cairo, libcrypto, libdeflate, zlib, libarchive, SQLite
+// and terminfo are mapped only by runs that use them.
 
 #include "platform/plugins.h"
 
@@ -54,6 +54,7 @@ TEST(Plugins, ARunMapsOnlyTheLibrariesItUses) {
   struct Case {
     std::vector<std::string> args;  // a headless job's, a window's or a command's with "catalog"
     bool sdl, drawing, checksums, archives;
+    bool sqlite = false, sheets = false;
   };
   const Case cases[] = {
       {{"--drive-a=" + folder}, false, false, false, false},
@@ -64,19 +65,23 @@ TEST(Plugins, ARunMapsOnlyTheLibrariesItUses) {
       // The window, and its pictures (--window-dump), drawn with cairo.
       {{"--window", "--drive-a=" + folder}, true, true, false, false},
       {{"catalog", folder}, false, false, true, false},
+      {{"catalog", "--catalog=" + images / "box.sqlite", folder}, false, false, true, false, true},
+      // The label template database, read with expat.
+      {{"sheets", "diskette"}, false, false, false, false, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.back());
     setenv("LD_DEBUG", "files", 1);
     const std::vector<std::string> rest(c.args.begin() + 1, c.args.end());
-    const testing::ZebRun run = c.args[0] == "catalog"    ? testing::RunZeb(c.args)
+    const bool command = c.args[0] == "catalog" || c.args[0] == "sheets";
+    const testing::ZebRun run = command                   ? testing::RunZeb(c.args)
                                 : c.args[0] == "--window" ? testing::RunWindowZeb(job, rest)
                                                           : testing::RunHeadlessZeb(job, c.args);
     unsetenv("LD_DEBUG");
     const std::string loaded = Loaded(run.err);
     EXPECT_EQ(run.status, 0) << run.err;
     ASSERT_TRUE(Has(loaded, "libc.so")) << "LD_DEBUG said nothing:\n" << run.err;
-    if (!c.sdl && !c.drawing && !c.checksums && !c.archives) {
+    if (!c.sdl && !c.drawing && !c.checksums && !c.archives && !c.sheets) {
       // A plain job maps the C and C++ runtimes and nothing else (the
       // sanitizers' runtimes in a sanitizer build).
       std::istringstream names(loaded);
@@ -101,6 +106,11 @@ TEST(Plugins, ARunMapsOnlyTheLibrariesItUses) {
     // libpng and libarchive use zlib too.
     EXPECT_EQ(Has(loaded, "libz.so"), c.drawing || c.archives) << loaded;
     EXPECT_FALSE(Has(loaded, "libtinfo")) << loaded;  // only a terminal needs it
+    EXPECT_EQ(Has(loaded, "zeb-sqlite.so"), c.sqlite) << loaded;
+    EXPECT_EQ(Has(loaded, "libsqlite3"), c.sqlite) << loaded;
+    EXPECT_EQ(Has(loaded, "zeb-sheets.so"), c.sheets) << loaded;
+    // The drawing plug-in reads the database too, and cairo's fonts use expat.
+    EXPECT_EQ(Has(loaded, "libexpat"), c.sheets || c.drawing) << loaded;
     EXPECT_EQ(Has(loaded, "zeb-sdl.so"), c.sdl) << loaded;
     EXPECT_EQ(Has(loaded, "libSDL2"), c.sdl) << loaded;
   }

@@ -309,7 +309,8 @@ TEST(LabelRecipes, OnAFailingPrinterEveryWriteIsTriedOnceAndTheLabelCompletes) {
 }
 
 TEST(LabelRecipes, LabelsComposedIntoAFileTargetAreAppendedByteForByte) {
-  const std::string path = ::testing::TempDir() + "zeb-labels-" + std::to_string(getpid()) + ".prn";
+  const testing::TempFolder folder;
+  const std::string path = folder / "labels.prn";
   std::ofstream(path, std::ios::binary) << "earlier run\r\n";
   {
     std::string problem;

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "render/label_drawing.h"
 #include "support/label_streams.h"
@@ -254,6 +256,93 @@ TEST(SheetLayout, PdfTextLandsWhereThePlacementsSay) {
   }
 }
 
+// The calibration page of every sheet: nothing printed over anything else.
+// No two words overlap (a label's number, a ruler's figure, a cross's
+// letter, the words about the page), no outline, ruler tick or cross runs
+// through a word, and the crosses sit where zeb calibrate says they are.
+TEST(CalibrationPage, NothingIsPrintedOverAnythingElse) {
+  struct Rect {
+    double left, top, right, bottom;
+    bool Meets(const Rect& o) const { return left < o.right && o.left < right && top < o.bottom && o.top < bottom; }
+  };
+  const auto glyph_rect = [](const PrintedGlyph& g) {
+    return Rect{double(g.x), double(g.y), double(g.x + g.width), double(g.y + 9 * 30)};
+  };
+  const auto line_rect = [](const Line& l) {
+    return Rect{std::min(l.x0, l.x1) - 4.5, std::min(l.y0, l.y1) - 4.5, std::max(l.x0, l.x1) + 4.5,
+                std::max(l.y0, l.y1) + 4.5};  // 0.3 pt wide
+  };
+  for (const char* name : {"avery-5196", "avery-6490", "avery-l7664", "letter", "a4"})
+    for (const bool moved : {false, true}) {
+      SheetOptions options = On(name);
+      if (moved) {
+        options.offset_x = 2 * kMm;
+        options.offset_y = -1 * kMm;
+      }
+      const SheetPage page = CalibrationPage(options);
+      SCOPED_TRACE(std::string(name) + (moved ? " moved" : ""));
+      std::vector<Line> lines = page.marks;
+      for (const Box& b : page.outlines) {
+        const double r = b.left + b.width, d = b.top + b.height;
+        for (const Line& edge : {Line{b.left, b.top, r, b.top}, Line{b.left, d, r, d}, Line{b.left, b.top, b.left, d},
+                                 Line{r, b.top, r, d}})
+          lines.push_back(edge);
+      }
+      const auto& glyphs = page.captions;
+      for (size_t i = 0; i < glyphs.size(); ++i) {
+        const Rect g = glyph_rect(glyphs[i]);
+        for (size_t j = i + 1; j < glyphs.size(); ++j)
+          EXPECT_FALSE(g.Meets(glyph_rect(glyphs[j])))
+              << "'" << char(glyphs[i].code) << "' at " << glyphs[i].x / kMm << ", " << glyphs[i].y / kMm
+              << " mm meets '" << char(glyphs[j].code) << "' at " << glyphs[j].x / kMm << ", "
+              << glyphs[j].y / kMm << " mm";
+        for (const Line& l : lines)
+          EXPECT_FALSE(g.Meets(line_rect(l)))
+              << "'" << char(glyphs[i].code) << "' at " << glyphs[i].x / kMm << ", " << glyphs[i].y / kMm
+              << " mm is crossed by the line " << l.x0 / kMm << ", " << l.y0 / kMm << " to " << l.x1 / kMm
+              << ", " << l.y1 / kMm << " mm";
+      }
+      // Each cross where the marks say, the offset included.
+      const CalibrationMarks marks = MarksOf(page.width, page.height);
+      for (const auto& [x, y] : {std::pair{marks.ax, marks.ay}, {marks.bx, marks.ay}, {marks.ax, marks.cy}}) {
+        const double cx = x + options.offset_x, cy = y + options.offset_y;
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                                [&](const Line& l) { return l.x0 == cx && l.x1 == cx && l.y0 < cy && l.y1 > cy; }))
+            << "no upright line of a cross at " << cx / kMm << " mm";
+      }
+    }
+}
+
+// Labels with rounded corners are outlined with them: the outline keeps
+// clear of the corner's point and runs along the edges.
+TEST(SheetLayout, RoundedCornersAreOutlined) {
+  const struct {
+    const char* sheet;
+    double radius;
+  } cases[] = {{"avery-l7664", 2.5 * kMm}, {"avery-5196", 0.0625 * kInch}, {"a4", 0}};
+  for (const auto& c : cases) {
+    const SheetPage page = Place(On(c.sheet, 1, true), kFlat, 1).front();
+    ASSERT_FALSE(page.outlines.empty()) << c.sheet;
+    const Box& b = page.outlines.front();
+    EXPECT_NEAR(b.radius, c.radius, 1e-6) << c.sheet;
+    std::vector<PrintedPage> labels(1);
+    labels[0].length = kFlat;
+    std::string png;
+    ASSERT_TRUE(DrawSheetPng(page, labels, 300, png));
+    const std::string path = FreshFolder("rounded-corners") + "/" + c.sheet + ".png";
+    WriteBytes(path, png);
+    const GreyImage image = ReadPng(path);
+    const auto dark = [&](double x, double y) {
+      const int px = static_cast<int>(x * 300 / kInch), py = static_cast<int>(y * 300 / kInch);
+      return image.pixels[static_cast<size_t>(py) * image.width + px] < 235;
+    };
+    const double inset = 3.75;  // half the outline's width
+    EXPECT_TRUE(dark(b.left + inset, b.top + b.height / 2)) << c.sheet << ": the left edge";
+    EXPECT_TRUE(dark(b.left + b.width / 2, b.top + inset)) << c.sheet << ": the top edge";
+    EXPECT_EQ(dark(b.left + inset, b.top + inset), c.radius == 0) << c.sheet << ": the corner";
+  }
+}
+
 // The table in the source tree reads without a fault, every sheet of it.
 TEST(SheetTable, TheBuiltInTableReadsWhole) {
   std::vector<LabelSheet> sheets;
@@ -300,12 +389,14 @@ TEST(SheetTable, SheetFilesAndTheirFaults) {
   ASSERT_TRUE(sheet) << error;
   EXPECT_EQ(sheet->name, "my-sheet");
   EXPECT_EQ(sheet->LabelsPerSheet(), 2);
-  EXPECT_NEAR(sheet->pitch_down, 72 * kMm, 1e-9);
+  EXPECT_NEAR(sheet->layouts.at(0).pitch_down, 72 * kMm, 1e-9);
   EXPECT_NEAR(sheet->corner_radius, 2 * kMm, 1e-9);
 
+  // Found by another of its names, a sheet is called by the name given.
   const auto known = FindSheet("AVERY-8196", error);
   ASSERT_TRUE(known);
-  EXPECT_EQ(known->name, "avery-5196");
+  EXPECT_EQ(known->name, "avery-8196");
+  EXPECT_EQ(known->LabelsPerSheet(), 9);
 
   struct Bad {
     std::string text;

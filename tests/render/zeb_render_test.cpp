@@ -86,7 +86,8 @@ TEST(ZebRender, TheModelComesFromTheFile) {
 }
 
 // A file that is plainly not printer text is refused, unless --force;
-// printer text with a stray NUL is drawn.
+// printer text with a stray NUL, or padded with NUL bytes (at its end, or
+// between two padded files put together), is drawn.
 TEST(ZebRender, RefusesWhatIsPlainlyNotPrinterText) {
   const std::string folder = FreshFolder("zeb-render-not-printer");
   std::string image(1474560, '\0');
@@ -107,6 +108,16 @@ TEST(ZebRender, RefusesWhatIsPlainlyNotPrinterText) {
   }
   EXPECT_EQ(Render(folder, "--force -o out.pdf noise.bin").status, 0);
   EXPECT_EQ(Render(folder, "text.prn").status, 0);
+  const std::string label = ComposeRun(LabelJob{}, 1).bytes;
+  const std::string padded = label + std::string(4096 - label.size() % 4096, '\0');
+  const std::pair<const char*, std::string> good[] = {{"nul20.prn", label + std::string(20, '\0')},
+                                                     {"block.prn", padded},
+                                                     {"two.prn", padded + padded}};
+  for (const auto& [name, bytes] : good) {
+    WriteBytes(folder + "/" + name, bytes);
+    const CommandResult run = Render(folder, name);
+    EXPECT_EQ(run.status, 0) << name << ": " << run.out;
+  }
 }
 
 // Sheets from zeb-render: PNG output is one image a sheet, of the sheet's

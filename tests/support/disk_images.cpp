@@ -44,20 +44,6 @@ std::string Quoted(const std::string& text) {
   return out + "'";
 }
 
-TempFolder::TempFolder() {
-  std::string pattern = ::testing::TempDir() + "zeb-disk-XXXXXX";
-  if (mkdtemp(pattern.data())) path_ = pattern;
-  EXPECT_FALSE(path_.empty()) << "cannot make a temporary folder";
-}
-
-TempFolder::~TempFolder() {
-  if (path_.empty()) return;
-  // Folders a test made unreadable or unwritable must still go.
-  Shell("chmod -R u+rwx " + Quoted(path_) + " 2>/dev/null");
-  std::error_code error;
-  std::filesystem::remove_all(path_, error);
-}
-
 std::vector<uint8_t> FileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary | std::ios::ate);
   std::vector<uint8_t> bytes(in ? static_cast<size_t>(in.tellg()) : 0);

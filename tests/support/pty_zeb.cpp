@@ -22,10 +22,6 @@ namespace zeb::testing {
 
 PtyZeb::PtyZeb(const std::vector<std::string>& args, const Options& options)
     : options_(options), rows_(options.rows), cols_(options.cols), term_(options.rows, options.cols) {
-  static int counter = 0;
-  dir_ = ::testing::TempDir() + "zeb-pty-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
-  std::filesystem::remove_all(dir_);
-  std::filesystem::create_directories(dir_);
   master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) {
     ADD_FAILURE() << "no pseudo-terminal";
@@ -65,7 +61,6 @@ PtyZeb::~PtyZeb() {
     waitpid(pid_, nullptr, 0);
   }
   if (master_ >= 0) close(master_);
-  std::filesystem::remove_all(dir_);
 }
 
 void PtyZeb::Answer() {

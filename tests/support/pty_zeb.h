@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "support/emulated_terminal.h"
+#include "support/temp_folder.h"
 
 namespace zeb::testing {
 
@@ -35,6 +36,8 @@ class PtyZeb {
   /// Waits for zeb to end, reading all it writes; its exit status, or -1.
   int WaitForExit(double timeout_s = 10);
 
+  /// zeb's process id, to signal it or to look for its children.
+  int Pid() const { return pid_; }
   /// Every byte zeb has written to the terminal so far.
   const std::string& Output() const { return output_; }
   /// What zeb wrote on standard error (a file, not the terminal).
@@ -49,7 +52,8 @@ class PtyZeb {
   void Answer();
 
   Options options_;
-  std::string dir_;
+  TempFolder folder_;
+  std::string dir_ = folder_.Path();
   int master_ = -1;
   int pid_ = -1;
   int status_ = -1;

@@ -1,9 +1,11 @@
 #include "support/render_checks.h"
 
+#include <cairo.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -86,6 +88,32 @@ GreyImage RenderPdfPage(const std::string& pdf, int page, int dpi) {
   }
   image.pixels.assign(pgm.begin() + in.tellg(), pgm.end());
   if (image.pixels.size() != static_cast<size_t>(image.width) * image.height) ADD_FAILURE() << "short PGM";
+  return image;
+}
+
+GreyImage ReadPng(const std::string& path) {
+  GreyImage image;
+  cairo_surface_t* surface = cairo_image_surface_create_from_png(path.c_str());
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+    ADD_FAILURE() << "cannot read the PNG " << path;
+    cairo_surface_destroy(surface);
+    return image;
+  }
+  cairo_surface_flush(surface);
+  image.width = cairo_image_surface_get_width(surface);
+  image.height = cairo_image_surface_get_height(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  const unsigned char* data = cairo_image_surface_get_data(surface);
+  image.pixels.resize(static_cast<size_t>(image.width) * image.height);
+  for (int y = 0; y < image.height; ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride);
+    for (int x = 0; x < image.width; ++x) {
+      const uint32_t p = row[x];
+      image.pixels[static_cast<size_t>(y) * image.width + x] =
+          static_cast<unsigned char>((((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF)) / 3);
+    }
+  }
+  cairo_surface_destroy(surface);
   return image;
 }
 

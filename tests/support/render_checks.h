@@ -33,6 +33,8 @@ struct GreyImage {
 };
 /// One page of a PDF drawn by pdftoppm at the given resolution.
 GreyImage RenderPdfPage(const std::string& pdf, int page, int dpi);
+/// A PNG file, its colours made grey.
+GreyImage ReadPng(const std::string& path);
 
 /// The words of one page by `pdftotext -bbox`: text and left, top in points.
 struct PdfWord {

@@ -22,16 +22,9 @@ std::string Quote(const std::string& text) {
   return out + "'";
 }
 
-std::string FreshFolder() {
-  static int counter = 0;
-  const std::string dir =
-      ::testing::TempDir() + "zeb-run-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  return dir;
-}
-
-ZebRun Run(const std::string& dir, const std::vector<std::string>& args, const std::string& env = "") {
+ZebRun Run(std::shared_ptr<TempFolder> folder, const std::vector<std::string>& args,
+           const std::string& env = "") {
+  const std::string dir = folder->Path();
   // No display unless asked for: zeb would open its window where there is no terminal.
   std::string command = "cd " + Quote(dir) + " && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " +
                         env + " " + Quote(ZEB_BINARY);
@@ -40,6 +33,7 @@ ZebRun Run(const std::string& dir, const std::vector<std::string>& args, const s
   const int raw = std::system(command.c_str());
   ZebRun run;
   run.dir = dir;
+  run.folder = std::move(folder);
   run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
   run.out = ReadFile(dir + "/stdout");
   run.err = ReadFile(dir + "/stderr");
@@ -49,13 +43,14 @@ ZebRun Run(const std::string& dir, const std::vector<std::string>& args, const s
 }  // namespace
 
 ZebRun RunZeb(const std::vector<std::string>& args, const std::string& env) {
-  return Run(FreshFolder(), args, env);
+  return Run(std::make_shared<TempFolder>(), args, env);
 }
 
 namespace {
 
 ZebRun RunScripted(const std::string& keys, const std::vector<std::string>& args, bool window) {
-  const std::string dir = FreshFolder();
+  auto folder = std::make_shared<TempFolder>();
+  const std::string dir = folder->Path();
   std::ofstream(dir + "/keys.txt", std::ios::binary) << keys;
   std::vector<std::string> all = {window ? "--window" : "--headless",
                                   "--keys=" + dir + "/keys.txt",
@@ -68,7 +63,7 @@ ZebRun RunScripted(const std::string& keys, const std::vector<std::string>& args
   if (window)
     all.insert(all.end(), {"--window-dump=" + dir + "/pictures", "--clock=virtual", "--sound=none"});
   all.insert(all.end(), args.begin(), args.end());
-  ZebRun run = Run(dir, all, window ? "SDL_VIDEODRIVER=offscreen" : "");
+  ZebRun run = Run(std::move(folder), all, window ? "SDL_VIDEODRIVER=offscreen" : "");
   run.dump = ReadFile(dir + "/dump.txt");
   run.trace = ReadFile(dir + "/trace.txt");
   run.printed = ReadFile(dir + "/printed.prn");

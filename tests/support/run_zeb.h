@@ -1,8 +1,11 @@
 #pragma once
 // Runs the zeb program as a whole process, the way users and outside tests do.
 
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "support/temp_folder.h"
 
 namespace zeb::testing {
 
@@ -13,12 +16,13 @@ struct ZebRun {
   std::string dump;     ///< the screen-dump file
   std::string trace;    ///< the trace file
   std::string printed;  ///< the printer file
-  std::string dir;      ///< the folder it ran in
+  std::string dir;      ///< the folder it ran in, there as long as the run is
+  std::shared_ptr<TempFolder> folder;
 };
 
 /// Runs zeb --headless with the key script and the arguments given, a
 /// screen dump, a trace and a file: printer in a fresh temporary folder,
-/// which is also the current directory.
+/// which is also the current directory (removed when the run goes).
 ZebRun RunHeadlessZeb(const std::string& keys, const std::vector<std::string>& args = {});
 
 /// Runs zeb --window the same way, with SDL's offscreen video (no display

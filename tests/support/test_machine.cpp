@@ -20,12 +20,6 @@ std::vector<ScriptStep> Parse(const std::string& keys) {
   return steps;
 }
 
-std::string TempTracePath() {
-  static int counter = 0;
-  return ::testing::TempDir() + "zeb-trace-" + std::to_string(getpid()) + "-" +
-         std::to_string(++counter) + ".txt";
-}
-
 }  // namespace
 
 void MemoryDrive::Add(const std::string& dir, DirEntry entry, std::string contents) {
@@ -63,7 +57,7 @@ bool MemoryDrive::FreeSpace(DiskFreeSpace& out) {
 }
 
 TestMachine::TestMachine(MachineOptions options)
-    : trace_path(TempTracePath()),
+    : trace_path(folder / "trace.txt"),
       console(options.mono ? kEquipmentMonochrome : kEquipmentColour, &trace),
       keyboard(Parse(options.keys), [this] { dumps.push_back(FormatSnapshot(0, console)); }),
       speaker(&trace, nullptr, false, 1),

@@ -12,6 +12,7 @@
 #include "platform/drives/dos_services.h"
 #include "platform/sound/system_speaker.h"
 #include "platform/trace.h"
+#include "support/temp_folder.h"
 #include "state/program_state.h"
 
 namespace zeb::testing {
@@ -73,6 +74,7 @@ class TestMachine {
   std::string Text(int row, int col, int length) const;
   uint8_t AttributeAt(int row, int col) const;
 
+  TempFolder folder;  ///< first made, last removed: the trace file is in it
   EventTrace trace;
   std::string trace_path;
   CellConsole console;

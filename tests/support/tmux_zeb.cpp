@@ -69,10 +69,7 @@ std::string TmuxZeb::Errors() const { return ReadFile(dir_ + "/stderr"); }
 TmuxZeb::TmuxZeb(const std::vector<std::string>& args, const std::vector<std::string>& env, int cols, int rows) {
   static int counter = 0;
   const std::string id = std::to_string(getpid()) + "-" + std::to_string(++counter);
-  dir_ = ::testing::TempDir() + "zeb-tmux-" + id;
   socket_ = "zeb-test-" + id;
-  std::filesystem::remove_all(dir_);
-  std::filesystem::create_directories(dir_);
   std::string command = env.empty() ? "" : "env";
   for (const std::string& assignment : env) command += " " + Quote(assignment);
   command += (env.empty() ? "" : " ") + Quote(ZEB_BINARY);
@@ -94,7 +91,6 @@ TmuxZeb::TmuxZeb(const std::vector<std::string>& args, const std::vector<std::st
 TmuxZeb::~TmuxZeb() {
   Tmux("kill-server");
   std::filesystem::remove(TmuxSocketPath(socket_));
-  std::filesystem::remove_all(dir_);
 }
 
 std::string TmuxZeb::Tmux(const std::string& arguments) const {

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_folder.h"
+
 namespace zeb::testing {
 
 /// zeb in tmux, started by a shell that records the terminal's modes
@@ -68,7 +70,8 @@ class TmuxZeb {
   long Sleeps() const;
   bool AsleepInPoll() const;
 
-  std::string dir_;
+  TempFolder folder_;
+  std::string dir_ = folder_.Path();
   std::string socket_;
   long sleeps_at_last_key_ = -1;
 };

@@ -2,9 +2,13 @@
 
 #include <archive.h>
 #include <archive_entry.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <memory>
+#include <string_view>
 
 namespace zeb {
 
@@ -69,7 +73,9 @@ bool NextFile(archive* a, const ArchiveSource& source, archive_entry*& entry, st
 bool ReadData(archive* a, const ArchiveSource& source, size_t limit, bool refuse_more,
               std::vector<uint8_t>& out, std::string& error) {
   out.clear();
-  std::vector<uint8_t> block(kBlockBytes);
+  // One block for every read: an archive of many small files would
+  // otherwise make and clear one for each.
+  thread_local std::vector<uint8_t> block(kBlockBytes);
   for (;;) {
     const la_ssize_t got = archive_read_data(a, block.data(), block.size());
     if (got < 0) {
@@ -88,6 +94,66 @@ bool ReadData(archive* a, const ArchiveSource& source, size_t limit, bool refuse
     out.insert(out.end(), block.begin(), block.begin() + got);
     if (!refuse_more && out.size() == limit) return true;
   }
+}
+
+// A zip's end record ("PK\5\6") among its last bytes: the record and a
+// comment of at most 65,535 bytes.
+bool HasZipEnd(const ArchiveSource& source) {
+  constexpr size_t kEndBytes = 22 + 65535;
+  std::string tail;
+  if (source.path.empty()) {
+    const size_t keep = std::min(source.size, kEndBytes);
+    tail.assign(reinterpret_cast<const char*>(source.data) + source.size - keep, keep);
+  } else {
+    const int fd = ::open(source.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    struct stat info {};
+    if (fd >= 0 && ::fstat(fd, &info) == 0) {
+      const size_t keep = std::min(static_cast<size_t>(info.st_size), kEndBytes);
+      tail.resize(keep);
+      const ssize_t got = ::pread(fd, tail.data(), keep, info.st_size - static_cast<off_t>(keep));
+      tail.resize(got > 0 ? static_cast<size_t>(got) : 0);
+    }
+    if (fd >= 0) ::close(fd);
+  }
+  return tail.find(std::string_view("PK\x05\x06", 4)) != std::string::npos;
+}
+
+// The bytes at offset of the source, at most size of them.
+std::string SourceBytes(const ArchiveSource& source, int64_t offset, size_t size) {
+  std::string bytes;
+  if (offset < 0) return bytes;
+  if (source.path.empty()) {
+    if (static_cast<uint64_t>(offset) < source.size)
+      bytes.assign(reinterpret_cast<const char*>(source.data) + offset,
+                   std::min(size, source.size - static_cast<size_t>(offset)));
+    return bytes;
+  }
+  const int fd = ::open(source.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return bytes;
+  bytes.resize(size);
+  const ssize_t got = ::pread(fd, bytes.data(), size, static_cast<off_t>(offset));
+  bytes.resize(got > 0 ? static_cast<size_t>(got) : 0);
+  ::close(fd);
+  return bytes;
+}
+
+// The member's name as the archive stores it. libarchive ends a name at a
+// NUL byte in it; a zip's own header holds the whole of it (its length at
+// byte 26 of the header, the name from byte 30), so that such a name is
+// shown as it is, escaped, not cut.
+std::string MemberName(archive* a, archive_entry* entry, const ArchiveSource& source) {
+  const char* given = archive_entry_pathname(entry);
+  std::string name = given ? given : "";
+  if ((archive_format(a) & ARCHIVE_FORMAT_BASE_MASK) != ARCHIVE_FORMAT_ZIP) return name;
+  const int64_t at = archive_read_header_position(a);
+  const std::string header = SourceBytes(source, at, 30);
+  if (header.size() < 30 || header.compare(0, 4, "PK\x03\x04", 4) != 0) return name;
+  const size_t length = static_cast<uint8_t>(header[26]) | static_cast<size_t>(static_cast<uint8_t>(header[27])) << 8;
+  const std::string stored = SourceBytes(source, at + 30, length);
+  if (stored.size() == length && length > name.size() && stored.compare(0, name.size(), name) == 0 &&
+      stored[name.size()] == '\0')
+    return stored;
+  return name;
 }
 
 }  // namespace
@@ -132,6 +198,24 @@ bool ProbeArchive(const ArchiveSource& source, ArchiveKind& kind, std::string& e
   return true;
 }
 
+namespace {
+
+// A zip without its end record was cut short: inside the last file listed
+// when that file cannot be read to its end, else after it.
+void TellCutShort(const ArchiveSource& source, std::vector<ArchiveMember>& members, std::string& error) {
+  std::vector<uint8_t> contents;
+  std::string why;
+  if (!members.empty() && (!members.back().damage.empty() ||
+                           !ReadArchiveMember(source, members.back().index, contents, why))) {
+    members.back().damage = "cut short: " + Name(source) + " ends inside it";
+    error.clear();
+  } else {
+    error = Name(source) + " is cut short" + (members.empty() ? std::string() : " after " + members.back().name);
+  }
+}
+
+}  // namespace
+
 bool ListArchive(const ArchiveSource& source, size_t head_bytes, std::vector<ArchiveMember>& members,
                  std::string& error) {
   members.clear();
@@ -140,16 +224,23 @@ bool ListArchive(const ArchiveSource& source, size_t head_bytes, std::vector<Arc
   archive_entry* entry = nullptr;
   while (NextFile(a.get(), source, entry, error)) {
     if (members.size() == kMaxMembers) {
-      error = Name(source) + " holds more than " + std::to_string(kMaxMembers) + " files";
+      error = Name(source) + " holds more than " + std::to_string(kMaxMembers) +
+              " files: those after the first " + std::to_string(kMaxMembers) + " are not read";
       return false;
     }
     ArchiveMember member;
     member.index = members.size();
-    const char* name = archive_entry_pathname(entry);
-    if (archive_format(a.get()) != ARCHIVE_FORMAT_RAW && name) member.name = name;
-    if (!ReadData(a.get(), source, head_bytes, false, member.head, error)) return false;
+    if (archive_format(a.get()) != ARCHIVE_FORMAT_RAW) member.name = MemberName(a.get(), entry, source);
+    std::string damaged;
+    if (!ReadData(a.get(), source, head_bytes, false, member.head, damaged)) {
+      member.head.clear();
+      member.damage = std::string("damaged in the archive: ") + Why(a.get());
+    }
     members.push_back(std::move(member));
   }
+  const bool zip = (archive_format(a.get()) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_ZIP;
+  const bool damaged = !error.empty() || (!members.empty() && !members.back().damage.empty());
+  if (zip && damaged && !HasZipEnd(source)) TellCutShort(source, members, error);
   return error.empty();
 }
 

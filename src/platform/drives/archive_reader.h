@@ -24,8 +24,9 @@ struct ArchiveKind {
 /// One regular file of an archive (or the one stream of a compressed file).
 struct ArchiveMember {
   size_t index = 0;           ///< among the regular files, counted from 0
-  std::string name;           ///< as the archive stores it; empty for a compressed stream
+  std::string name;           ///< as the archive stores it, a NUL in it kept; empty for a compressed stream
   std::vector<uint8_t> head;  ///< its first bytes, at most head_bytes
+  std::string damage;         ///< why its data cannot be read; empty when it can
 };
 
 /// Where the archive comes from: a file, or bytes in memory (the fuzzer).
@@ -40,7 +41,11 @@ struct ArchiveSource {
 bool ProbeArchive(const ArchiveSource& source, ArchiveKind& kind, std::string& error);
 
 /// The regular files of a compressed or archived source with the first
-/// head_bytes of each. False with a message when the archive is damaged.
+/// head_bytes of each; a file whose data is damaged is listed with its
+/// damage, and the listing goes on past it. False with a message when the
+/// listing stopped early (the archive is damaged or cut short between its
+/// files, or holds more files than any archive of diskettes): the files
+/// before that are listed.
 bool ListArchive(const ArchiveSource& source, size_t head_bytes, std::vector<ArchiveMember>& members,
                  std::string& error);
 

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <optional>
+#include <span>
 
 #include "platform/drives/archive_reader.h"
 #include "platform/drives/fat/block_device.h"
@@ -23,6 +24,13 @@ namespace {
 
 /// Enough of a file to tell a diskette image by its content.
 constexpr size_t kHeadBytes = 4096;
+
+struct FileCloser {
+  int fd = -1;
+  ~FileCloser() {
+    if (fd >= 0) ::close(fd);
+  }
+};
 
 /// A file that holds no diskette ZEB can read: it reads as a damaged disk.
 class UnreadableDrive : public Drive {
@@ -43,7 +51,7 @@ std::string FormatsTried() {
   return "not a diskette image (tried gzip, xz, bzip2, zip, a raw FAT image, " + LibdskFormatsTried() + ")";
 }
 
-bool IsFatImage(const std::vector<uint8_t>& head) {
+bool IsFatImage(std::span<const uint8_t> head) {
   FatGeometry geometry;
   std::string problem;
   return head.size() >= kDeviceSectorBytes && ParseBootSector(head.data(), geometry, problem);
@@ -51,7 +59,7 @@ bool IsFatImage(const std::vector<uint8_t>& head) {
 
 // A boot sector, if a damaged one: the jump to the boot code, or the
 // signature at its end. The FAT reader then tells what is wrong with it.
-bool LooksLikeBootSector(const std::vector<uint8_t>& head) {
+bool LooksLikeBootSector(std::span<const uint8_t> head) {
   if (!head.empty() && (head[0] == 0xEB || head[0] == 0xE9)) return true;
   return head.size() >= kDeviceSectorBytes && head[510] == 0x55 && head[511] == 0xAA;
 }
@@ -116,22 +124,32 @@ bool ReadHead(const std::string& path, size_t limit, std::vector<uint8_t>& out, 
   return true;
 }
 
-// The files of an archive that are diskette images; none when it is no
-// archive or holds none.
-std::vector<ArchiveMember> ImageMembers(const ArchiveSource& source) {
+// The files of an archive that are diskette images or cannot be read (a
+// damaged file may be one); none when it is no archive or holds none. error
+// says why the listing stopped early.
+std::vector<ArchiveMember> ImageMembers(const ArchiveSource& source, std::string& error) {
   ArchiveKind kind;
   std::vector<ArchiveMember> members;
-  std::string error;
-  if (!ProbeArchive(source, kind, error) || !kind.archive || !ListArchive(source, kHeadBytes, members, error))
-    return {};
-  std::erase_if(members, [](const ArchiveMember& m) { return !IsImage(m.head, BaseName(m.name)); });
+  std::string not_archive;
+  if (!ProbeArchive(source, kind, not_archive) || !kind.archive) return {};
+  ListArchive(source, kHeadBytes, members, error);
+  std::erase_if(members, [](const ArchiveMember& m) {
+    return m.damage.empty() && !IsImage(m.head, BaseName(m.name));
+  });
   return members;
 }
 
 std::vector<DiskSource> ArchiveImages(const std::string& path) {
   std::vector<DiskSource> images;
-  for (const ArchiveMember& member : ImageMembers({path}))
+  std::string error;
+  for (const ArchiveMember& member : ImageMembers({path}, error)) {
     images.emplace_back(path, member.index, member.name);
+    images.back().problem = member.damage;
+  }
+  if (!error.empty()) {  // the archive itself, for what could not be listed
+    images.emplace_back(path);
+    images.back().problem = error;
+  }
   return images;
 }
 
@@ -167,21 +185,31 @@ bool FolderOfImages(const std::string& folder, std::vector<std::string>& files) 
   return !files.empty();
 }
 
-// Decompressed bytes, or a whole small file, as a diskette. raw makes the
-// medium of a raw FAT image.
-template <typename MakeRaw>
-std::unique_ptr<Drive> DriveFromBytes(const std::vector<uint8_t>& bytes, const std::string& name,
-                                      const std::string& suffix, MakeRaw make_raw) {
-  if (IsFatImage(bytes)) return std::make_unique<FatDrive>(make_raw(), name, "raw" + suffix);
+// An image that is no raw FAT image read through libdsk, given its first
+// bytes and a way to make the sealed copy of all of them that the reader
+// reads. make_raw makes the medium of a raw FAT image.
+template <typename MakeSealed, typename MakeRaw>
+std::unique_ptr<Drive> DriveFromImage(std::span<const uint8_t> head, MakeSealed make_sealed,
+                                      const std::string& name, const std::string& suffix, MakeRaw make_raw) {
+  if (IsFatImage(head)) return std::make_unique<FatDrive>(make_raw(), name, "raw" + suffix);
   DecodedImage image;
   std::string why;
-  if (DecodeWithLibdsk(bytes, image, why)) {
-    const std::string format = image.format + suffix;
+  FileCloser sealed{make_sealed(why)};
+  if (sealed.fd >= 0 && DecodeWithLibdsk(sealed.fd, head, image, why)) {
+    const std::string format = image.Format() + suffix;
     return std::make_unique<FatDrive>(std::make_unique<DecodedImageDevice>(std::move(image)), name, format);
   }
   if (!why.empty()) return std::make_unique<UnreadableDrive>(name, "the image cannot be read: " + why);
-  if (LooksLikeBootSector(bytes)) return std::make_unique<FatDrive>(make_raw(), name, "raw" + suffix);
+  if (LooksLikeBootSector(head)) return std::make_unique<FatDrive>(make_raw(), name, "raw" + suffix);
   return std::make_unique<UnreadableDrive>(name, FormatsTried());
+}
+
+// Decompressed bytes as a diskette; the raw medium takes them over.
+std::unique_ptr<Drive> DriveFromBytes(std::vector<uint8_t> bytes, const std::string& name,
+                                      const std::string& suffix) {
+  return DriveFromImage(
+      bytes, [&](std::string& why) { return SealedCopy(bytes, why); }, name, suffix,
+      [&] { return std::make_unique<MemoryBlockDevice>(std::move(bytes)); });
 }
 
 // A compressed file, or an archive's image (the first, when member says
@@ -190,9 +218,14 @@ std::unique_ptr<Drive> OpenPacked(const ArchiveSource& source, const ArchiveKind
                                   std::optional<size_t> member, const std::string& name, std::string& error) {
   std::string disk_name = name;
   if (kind.archive && !member) {
-    const std::vector<ArchiveMember> images = ImageMembers(source);
+    std::string why;
+    const std::vector<ArchiveMember> images = ImageMembers(source, why);
     if (images.empty()) {
-      error = (source.path.empty() ? "the archive" : source.path) + " holds no diskette image";
+      error = why.empty() ? (source.path.empty() ? "the archive" : source.path) + " holds no diskette image" : why;
+      return nullptr;
+    }
+    if (!images.front().damage.empty()) {
+      error = images.front().damage;
       return nullptr;
     }
     member = images.front().index;
@@ -200,8 +233,12 @@ std::unique_ptr<Drive> OpenPacked(const ArchiveSource& source, const ArchiveKind
   }
   std::vector<uint8_t> bytes;
   if (!ReadArchiveMember(source, member.value_or(0), bytes, error)) return nullptr;
-  return DriveFromBytes(bytes, disk_name, kind.suffix,
-                        [&] { return std::make_unique<MemoryBlockDevice>(bytes); });
+  // A member of an archive keeps its own bytes, for its own checksum.
+  std::vector<uint8_t> member_bytes;
+  if (kind.archive) member_bytes = bytes;
+  std::unique_ptr<Drive> drive = DriveFromBytes(std::move(bytes), disk_name, kind.suffix);
+  if (auto* fat = dynamic_cast<FatDrive*>(drive.get()); fat && kind.archive) fat->KeepMember(std::move(member_bytes));
+  return drive;
 }
 
 std::unique_ptr<Drive> OpenImageFile(const DiskSource& source, off_t size, std::string& error) {
@@ -224,9 +261,17 @@ std::unique_ptr<Drive> OpenImageFile(const DiskSource& source, off_t size, std::
     if (LooksLikeBootSector(head)) return std::make_unique<FatDrive>(file_device(), source.path, "raw");
     return std::make_unique<UnreadableDrive>(source.path, FormatsTried());
   }
-  std::vector<uint8_t> bytes;
-  if (!ReadHead(source.path, static_cast<size_t>(size), bytes, error)) return nullptr;
-  return DriveFromBytes(bytes, source.path, "", file_device);
+  // The file goes to the reader's sealed copy in the kernel, never through
+  // this program's memory.
+  const auto sealed = [&](std::string& why) {
+    FileCloser file{::open(source.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY)};
+    if (file.fd < 0) {
+      why = "cannot read " + source.path + ": " + std::strerror(errno);
+      return -1;
+    }
+    return SealedCopyOfFile(file.fd, static_cast<size_t>(size), why);
+  };
+  return DriveFromImage(head, sealed, source.path, "", file_device);
 }
 
 }  // namespace
@@ -261,6 +306,10 @@ std::vector<DiskSource> ExpandDiskArguments(const std::vector<std::string>& argu
 
 std::unique_ptr<Drive> OpenDisk(const DiskSource& source, const std::string* volume_label,
                                 std::string& error) {
+  if (!source.problem.empty()) {
+    error = source.problem;
+    return nullptr;
+  }
   const std::string& path = source.path;
   struct stat info {};
   if (path.empty() || ::stat(path.c_str(), &info) != 0) return nullptr;
@@ -298,7 +347,7 @@ std::unique_ptr<Drive> OpenDiskBytes(const std::vector<uint8_t>& bytes, const st
       error = "too big for a diskette image";
       return nullptr;
     }
-    return DriveFromBytes(bytes, name, "", [&] { return std::make_unique<MemoryBlockDevice>(bytes); });
+    return DriveFromBytes(bytes, name, "");
   }
   return OpenPacked(source, kind, std::nullopt, name, error);
 }

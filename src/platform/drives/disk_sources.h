@@ -23,12 +23,18 @@ struct DiskSource {
   bool in_archive = false;
   size_t member = 0;        ///< among the archive's regular files
   std::string member_name;  ///< as the archive stores it
+  /// Why it cannot be read, as found when its archive was listed (a file
+  /// whose data is damaged, an archive cut short); empty when it can.
+  std::string problem;
   /// The path, or "ARCHIVE:MEMBER".
   std::string Name() const { return in_archive ? path + ":" + member_name : path; }
 };
 
 /// The diskettes one argument names, in order. An archive (zip) gives
-/// each of its files that is a diskette image; a folder whose entries are
+/// each of its files that is a diskette image, each file whose data is
+/// damaged (as a disk that cannot be read, with its damage), and the
+/// archive itself as such a disk when its listing stopped early (cut
+/// short, damaged, too many files); a folder whose entries are
 /// all diskette images (dot-files aside; no subfolder, at least one image)
 /// gives each of them in byte order of their names, an archive among them
 /// its images; anything else is one diskette, itself. A file is taken for

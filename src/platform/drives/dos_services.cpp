@@ -259,8 +259,9 @@ int DosServices::OpenFile(const std::string& name) {
     const auto keep = [&](std::string_view piece) { file.contents.append(piece); };
     if (!drive->ReadFilePieces(JoinPath(current_dir_[current_], entry.name), keep, kMaxTextFileBytes))
       return -1;
-    // Text written on the host is likely UTF-8; a diskette's is code page 437.
-    if (drive->ImageFormat() == "folder") file.contents = HostTextToCp437(file.contents);
+    // Text written on the host is likely UTF-8 with Linux line ends; a
+    // diskette's is code page 437 with DOS ones, and is read as it is.
+    if (drive->ImageFormat() == "folder") file.contents = HostLineEndsToDos(HostTextToCp437(file.contents));
     file.open = true;
     files_.push_back(std::move(file));
     return static_cast<int>(files_.size()) - 1;

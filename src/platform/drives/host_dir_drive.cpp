@@ -114,8 +114,9 @@ void DosDateTime(time_t when, uint16_t& date, uint16_t& time) {
       static_cast<uint16_t>((local.tm_hour << 11) | (local.tm_min << 5) | (std::min(local.tm_sec, 59) / 2));
 }
 
-// A host name as valid UTF-8: bytes that are not UTF-8 as U+FFFD, control
-// characters as "_".
+// A host name as valid UTF-8: bytes that are not UTF-8 as U+FFFD; tabs,
+// line ends and other control characters as they are, for the catalogue's
+// formats quote or escape them.
 std::string Utf8Name(const std::string& host_name) {
   std::string text;
   for (size_t pos = 0; pos < host_name.size();) {
@@ -124,7 +125,7 @@ std::string Utf8Name(const std::string& host_name) {
       c = 0xFFFD;
       ++pos;
     }
-    AppendUtf8(text, c < 32 || c == 127 ? U'_' : c);
+    AppendUtf8(text, c);
   }
   return text;
 }

@@ -16,4 +16,11 @@ ZEB_PLUGIN_ENTRY PrinterPort* zeb_drawing_open_printer(const char* kind, const c
 }
 static_assert(std::is_same_v<decltype(zeb_drawing_open_printer), DrawingOpenPrinter>);
 
+ZEB_PLUGIN_ENTRY bool zeb_drawing_write_calibration(const char* sheet, const render::PrinterCorrection* correction,
+                                                    const char* path, bool replace_files,
+                                                    render::CalibrationMarks* marks, std::string* error) {
+  return DrawCalibrationPage(sheet, *correction, path, replace_files, *marks, *error);
+}
+static_assert(std::is_same_v<decltype(zeb_drawing_write_calibration), DrawingWriteCalibration>);
+
 }  // namespace zeb

@@ -1,9 +1,12 @@
 #pragma once
 // The entry point of the zeb-drawing plug-in (kDrawingPlugin of
 // platform/plugins.h), which holds the drawing of the labels (cairo,
-// libpng): the printer targets pdf:PATH and png:PATH.
+// libpng): the printer targets pdf:PATH and png:PATH, and the calibration
+// page of zeb calibrate.
 
 #include <string>
+
+#include "render/printer_correction.h"
 
 namespace zeb {
 
@@ -17,5 +20,12 @@ struct RenderedLayout;
 using DrawingOpenPrinter = PrinterPort*(const char* kind, const char* path, bool replace_files,
                                         const RenderedLayout* layout, std::string* error);
 inline constexpr const char* kDrawingOpenPrinter = "zeb_drawing_open_printer";
+
+/// zeb_drawing_write_calibration(sheet, correction, path, replace_files,
+/// marks, error): WriteCalibrationPage in the plug-in.
+using DrawingWriteCalibration = bool(const char* sheet, const render::PrinterCorrection* correction,
+                                     const char* path, bool replace_files, render::CalibrationMarks* marks,
+                                     std::string* error);
+inline constexpr const char* kDrawingWriteCalibration = "zeb_drawing_write_calibration";
 
 }  // namespace zeb

@@ -4,6 +4,8 @@
 // label; a PNG is one label, or one sheet, written when the sheet is full
 // and when the run ends (a sheet's image takes a fifth of a second).
 
+#include <strings.h>
+
 #include <algorithm>
 
 #include "platform/printer/printer_targets.h"
@@ -75,7 +77,7 @@ class RenderedPrinter : public PrinterPort {
     document_.Paint(placer_.Pages(), interpreter_.Pages());
     unwritten_ += document_.TakeUpdate();
     std::string error;
-    if (!file_.Append(unwritten_, error)) return Failed(error);
+    if (!file_.AppendUpdate(unwritten_, render::PdfFile::kEndMarkSize, error)) return Failed(error);
     unwritten_.clear();
     return true;
   }
@@ -121,7 +123,27 @@ class RenderedPrinter : public PrinterPort {
   std::string remarks_;
 };
 
+bool EndsWithPng(const std::string& path) {
+  return path.size() >= 4 && strcasecmp(path.c_str() + path.size() - 4, ".png") == 0;
+}
+
 }  // namespace
+
+bool DrawCalibrationPage(const std::string& sheet, const render::PrinterCorrection& correction,
+                         const std::string& path, bool replace_files, render::CalibrationMarks& marks,
+                         std::string& error) {
+  render::SheetOptions options;
+  if (!render::MakeSheetOptions(sheet, 1, "", false, options, error)) return false;
+  options.correction = correction;
+  const render::SheetPage page = render::CalibrationPage(options);
+  marks = render::MarksOf(page.width, page.height);
+  std::string bytes;
+  const bool drawn = EndsWithPng(path) ? render::DrawSheetPng(page, {}, 300, bytes)
+                                       : render::DrawSheetsPdf({page}, {}, bytes);
+  if (!drawn) return error = "cannot draw the calibration page", false;
+  if (!replace_files && PathExists(path)) return error = ExistsAlreadyMessage(path), false;
+  return WriteFileWhole(path, bytes, error);
+}
 
 std::unique_ptr<PrinterPort> OpenRenderedPrinter(const std::string& kind, const std::string& path,
                                                  bool replace_files, const RenderedLayout& layout,
@@ -137,7 +159,8 @@ std::unique_ptr<PrinterPort> OpenRenderedPrinter(const std::string& kind, const 
     return nullptr;
   }
   render::SheetOptions options;
-  if (!render::MakeSheetOptions(layout.sheet, layout.start_at, layout.offset, layout.outline, options, error))
+  if (!render::MakeSheetOptions(layout.sheet, layout.start_at, layout.offset, layout.outline, options, error) ||
+      !render::ResolveCorrection(layout.correction, options.correction, error))
     return nullptr;
   return std::make_unique<RenderedPrinter>(pdf, path, replace_files, std::move(options));
 }

@@ -28,6 +28,15 @@ std::unique_ptr<PrinterPort> LoadRenderedPrinter(const std::string& kind, const 
 
 }  // namespace
 
+bool WriteCalibrationPage(const std::string& sheet, const render::PrinterCorrection& correction,
+                          const std::string& path, bool replace_files, render::CalibrationMarks& marks,
+                          std::string& error) {
+  auto* write =
+      reinterpret_cast<DrawingWriteCalibration*>(PluginEntry(kDrawingPlugin, kDrawingWriteCalibration, error));
+  if (!write) return error = "cannot draw the calibration page: " + error, false;
+  return write(sheet.c_str(), &correction, path.c_str(), replace_files, &marks, &error);
+}
+
 FilePrinter::~FilePrinter() { Finish(); }
 
 uint8_t FilePrinter::Failed(const std::string& what) {
@@ -90,7 +99,7 @@ std::unique_ptr<PrinterPort> OpenPrinterTarget(const std::string& target, std::s
   const bool drawn = colon != std::string::npos && (kind == "pdf" || kind == "png") && !rest.empty();
   if (drawn) return LoadRenderedPrinter(kind, rest, replace_files, layout, error);
   if (layout.Given()) {
-    error = "--sheet, --start-at, --offset and --outline are for the pdf: and png: printer targets";
+    error = "--sheet, --start-at, --offset, --correction and --outline are for the pdf: and png: printer targets";
     return nullptr;
   }
   if (colon != std::string::npos && kind == "file" && !rest.empty()) {

@@ -5,17 +5,22 @@
 #include <string>
 
 #include "platform/printer_port.h"
+#include "render/printer_correction.h"
 
 namespace zeb {
 
 /// How the pdf: and png: targets put the labels on paper: --sheet=NAME|FILE
-/// (empty: one page a label), --start-at=N, --offset=X,Y, --outline.
+/// (empty: one page a label), --start-at=N, --offset=X,Y, --outline, and
+/// --correction=DX,DY,SX,SY|NAME (empty: none), the printer's correction.
 struct RenderedLayout {
   std::string sheet;
   int start_at = 1;
   std::string offset;
   bool outline = false;
-  bool Given() const { return !sheet.empty() || start_at != 1 || !offset.empty() || outline; }
+  std::string correction;
+  bool Given() const {
+    return !sheet.empty() || start_at != 1 || !offset.empty() || outline || !correction.empty();
+  }
 };
 
 /// Opens a printer target: file:PATH, device:PATH, pipe:COMMAND, pdf:PATH,
@@ -38,6 +43,18 @@ std::unique_ptr<PrinterPort> OpenPipePrinter(const std::string& command, std::st
 std::unique_ptr<PrinterPort> OpenRenderedPrinter(const std::string& kind, const std::string& path,
                                                  bool replace_files, const RenderedLayout& layout,
                                                  std::string& error);
+
+/// The calibration page of a sheet (a name or a sheet file), drawn with a
+/// printer's correction into path: a PDF, or a PNG at 300 dpi where path
+/// ends in .png; a file that exists is replaced only when replace_files is
+/// set. `marks` receives the page's crosses. False with a message. Loads
+/// the drawing plug-in, where DrawCalibrationPage does the work.
+bool WriteCalibrationPage(const std::string& sheet, const render::PrinterCorrection& correction,
+                          const std::string& path, bool replace_files, render::CalibrationMarks& marks,
+                          std::string& error);
+bool DrawCalibrationPage(const std::string& sheet, const render::PrinterCorrection& correction,
+                         const std::string& path, bool replace_files, render::CalibrationMarks& marks,
+                         std::string& error);
 
 /// Raw bytes appended to a file. A file that cannot be opened or written
 /// answers the I/O-error status for that byte.

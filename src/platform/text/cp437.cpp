@@ -148,6 +148,16 @@ std::string Utf8ToCp437(std::string_view text, char replacement, bool* lossy) {
   return out;
 }
 
+std::string HostLineEndsToDos(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 16);
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) out += '\r';
+    out += text[i];
+  }
+  return out;
+}
+
 std::string HostTextToCp437(std::string_view text) {
   bool above_127 = false;
   for (size_t pos = 0; pos < text.size();) {

@@ -38,6 +38,12 @@ std::string Utf8ToCp437(std::string_view text, char replacement, bool* lossy = n
 /// it is; any other file is taken to be code page 437 already.
 std::string HostTextToCp437(std::string_view text);
 
+/// A text file written on the host with Linux line ends, as the program
+/// reads it: each line feed that no carriage return comes before becomes
+/// CR LF, so that an empty line is an empty line as in a DOS file. Carriage
+/// returns, and line feeds that follow them, stay as they are.
+std::string HostLineEndsToDos(std::string_view text);
+
 /// Decodes one UTF-8 sequence at pos and moves pos past it; false when the
 /// bytes there are not valid UTF-8 (cut short, overlong, a surrogate).
 bool DecodeUtf8(std::string_view text, size_t& pos, char32_t& code_point);

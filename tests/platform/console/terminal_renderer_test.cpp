@@ -275,7 +275,9 @@ TEST(TerminalRenderer, ASmallTerminalSaysWhatSizeIsNeededThenGetsTheWholeScreen)
   term.Feed(renderer.Frame(screen.frame));
   const std::u32string first = term.Row(0, 70);
   EXPECT_EQ(first.substr(0, 41), U"ZEB needs a terminal of at least 80 x 25;");
-  EXPECT_EQ(term.Row(1, 70), std::u32string(70, U' '));
+  const std::u32string keys = U"Make it larger, or press Esc, F10 or q to leave ZEB.";
+  EXPECT_EQ(term.Row(1, 70), keys + std::u32string(70 - keys.size(), U' '));
+  EXPECT_EQ(term.Row(2, 70), std::u32string(70, U' '));
   EXPECT_FALSE(term.cursor_visible);
   EXPECT_EQ(renderer.Frame(screen.frame), "");  // said once
   term.Resize(26, 82);

@@ -3,6 +3,7 @@
 // that cannot place its cursor is refused.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "support/pty_zeb.h"
 #include "support/tmux_zeb.h"
@@ -40,6 +41,35 @@ TEST(TerminalSize, ATerminalThatIgnoresTheRequestShowsTheMessage) {
   PtyZeb zeb(kQuickClock, options);
   EXPECT_TRUE(zeb.WaitForText(std::string(kTooSmall) + "; this one is 80 x 24.")) << ShowRows(zeb.Screen());
   EXPECT_NE(zeb.Output().find("\x1b[8;25;80t"), std::string::npos);
+}
+
+// A terminal that will not grow: Esc, F10 and q leave at once, as the
+// message says, with a word on standard error and the terminal given back.
+TEST(TerminalSize, AtTheMessageEscF10AndQLeave) {
+  for (const char* key : {"\x1b", kF10, "q", "Q"}) {
+    PtyZeb::Options options;
+    options.rows = 24;
+    PtyZeb zeb(kQuickClock, options);
+    ASSERT_TRUE(zeb.WaitForText("Make it larger, or press Esc, F10 or q to leave ZEB.")) << ShowRows(zeb.Screen());
+    zeb.Type(key);
+    EXPECT_EQ(zeb.WaitForExit(), 0) << ::testing::PrintToString(key);
+    EXPECT_EQ(zeb.Errors(), "zeb: left while the terminal was too small: 80 x 24, at least 80 x 25 is needed\n");
+    EXPECT_NE(zeb.Output().rfind("\x1b[?1049l"), std::string::npos) << "the screen given back";
+  }
+}
+
+// Other keys typed at the message are dropped: they would act on a screen
+// nobody sees.
+TEST(TerminalSize, OtherKeysAtTheMessageAreDropped) {
+  if (!TmuxZeb::Available()) GTEST_SKIP() << "tmux is not installed";
+  TmuxZeb zeb(kQuickClock, {}, 80, 24);
+  ASSERT_TRUE(zeb.WaitForText(std::string(kTooSmall) + "; this one is 80 x 24.")) << ShowRows(zeb.Screen());
+  zeb.SendKeys("End Enter");
+  usleep(200000);
+  zeb.Resize(80, 25);
+  EXPECT_TRUE(zeb.WaitForText("3 in. Wraparound")) << ShowRows(zeb.Screen());
+  for (const std::string& row : zeb.Screen())
+    EXPECT_EQ(row.find("Desired  Drive"), std::string::npos) << ShowRows(zeb.Screen());
 }
 
 TEST(TerminalSize, InTmuxTheMessageStaysUntilTheWindowIsLarger) {

@@ -243,8 +243,8 @@ TEST_F(TerminalInTmux, KeysAsTmuxSendsThemDecodeToTheirDosCodes) {
                                130,       '<'};
   for (int n = 1; n <= 10; ++n) keys.push_back(FunctionKey(n));
   keys.push_back(kKeyEsc);  // last: nothing follows it to make a sequence
-  const std::string dir = ::testing::TempDir() + "zeb-keys-" + std::to_string(getpid());
-  std::filesystem::create_directories(dir);
+  const testing::TempFolder folder;
+  const std::string& dir = folder.Path();
   const std::string socket = "zeb-keys-" + std::to_string(getpid());
   const std::string tmux = "env -u TMUX tmux -L " + socket + " ";
   ASSERT_EQ(std::system((tmux + "-f /dev/null new-session -d -x 80 -y 25 -s keys \"stty raw -echo; touch " + dir +
@@ -270,7 +270,6 @@ TEST_F(TerminalInTmux, KeysAsTmuxSendsThemDecodeToTheirDosCodes) {
   }
   std::system((tmux + "kill-server").c_str());
   std::filesystem::remove(TmuxSocketPath(socket));
-  std::filesystem::remove_all(dir);
   EXPECT_EQ(decoded, keys) << "pane TERM " << term;
 }
 

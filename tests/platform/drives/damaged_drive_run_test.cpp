@@ -27,7 +27,9 @@ TEST(DamagedDriveRun, TheFirstProblemIsToldOnStandardErrorNamingTheDrive) {
   const std::vector<testing::Snapshot> shots = testing::ParseScreenDump(run.dump);
   ASSERT_GE(shots.size(), 1u);
   EXPECT_EQ(shots[0].Text(15, 23, 35), "Disk is blank or Drive door is open");
-  EXPECT_EQ(run.err, "zeb: drive A: not a FAT12 or FAT16 disk (bytes per sector 700)\n");
+  EXPECT_EQ(run.err,
+            "zeb: the key script ran out after 3 keys, at the label stock menu\n"
+            "zeb: drive A: not a FAT12 or FAT16 disk (bytes per sector 700)\n");
   EXPECT_EQ(testing::FileChecksum(image), checksum);
 }
 

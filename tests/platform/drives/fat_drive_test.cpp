@@ -432,6 +432,14 @@ size_t EntryAt(const std::vector<uint8_t>& b, size_t dir_offset, size_t dir_byte
 }
 
 uint32_t StartOf(const std::vector<uint8_t>& b, size_t entry) { return Get16(b, entry + 26); }
+
+// The last cluster of the chain that starts at the entry at offset entry.
+uint32_t LastOf(const std::vector<uint8_t>& b, const Layout& l, size_t entry) {
+  uint32_t cluster = StartOf(b, entry);
+  while (Fat12(b, l, cluster) < 0xFF8) cluster = Fat12(b, l, cluster);
+  return cluster;
+}
+
 size_t ClusterAt(const Layout& l, uint32_t cluster) {
   return l.data_offset + size_t{cluster - 2} * l.cluster_bytes;
 }
@@ -587,6 +595,28 @@ TEST_F(DamagedImages, DamageFailsOnlyWhereItIsAndIsReported) {
        {"A.TXT"},
        true,
        "\\A.TXT: its cluster chain loops"},
+      // After the file's last needed cluster the contents are whole, and the FAT is not.
+      {"a chain that loops after the file's end",
+       [&](Bytes& b, const P& p) { SetFat12(b, p.layout, LastOf(b, p.layout, p.a), cluster_of(b, p.a)); },
+       kAll,
+       {},
+       true,
+       "\\A.TXT: its cluster chain loops at cluster"},
+      {"a chain that runs into another's after the file's end",
+       [&](Bytes& b, const P& p) { SetFat12(b, p.layout, LastOf(b, p.layout, p.a), cluster_of(b, p.b)); },
+       kAll,
+       {},
+       true,
+       "\\A.TXT: its cluster chain runs into another's at cluster"},
+      {"a chain longer than its file",
+       [&](Bytes& b, const P& p) {
+         SetFat12(b, p.layout, LastOf(b, p.layout, p.a), 2000);
+         SetFat12(b, p.layout, 2000, 0xFFF);
+       },
+       kAll,
+       {},
+       true,
+       "\\A.TXT: its cluster chain is longer than the file"},
       {"two chains that cross",
        [&](Bytes& b, const P& p) { Set16(b, p.b + 26, Fat12(b, p.layout, cluster_of(b, p.a))); },
        all_but({"A.TXT", "B.TXT"}),

@@ -243,6 +243,7 @@ TEST_F(HostDirectory, DetailsGiveModificationTimesAndHostNames) {
   Write("notes of 1994.txt", 2);
   Write("bad\xFFname", 3);
   Write("OLD.TXT", 4);
+  Write("tab\tand\nline", 5);  // the host name is given, tab and line end too
   Mkdir("Sub Dir");
   const auto set_time = [&](const std::string& name, int year, int month, int day, int hour, int minute,
                             int second) {
@@ -277,7 +278,8 @@ TEST_F(HostDirectory, DetailsGiveModificationTimesAndHostNames) {
             "PLAIN.TXT [] 7271 32082\n"  // 1994-03-07 15:42:36
             "SUBDIR~1 [Sub Dir]\n"
             "BAD_NA~1 [bad\uFFFDname]\n"
-            "NOTESO~1.TXT [notes of 1994.txt]\n");
+            "NOTESO~1.TXT [notes of 1994.txt]\n"
+            "TAB_AN~1 [tab\tand\nline]\n");
   std::vector<DirEntry> listed;
   ASSERT_TRUE(drive.ListDirectory("", listed));
   ASSERT_EQ(listed.size(), entries.size());

@@ -1,5 +1,6 @@
-// Notes and logo files written on the host are often UTF-8; the program
-// reads code page 437. Files on a diskette image are read as they are.
+// Notes and logo files written on the host are often UTF-8 with Linux line
+// ends; the program reads code page 437 with DOS ones. Files on a diskette
+// image are read as they are.
 
 #include <gtest/gtest.h>
 
@@ -30,14 +31,29 @@ TEST(HostText, UnicodeBecomesCodePage437AndTheRestStays) {
   for (const Case& c : cases) EXPECT_EQ(HostTextToCp437(c.text), c.read) << c.text;
 }
 
+TEST(HostText, LinuxLineEndsBecomeDosOnes) {
+  struct Case {
+    std::string text, read;
+  };
+  const Case cases[] = {
+      {"a\nb\n", "a\r\nb\r\n"},
+      {"\n\nthird\n", "\r\n\r\nthird\r\n"},  // empty lines stay lines
+      {"dos\r\nalready\r\n", "dos\r\nalready\r\n"},
+      {"mixed\r\n\nend", "mixed\r\n\r\nend"},
+      {"lone\rcarriage return", "lone\rcarriage return"},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(HostLineEndsToDos(c.text), c.read) << ::testing::PrintToString(c.text);
+}
+
 // The notes file as the program opens it: converted on a folder drive,
-// byte for byte on an image.
+// byte for byte on an image (copied there as it is, not with mcopy -t).
 TEST(HostText, OnlyAFolderDrivesNotesAreConverted) {
   if (!testing::HaveImageTools()) GTEST_SKIP() << "mkfs.fat or the mtools are missing";
   testing::TempFolder folder;
   const std::string disk = folder / "disk";
   ASSERT_EQ(::mkdir(disk.c_str(), 0755), 0);
-  const std::string notes = "M\xC3\xBCller's disk\r\n";
+  const std::string notes = "M\xC3\xBCller's disk\n\nLET094\n";
   std::ofstream(disk + "/THIS350.TXT", std::ios::binary) << notes;
   const std::string image = folder / "disk.img";
   bool ok = false;
@@ -53,7 +69,7 @@ TEST(HostText, OnlyAFolderDrivesNotesAreConverted) {
     for (uint8_t byte; dos.ReadByte(handle, byte);) text += static_cast<char>(byte);
     return text;
   };
-  EXPECT_EQ(read(std::make_unique<HostDirDrive>(disk, nullptr)), "M\x81ller's disk\r\n");
+  EXPECT_EQ(read(std::make_unique<HostDirDrive>(disk, nullptr)), "M\x81ller's disk\r\n\r\nLET094\r\n");
   EXPECT_EQ(read(std::make_unique<FatDrive>(std::make_unique<FileBlockDevice>(image))), notes);
 }
 

@@ -3,13 +3,21 @@
 // print and catalogue exactly as the raw image does.
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "platform/drives/disk_sources.h"
 #include "support/disk_images.h"
+#include "support/pty_zeb.h"
 #include "support/run_zeb.h"
 #include "support/test_machine.h"
 
@@ -46,12 +54,16 @@ std::string MakeDisk(const TempFolder& folder, const std::string& label, int kil
 
 // What batch printed for a disk, and its catalogue rows without the
 // columns that name the disk and its image (disk; image name, format and
-// checksum): what must not depend on the form the disk is kept in.
+// checksum; the archive member's checksum): what must not depend on the
+// form the disk is kept in. The sectors' checksum is among what stays.
 struct Labelled {
   std::string printed;
   std::string files;
   std::string disks;
+  std::string member_sha256;
 };
+
+constexpr size_t kMemberSha256 = 19;
 
 std::string WithoutColumns(const std::string& csv, const std::vector<size_t>& dropped) {
   std::string out;
@@ -73,8 +85,12 @@ Labelled BatchLabelled(const TempFolder& folder, const std::string& disk) {
       testing::RunZeb({"batch", "--logo=" + kLogo, "--date=1994-03-07", "--stock=4", "--kind=1",
                        "--printer=file:" + printed, "--catalog=" + (folder / "cat.csv"), "--force", disk});
   EXPECT_EQ(run.status, 0) << disk << ": " << run.err;
+  const std::string disks = testing::ReadFile(folder / "cat-disks.csv");
+  std::stringstream row(disks.substr(disks.find('\n') + 1));
+  std::string member;
+  for (size_t k = 0; k <= kMemberSha256; ++k) std::getline(row, member, ',');
   return {testing::ReadFile(printed), WithoutColumns(testing::ReadFile(folder / "cat.csv"), {0}),
-          WithoutColumns(testing::ReadFile(folder / "cat-disks.csv"), {0, 3, 4, 5})};
+          WithoutColumns(disks, {0, 3, 4, 5, kMemberSha256}), member};
 }
 
 TEST(ImageFormats, EveryFormOfADiskPrintsAndCataloguesTheSame) {
@@ -103,11 +119,16 @@ TEST(ImageFormats, EveryFormOfADiskPrintsAndCataloguesTheSame) {
         {"xz -c " + base + ".td0 >" + base + ".td0.xz", base + ".td0.xz", "td0+xz"},
         {"cd " + Quoted(folder.Path()) + " && zip -q " + label + ".zip " + label + ".img", base + ".zip",
          "raw+zip"},
+        {"cd " + Quoted(folder.Path()) + " && zip -q " + label + "-imd.zip " + label + ".imd", base + "-imd.zip",
+         "imd+zip"},
     };
     const Labelled expected = BatchLabelled(folder, raw);
     ASSERT_NE(expected.printed.find("Notes of " + label), std::string::npos);
     ASSERT_NE(expected.files.find("MORE.BIN"), std::string::npos);
     ASSERT_NE(expected.disks.find(label), std::string::npos);
+    // The sectors' checksum, the same in every form below, is sha256sum's of the raw image.
+    const std::string raw_sha256 = Shell("sha256sum " + Quoted(raw)).substr(0, 64);
+    ASSERT_NE(expected.disks.find("," + raw_sha256 + ",\n"), std::string::npos) << expected.disks;
     for (const Form& form : forms) {
       SCOPED_TRACE(form.file);
       std::string command = form.make;
@@ -124,6 +145,9 @@ TEST(ImageFormats, EveryFormOfADiskPrintsAndCataloguesTheSame) {
       EXPECT_EQ(got.printed, expected.printed);
       EXPECT_EQ(got.files, expected.files);
       EXPECT_EQ(got.disks, expected.disks);
+      // Only a member of an archive has a checksum of its own: the image it holds.
+      const std::string zipped = form.format == "raw+zip" ? raw : form.format == "imd+zip" ? base + ".imd" : "";
+      EXPECT_EQ(got.member_sha256, zipped.empty() ? "" : Shell("sha256sum " + Quoted(zipped)).substr(0, 64));
       EXPECT_EQ(drive->Problem(), "");
     }
   }
@@ -252,6 +276,88 @@ TEST(ImageFormats, AnArchiveOrAFolderOfImagesIsEachOfItsDisks) {
   ASSERT_TRUE(second->ListDirectory("", entries));
   EXPECT_EQ(entries.at(0).name, "TWO");
   (void)two;
+}
+
+// A process's command name, parent and state from /proc; false when it is gone.
+struct ProcessInfo {
+  std::string name;
+  pid_t parent = 0;
+  char state = 0;
+};
+bool ReadProcess(pid_t pid, ProcessInfo& info) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return false;
+  const size_t open = line.find('('), close = line.rfind(')');
+  if (open == std::string::npos || close == std::string::npos) return false;
+  info.name = line.substr(open + 1, close - open - 1);
+  std::istringstream rest(line.substr(close + 2));
+  rest >> info.state >> info.parent;
+  return true;
+}
+
+// The image reader among the children of parent, waiting up to five seconds
+// for it; -1 when there is none.
+pid_t ReaderOf(pid_t parent) {
+  for (int tries = 0; tries < 500; ++tries) {
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+      const std::string name = entry.path().filename();
+      if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+      ProcessInfo info;
+      const pid_t pid = std::stoi(name);
+      if (ReadProcess(pid, info) && info.parent == parent && info.name == "zeb-image-reade") return pid;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return -1;
+}
+
+// True once the process is gone (or a zombie no one has reaped yet).
+bool EndsWithin(pid_t pid, std::chrono::milliseconds limit) {
+  const auto until = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    ProcessInfo info;
+    if (!ReadProcess(pid, info) || info.state == 'Z') return true;
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+// The image reader serves the program as long as it runs, with a limit on
+// its memory; when the program is ended by a signal the reader ends too,
+// and its temporary folder goes with it.
+TEST(ImageFormats, TheImageReaderEndsWithTheProgramAndLeavesNothing) {
+  if (!HaveConverters()) GTEST_SKIP() << "dsktrans, the compressors or the image tools are missing";
+  TempFolder folder;
+  const std::string raw = MakeDisk(folder, "SIGNALS", 720);
+  bool ok = false;
+  Shell("dsktrans -itype raw -otype imd " + Quoted(raw) + " " + Quoted(folder / "disk.imd") + " >/dev/null 2>&1",
+        &ok);
+  ASSERT_TRUE(ok);
+  for (const int number : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(strsignal(number));
+    const std::string temp = folder / ("tmp-" + std::to_string(number));
+    ASSERT_EQ(::mkdir(temp.c_str(), 0700), 0);
+    testing::PtyZeb::Options options;
+    options.env = {"TMPDIR=" + temp};
+    testing::PtyZeb zeb({"--clock=virtual", "--drive-a=" + (folder / "disk.imd")}, options);
+    ASSERT_TRUE(zeb.WaitForText("3 in. Wraparound"));
+    const pid_t reader = ReaderOf(zeb.Pid());
+    ASSERT_GT(reader, 0) << "no image reader serves the program";
+    const std::string limits = testing::ReadFile("/proc/" + std::to_string(reader) + "/limits");
+    const size_t memory = limits.find("Max address space");
+    ASSERT_NE(memory, std::string::npos) << limits;
+#if !defined(__SANITIZE_ADDRESS__)
+    EXPECT_EQ(limits.substr(memory, limits.find('\n', memory) - memory).find("unlimited"), std::string::npos)
+        << limits;
+#endif
+    ASSERT_EQ(::kill(zeb.Pid(), number), 0);
+    EXPECT_EQ(zeb.WaitForExit(), 128 + number);
+    EXPECT_TRUE(EndsWithin(reader, std::chrono::seconds(3))) << "the image reader runs on";
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(temp)) left.push_back(entry.path().filename());
+    EXPECT_TRUE(left.empty()) << left.front();
+  }
 }
 
 }  // namespace

@@ -2,7 +2,12 @@
 // the printer model set by the program.
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <cstdint>
@@ -66,6 +71,61 @@ TEST(RenderedPrinter, PdfIsCompleteAfterEveryLabel) {
   printer->Send('@');
   printer->Finish();
   EXPECT_EQ(PdfInfo(folder + "/labels.pdf", "Pages"), "4");
+}
+
+// The text of each page of a PDF, as pdftotext gives it.
+std::vector<std::string> PageTexts(const std::string& pdf) {
+  const CommandResult text = RunCommand("pdftotext '" + pdf + "' - 2>&1");
+  std::vector<std::string> pages;
+  for (size_t at = 0, end; (end = text.out.find('\f', at)) != std::string::npos; at = end + 1)
+    pages.push_back(text.out.substr(at, end - at));
+  return pages;
+}
+
+// A program killed while it writes a label leaves the PDF of the labels
+// finished. A kill stops a write between two 4,096-byte blocks of the file;
+// a limit on the file's size stops the program in the same way at the block
+// chosen (the write that passes it raises SIGXFSZ, which ends the program),
+// so every such moment of a run is tried, from the labels with the glyphs
+// to those that add only their page.
+TEST(RenderedPrinter, APdfStoppedInAnyBlockHoldsTheLabelsFinished) {
+  const std::string folder = FreshFolder("target-pdf-stopped");
+  LabelJob job;
+  job.kind = 1;
+  const ComposedRun run = ComposeRun(job, 40);
+  const auto print = [&](const std::string& pdf, rlim_t limit) {
+    const pid_t child = fork();
+    if (child == 0) {
+      const rlimit size{limit, limit}, no_core{0, 0};
+      setrlimit(RLIMIT_CORE, &no_core);
+      setrlimit(RLIMIT_FSIZE, &size);
+      std::signal(SIGXFSZ, SIG_DFL);
+      std::string error;
+      auto printer = OpenPrinterTarget("pdf:" + pdf, error);
+      for (const char c : run.bytes) printer->Send(static_cast<uint8_t>(c));
+      printer->Finish();
+      _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return status;
+  };
+  const std::string whole = folder + "/whole.pdf";
+  ASSERT_EQ(print(whole, RLIM_INFINITY), 0);
+  const std::vector<std::string> labels = PageTexts(whole);
+  ASSERT_EQ(labels.size(), 40u);
+  const size_t size = ReadBytes(whole).size();
+  for (rlim_t limit = 4096; limit < size; limit += 4096) {
+    const std::string pdf = folder + "/stopped-" + std::to_string(limit) + ".pdf";
+    const int status = print(pdf, limit);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "stopped at " << limit << ": " << status;
+    if (!PathExists(pdf)) continue;  // stopped before the first label was whole
+    const CommandResult check = RunCommand("qpdf --check '" + pdf + "' 2>&1");
+    EXPECT_EQ(check.status, 0) << "stopped at " << limit << ": " << check.out;
+    const std::vector<std::string> held = PageTexts(pdf);
+    ASSERT_FALSE(held.empty()) << "stopped at " << limit;
+    EXPECT_TRUE(std::equal(held.begin(), held.end(), labels.begin())) << "stopped at " << limit;
+  }
 }
 
 // On a sheet the labels fill one page before the next begins, and the

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -20,11 +21,6 @@ namespace {
 using testing::ReadFile;
 using Clock = std::chrono::steady_clock;
 
-std::string TempPath(const std::string& name) {
-  static int counter = 0;
-  return ::testing::TempDir() + "zeb-target-" + std::to_string(getpid()) + "-" + std::to_string(++counter) +
-         "-" + name;
-}
 
 std::unique_ptr<PrinterPort> Open(const std::string& target) {
   std::string error;
@@ -57,7 +53,8 @@ TEST(PrinterTargets, PortStatusBecomesTheBiosStatus) {
 }
 
 TEST(PrinterTargets, FileTargetsAppendAndReportWhatCannotBeWritten) {
-  const std::string path = TempPath("labels.prn");
+  const testing::TempFolder folder;
+  const std::string path = folder / "labels.prn";
   std::ofstream(path, std::ios::binary) << "old\n";
   {
     auto port = Open("file:" + path);
@@ -99,7 +96,8 @@ TEST(PrinterTargets, ADeviceTakesBytesAndAFullOneIsOutOfPaper) {
 // byte waits for the time-out, the others fail at once, so that the whole
 // label costs about a second, not a second a byte.
 TEST(PrinterTargets, APrinterThatDoesNotAnswerCostsOneTimeOutNotOneAByte) {
-  const std::string fifo = TempPath("unread-fifo");
+  const testing::TempFolder folder;
+  const std::string fifo = folder / "unread-fifo";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   for (const std::string& target :
        std::vector<std::string>{"device:/nonexistent/lp0", "device:" + fifo, "file:" + fifo}) {
@@ -115,10 +113,11 @@ TEST(PrinterTargets, APrinterThatDoesNotAnswerCostsOneTimeOutNotOneAByte) {
 }
 
 TEST(PrinterTargets, TheProblemNamesWhatWentWrong) {
+  const testing::TempFolder folder;
   auto absent = Open("device:/nonexistent/lp0");
   absent->Send('A');
   EXPECT_EQ(absent->Problem(), "/nonexistent/lp0 never appeared (is the printer switched on?)");
-  const std::string fifo = TempPath("fifo-problem");
+  const std::string fifo = folder / "fifo-problem";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   auto unread = Open("file:" + fifo);
   unread->Send('A');
@@ -132,7 +131,8 @@ TEST(PrinterTargets, TheProblemNamesWhatWentWrong) {
 // A path that names a folder, or a device path that is neither a device, a
 // FIFO nor a file, is refused before anything is printed.
 TEST(PrinterTargets, AFolderIsNoPrinter) {
-  const std::string folder = TempPath("folder");
+  const testing::TempFolder temp;
+  const std::string folder = temp / "folder";
   std::filesystem::create_directory(folder);
   for (const std::string& target : std::vector<std::string>{
            "file:" + folder, "pdf:" + folder, "png:" + folder, "pdf:/tmp/", "device:" + folder}) {
@@ -144,7 +144,8 @@ TEST(PrinterTargets, AFolderIsNoPrinter) {
 }
 
 TEST(PrinterTargets, ADeviceThatIsAFifoReachesItsReaderAndSurvivesItsGoing) {
-  const std::string path = TempPath("fifo");
+  const testing::TempFolder folder;
+  const std::string path = folder / "fifo";
   ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
   auto port = Open("device:" + path);
   // No reader yet: the device is not ready.
@@ -168,7 +169,8 @@ TEST(PrinterTargets, ADeviceThatIsAFifoReachesItsReaderAndSurvivesItsGoing) {
 }
 
 TEST(PrinterTargets, APipeCommandGetsTheBytesAndEndsWithTheProgram) {
-  const std::string path = TempPath("piped.prn");
+  const testing::TempFolder folder;
+  const std::string path = folder / "piped.prn";
   {
     auto port = Open("pipe:cat > '" + path + "'");
     for (const uint8_t status : SendAll(*port, "label one\r\n\x0C")) EXPECT_EQ(status, kPrinterReady);
@@ -205,14 +207,98 @@ TEST(PrinterTargets, APipeCommandThatDiesGivesTheIoErrorStatus) {
   }
 }
 
+// Bytes a command never read are lost labels, whatever its exit status
+// says: a command that ended with bytes still in its input failed.
+TEST(PrinterTargets, BytesACommandNeverReadAreAPrinterFailure) {
+  const std::string label(3000, 'x');
+  struct Case {
+    std::string command;
+    std::string problem;  // empty: it read everything
+  };
+  for (const Case& c : std::vector<Case>{
+           // Each waits until every byte is in its input before it reads.
+           {"sleep 0.1; head -c 100 >/dev/null", "the command ended without reading the last 2,900 bytes"},
+           {"sleep 0.1", "the command ended without reading the last 3,000 bytes"},
+           {"sleep 0.1; head -c 2999 >/dev/null", "the command ended without reading the last 1 byte"},
+           {"sleep 0.1; cat >/dev/null", ""},
+           {"sleep 0.1; head -c 100 >/dev/null; exit 4", "the command ended with status 4"}}) {
+    auto port = Open("pipe:" + c.command);
+    for (const uint8_t status : SendAll(*port, label)) ASSERT_EQ(status, kPrinterReady) << c.command;
+    port->Finish();
+    EXPECT_EQ(port->Problem(), c.problem) << c.command;
+  }
+}
+
+// The interactive program ends the command after each print run: each run
+// is a command of its own (one job for lp), and the next byte starts the
+// next one. The run's end does not wait for a command that reads slowly.
+TEST(PrinterTargets, EachPrintRunIsACommandOfItsOwn) {
+  const testing::TempFolder temp;
+  const std::string& folder = temp.Path();
+  auto port = Open("pipe:cat > \"" + folder + "/run-$$\"; sleep 0.3");
+  for (const std::string run : {"first run\x0C", "second run\x0C"}) {
+    for (const uint8_t status : SendAll(*port, run)) ASSERT_EQ(status, kPrinterReady);
+    const auto start = Clock::now();
+    port->EndOfPrintRun();
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(250)) << "the run's end waited for the command";
+  }
+  SendAll(*port, "\x1B@");
+  port->Finish();
+  EXPECT_EQ(port->Problem(), "");
+  std::vector<std::string> runs;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) runs.push_back(ReadFile(entry.path()));
+  std::sort(runs.begin(), runs.end());
+  EXPECT_EQ(runs, (std::vector<std::string>{"\x1B@", "first run\x0C", "second run\x0C"}));
+}
+
 // The printer wake-up is the first thing the program prints: one write of
 // ESC O, before the logo file is read.
 TEST(PrinterTargetsInTheProgram, APipeCommandHasAllBytesWhenTheProgramHasEnded) {
-  const std::string path = TempPath("woken.prn");
+  const testing::TempFolder folder;
+  const std::string path = folder / "woken.prn";
   const auto run = testing::RunHeadlessZeb("", {"--printer=pipe:cat > '" + path + "'"});
   EXPECT_EQ(run.status, 3) << run.err;
   EXPECT_EQ(ReadFile(path), "\x1B\x4F");
   std::filesystem::remove(path);
+}
+
+// Two print runs of one session, the second of two labels, then the end:
+// stock 3 in., drive A:, only files, title, code and notes as they come.
+const std::string kTwoRuns =
+    "<Down><Down><Down><Enter><Enter><Down><Down><Down><Down><Enter>"
+    "<Enter><Enter><Enter><Enter><Enter><Enter><Enter><Enter><Enter><Enter><Enter><Enter><Enter><Enter>"
+    "1<Enter>nx"
+    "y2<Enter>nx"
+    "nnz";
+
+// Interactive, a command for each print run: each gets what the file:
+// target gets from the end of the run before up to its run's last label,
+// and the reset as the program ends is the last one's.
+TEST(PrinterTargetsInTheProgram, EachPrintRunOfASessionIsOneCommand) {
+  const testing::TempFolder temp;
+  const std::string& folder = temp.Path();
+  const std::string drive = "--drive-a=" + std::string(ZEB_SOURCE_DIR) + "/examples/sample-diskette";
+  const auto file = testing::RunHeadlessZeb(kTwoRuns, {drive});
+  ASSERT_EQ(file.status, 0) << file.err;
+  const auto piped = testing::RunHeadlessZeb(
+      kTwoRuns, {drive, "--printer=pipe:n=$(ls '" + folder + "' | wc -l); cat > '" + folder + "'/run-$n"});
+  ASSERT_EQ(piped.status, 0) << piped.err;
+  std::vector<std::string> runs;
+  for (int n = 0; std::filesystem::exists(folder + "/run-" + std::to_string(n)); ++n)
+    runs.push_back(ReadFile(folder + "/run-" + std::to_string(n)));
+  ASSERT_EQ(runs.size(), 3u);
+  EXPECT_EQ(runs[0] + runs[1] + runs[2], file.printed);
+  EXPECT_EQ(runs[2], "\x1B@") << "the reset as the program ends";
+  // The first run's command holds the wake-up, the set-up and its one
+  // label, the second's two labels.
+  const auto labels = [](const std::string& bytes) {
+    size_t n = 0;
+    for (size_t at = bytes.find(" Bytes:"); at != std::string::npos; at = bytes.find(" Bytes:", at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(labels(runs[0]), 1u);
+  EXPECT_EQ(labels(runs[1]), 2u);
+  EXPECT_EQ(runs[0].rfind("\x1BO", 0), 0u) << "the wake-up comes with the first run";
 }
 
 TEST(PrinterTargetsInTheProgram, AnAbsentDeviceOrADeadCommandDoesNotHoldTheProgramUp) {

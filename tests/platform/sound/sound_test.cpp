@@ -21,9 +21,6 @@ namespace {
 
 constexpr double kRate = SquareWave::kSampleRate;
 
-std::string TempPath(const std::string& name) {
-  return ::testing::TempDir() + "zeb-sound-" + std::to_string(getpid()) + "-" + name;
-}
 
 // The samples of a mono 16-bit WAV file, checking its header on the way.
 std::vector<int16_t> ReadWav(const std::string& path) {
@@ -112,7 +109,8 @@ TEST(Music, LengthsOctavesTempoRestsAndArticulation) {
 }
 
 TEST(Sound, ToneAndChirpRenderedToWavHaveTheirFrequencyAndLength) {
-  const std::string path = TempPath("tone-chirp.wav");
+  const testing::TempFolder folder;
+  const std::string path = folder / "tone-chirp.wav";
   {
     WavToneSink wav;
     ASSERT_TRUE(wav.Open(path));
@@ -145,6 +143,7 @@ TEST(Sound, ToneAndChirpRenderedToWavHaveTheirFrequencyAndLength) {
 // Its rough frequency reads a square wave's edges, so the harmonics are
 // filtered off first.
 TEST(Sound, SoxMeasuresTheRenderedToneAndChirp) {
+  const testing::TempFolder folder;
   if (std::system("command -v sox >/dev/null 2>&1") != 0) GTEST_SKIP() << "sox is not installed";
   const auto stat = [](const std::string& path, const std::string& effects, const std::string& label) {
     const std::string report_path = path + ".stat";
@@ -154,7 +153,7 @@ TEST(Sound, SoxMeasuresTheRenderedToneAndChirp) {
     EXPECT_NE(at, std::string::npos) << label << " in\n" << report;
     return at == std::string::npos ? 0.0 : std::stod(report.substr(report.find(':', at) + 1));
   };
-  const std::string tone = TempPath("tone.wav"), chirp = TempPath("chirp.wav");
+  const std::string tone = folder / "tone.wav", chirp = folder / "chirp.wav";
   {
     WavToneSink tone_wav, chirp_wav;
     ASSERT_TRUE(tone_wav.Open(tone));
@@ -196,6 +195,7 @@ TEST(Sound, DurationsAddUpAcrossManyShortTones) {
 }
 
 TEST(Sound, SoundModes) {
+  const testing::TempFolder folder;
   std::unique_ptr<ToneSink> sink;
   std::string error;
   EXPECT_TRUE(OpenToneSink("none", sink, error));
@@ -203,7 +203,7 @@ TEST(Sound, SoundModes) {
   // With or without a sound device here: never an error.
   EXPECT_TRUE(OpenToneSink("auto", sink, error)) << error;
   sink.reset();
-  EXPECT_TRUE(OpenToneSink("wav:" + TempPath("mode.wav"), sink, error)) << error;
+  EXPECT_TRUE(OpenToneSink("wav:" + (folder / "mode.wav"), sink, error)) << error;
   EXPECT_NE(sink, nullptr);
   EXPECT_FALSE(OpenToneSink("wav:/nonexistent-folder/x.wav", sink, error));
   EXPECT_NE(error.find("/nonexistent-folder/x.wav"), std::string::npos);
@@ -251,7 +251,8 @@ std::unique_ptr<ToneSink> OpenDiskAudioDevice(const std::string& raw) {
 // The sound device path itself, on SDL's file-writing audio driver, which
 // takes the samples at the device's pace as a sound card would.
 TEST(Sound, TheSoundDevicePlaysTheSquareWaveToItsEnd) {
-  const std::string raw = TempPath("device.raw");
+  const testing::TempFolder folder;
+  const std::string raw = folder / "device.raw";
   std::unique_ptr<ToneSink> device = OpenDiskAudioDevice(raw);
   if (!device) GTEST_SKIP() << "SDL's disk audio driver is not available";
   EXPECT_TRUE(device->RealTime());
@@ -274,7 +275,8 @@ TEST(Sound, TheSoundDevicePlaysTheSquareWaveToItsEnd) {
 // While no tone sounds the device is paused, so that waiting for a key costs
 // no CPU in the audio thread.
 TEST(Sound, TheSoundDeviceRestsWhileNoToneSounds) {
-  const std::string raw = TempPath("idle.raw");
+  const testing::TempFolder folder;
+  const std::string raw = folder / "idle.raw";
   std::unique_ptr<ToneSink> device = OpenDiskAudioDevice(raw);
   if (!device) GTEST_SKIP() << "SDL's disk audio driver is not available";
   const auto playing = [] {

@@ -49,8 +49,14 @@ void HeadlessKeyboard::TakeDumps() {
 
 void HeadlessKeyboard::WaitForInput() {
   TakeDumps();
-  if (next_ >= steps_.size()) throw ProgramEnd{3, {}};
+  if (next_ >= steps_.size()) throw ProgramEnd{kKeyScriptRanOut, "the key script ran out after " + KeysTyped()};
   Arrive(steps_[next_].key);
+}
+
+std::string HeadlessKeyboard::KeysTyped() const {
+  size_t keys = 0;
+  for (size_t i = 0; i < next_; ++i) keys += steps_[i].kind == ScriptStep::Kind::kKey;
+  return std::to_string(keys) + (keys == 1 ? " key" : " keys");
 }
 
 size_t HeadlessKeyboard::KeysLeft() const {

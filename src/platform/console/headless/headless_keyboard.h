@@ -2,6 +2,7 @@
 // Keys from a key script, arriving when the program waits for them.
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/console/headless/key_script.h"
@@ -14,7 +15,7 @@ namespace zeb {
 /// time the program would wait; a key after <busy N> arrives already at the
 /// (N+1)-th read that finds the buffer empty. <dump> asks for a snapshot at
 /// the next wait. When the program waits and the script is used up, the run
-/// ends with status 3.
+/// ends with status 3 and a message that counts the keys typed.
 ///
 /// A keyboard with a typist hands each key that arrives to it instead: the
 /// typist presses it on a real keyboard (a window's) and gives back what
@@ -41,6 +42,8 @@ class HeadlessKeyboard : public Keyboard {
  private:
   void Arrive(KeyCode key);
   void TakeDumps();
+  /// "12 keys": the keys of the script delivered so far.
+  std::string KeysTyped() const;
 
   std::vector<ScriptStep> steps_;
   size_t next_ = 0;

@@ -37,6 +37,11 @@ void TerminalConsole::Refresh() {
   last_refresh_ = now;
 }
 
+bool TerminalConsole::TooSmall() {
+  ServeSignals();
+  return renderer_.TooSmall();
+}
+
 void TerminalConsole::RefreshIfOlder(Clock::duration max_age) {
   if (Clock::now() - last_refresh_ >= max_age) Refresh();
 }

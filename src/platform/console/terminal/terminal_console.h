@@ -25,6 +25,11 @@ class TerminalConsole : public CellConsole {
   /// Refreshes when the last frame is older than max_age, so that the
   /// screen stays live while the program is busy.
   void RefreshIfOlder(Clock::duration max_age);
+  /// True when the terminal, at its size now, cannot hold the screen.
+  bool TooSmall();
+  /// The terminal's size as last seen.
+  int Rows() const { return renderer_.Rows(); }
+  int Cols() const { return renderer_.Cols(); }
   /// When the blink phase changes next; nothing while no cell blinks.
   std::optional<Clock::time_point> NextBlink() const;
 

@@ -13,6 +13,15 @@
 
 namespace zeb {
 
+namespace {
+
+// The keys that leave ZEB while the terminal is too small for its screen.
+bool LeavesWhileTooSmall(KeyCode key) {
+  return key == kKeyEsc || key == FunctionKey(10) || key == 'q' || key == 'Q';
+}
+
+}  // namespace
+
 KeyDecoder TerminalKeyDecoder() {
   KeyDecoder decoder(EscapeWaitMs(std::getenv("ESCDELAY")));
   for (const KeySequence& sequence : TerminfoKeySequences()) decoder.Add(sequence.bytes, sequence.key);
@@ -37,6 +46,16 @@ void TerminalKeyboard::Pump() {
   if (!got && decoder_.Holding())
     decoder_.Timeout(std::chrono::duration<double, std::milli>(now - last_pump_).count(), decoded_);
   last_pump_ = now;
+  // While the screen cannot be seen, the keys that would act on it are
+  // dropped, and Esc, F10 and q leave, as the message on the terminal says.
+  if (!decoded_.empty() && console_.TooSmall()) {
+    for (const KeyCode key : decoded_) {
+      if (!LeavesWhileTooSmall(key)) continue;
+      throw ProgramEnd{0, "left while the terminal was too small: " + std::to_string(console_.Cols()) + " x " +
+                              std::to_string(console_.Rows()) + ", at least 80 x 25 is needed"};
+    }
+    decoded_.clear();
+  }
   for (const KeyCode key : decoded_) buffer_.Press(key);
   decoded_.clear();
 }

@@ -16,7 +16,9 @@ namespace zeb {
 /// terminfo knows merged in, and the Esc wait of ESCDELAY.
 KeyDecoder TerminalKeyDecoder();
 
-/// Keys typed at the terminal, decoded into a buffer as DOS keeps it.
+/// Keys typed at the terminal, decoded into a buffer as DOS keeps it. While
+/// the terminal is too small for the screen, Esc, F10 and q end the program
+/// (status 0, no closing sequence) and other keys are dropped.
 /// Trapped function keys go to their trap flags instead. Every call reads
 /// what the terminal has sent so far without waiting; WaitForInput blocks in
 /// poll() on the terminal and the signal pipe until a key comes or a timer

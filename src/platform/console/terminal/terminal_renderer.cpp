@@ -44,9 +44,10 @@ void TerminalRenderer::Resize(int rows, int cols) {
   message_shown_ = false;
 }
 
-std::string TerminalRenderer::TooSmallMessage(int rows, int cols) {
-  return "ZEB needs a terminal of at least 80 x 25; this one is " + std::to_string(cols) + " x " +
-         std::to_string(rows) + ".";
+std::vector<std::string> TerminalRenderer::TooSmallMessage(int rows, int cols) {
+  return {"ZEB needs a terminal of at least 80 x 25; this one is " + std::to_string(cols) + " x " +
+              std::to_string(rows) + ".",
+          "Make it larger, or press Esc, F10 or q to leave ZEB."};
 }
 
 TerminalRenderer::Drawn TerminalRenderer::Resolve(const ScreenFrame& frame, const int (&colours)[16],
@@ -175,9 +176,13 @@ std::string TerminalRenderer::Frame(const ScreenFrame& frame) {
   std::string out;
   if (TooSmall()) {
     if (message_shown_) return out;
-    std::string message = TooSmallMessage(rows_, cols_);
-    if (cols_ > 0 && message.size() > static_cast<size_t>(cols_)) message.resize(cols_);
-    out = "\x1b[?25l\x1b[0m\x1b[2J\x1b[1;1H" + message;
+    out = "\x1b[?25l\x1b[0m\x1b[2J";
+    int row = 0;
+    for (std::string line : TooSmallMessage(rows_, cols_)) {
+      if (++row > rows_) break;
+      if (cols_ > 0 && line.size() > static_cast<size_t>(cols_)) line.resize(cols_);
+      out += "\x1b[" + std::to_string(row) + ";1H" + line;
+    }
     message_shown_ = true;
     blink_shown_ = false;
     valid_ = false;

@@ -82,8 +82,11 @@ class TerminalRenderer {
   /// True when the terminal is too small to hold the screen.
   bool TooSmall() const { return rows_ < kScreenRows || cols_ < kScreenCols; }
 
-  /// The line shown on a terminal smaller than 80 x 25.
-  static std::string TooSmallMessage(int rows, int cols);
+  /// The lines shown on a terminal smaller than 80 x 25: what it needs,
+  /// and the keys that leave.
+  static std::vector<std::string> TooSmallMessage(int rows, int cols);
+  int Rows() const { return rows_; }
+  int Cols() const { return cols_; }
 
  private:
   /// The foreground of a blank: any colour shows it alike.

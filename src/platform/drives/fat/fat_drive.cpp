@@ -278,6 +278,7 @@ void ParseEntries(const std::vector<uint8_t>& bytes, std::vector<Entry>& entries
     e.start_cluster = Get16(raw + 26);
     e.time = static_cast<uint16_t>(Get16(raw + 22));
     e.date = static_cast<uint16_t>(Get16(raw + 24));
+    e.case_bits = raw[12] & (kLowerCaseBase | kLowerCaseExtension);
     if (chain.complete && chain.checksum == ShortNameChecksum(raw)) e.long_name = LongNameText(chain.units);
     chain = {};
     if (!IsLabel(e.entry.attributes)) {
@@ -320,6 +321,7 @@ void FatDrive::CheckTree(Volume& v) {
 
   std::vector<uint32_t> owner(size_t{last_cluster} + 1, 0);  // chain number, 0 = free
   std::vector<Entry*> chains{nullptr};                       // by chain number
+  std::vector<Tail> tails;
   const auto claim = [&](Entry& e, const std::string& path, uint32_t wanted, bool is_directory,
                          std::vector<uint32_t>& clusters) {
     const uint32_t id = static_cast<uint32_t>(chains.size());
@@ -341,8 +343,11 @@ void FatDrive::CheckTree(Volume& v) {
       }
       owner[cluster] = id;
       clusters.push_back(cluster);
-      if (!is_directory && clusters.size() == wanted) return true;
       const uint32_t next = FatEntry(v.fat, fat12, cluster);
+      if (!is_directory && clusters.size() == wanted) {
+        if (next <= bad) tails.push_back({path, id, next});
+        return true;
+      }
       if (next > bad) {  // end of the chain
         if (clusters.size() >= wanted || is_directory) return true;
         Note(path + ": its cluster chain ends before the file does");
@@ -390,6 +395,7 @@ void FatDrive::CheckTree(Volume& v) {
       Directory child;
       child.path = path;
       child.parent = key;
+      child.clusters = clusters;
       bool read = true;
       std::vector<uint8_t> all;
       for (const uint32_t cluster : clusters) {
@@ -406,6 +412,44 @@ void FatDrive::CheckTree(Volume& v) {
       if (!damage.empty()) Note(path + damage);
       v.directories[e.start_cluster] = std::move(child);
       pending.push_back(e.start_cluster);
+    }
+  }
+  CheckTails(v, tails, owner);
+}
+
+// What follows a file's last needed cluster, once every chain is claimed:
+// the contents are whole, but the FAT is not when the chain goes on, and
+// worse when it loops or runs into clusters another chain owns.
+void FatDrive::CheckTails(const Volume& v, const std::vector<Tail>& tails, std::vector<uint32_t>& owner) {
+  const FatGeometry& g = v.geometry;
+  const uint32_t last_cluster = g.cluster_count + 1;
+  const uint32_t bad = g.fat12 ? 0xFF7 : 0xFFF7;
+  for (const Tail& t : tails) {
+    uint32_t cluster = t.next;
+    while (true) {
+      if (cluster > bad) {
+        Note(t.path + ": its cluster chain is longer than the file");
+        break;
+      }
+      const std::string at = " at cluster " + std::to_string(cluster) + " after the file's end";
+      if (cluster == bad) {
+        Note(t.path + ": its cluster chain runs into a bad cluster" + at);
+        break;
+      }
+      if (cluster < 2 || cluster > last_cluster) {
+        Note(t.path + ": cluster " + std::to_string(cluster) + " is out of range after the file's end");
+        break;
+      }
+      if (owner[cluster] == t.chain) {
+        Note(t.path + ": its cluster chain loops" + at);
+        break;
+      }
+      if (owner[cluster] != 0) {
+        Note(t.path + ": its cluster chain runs into another's" + at);
+        break;
+      }
+      owner[cluster] = t.chain;
+      cluster = FatEntry(v.fat, g.fat12, cluster);
     }
   }
 }
@@ -443,7 +487,37 @@ bool FatDrive::ListDirectoryDetails(const std::string& path, std::vector<EntryDe
   const Directory* dir = FindDirectory(path);
   if (!dir) return false;
   entries.clear();
-  for (const Entry& e : dir->entries) entries.push_back({e.entry, e.date, e.time, e.long_name});
+  for (const Entry& e : dir->entries) entries.push_back({e.entry, e.date, e.time, e.long_name, e.case_bits});
+  return true;
+}
+
+bool FatDrive::ReadDirectoryPieces(const std::string& path, const std::function<void(std::string_view)>& take) {
+  const Directory* dir = path.empty() ? nullptr : FindDirectory(path);
+  if (!dir) return false;
+  std::vector<uint8_t> bytes;
+  for (const uint32_t cluster : dir->clusters) {
+    if (!ReadCluster(*volume_, cluster, bytes)) return false;
+    take(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  }
+  return true;
+}
+
+bool FatDrive::ReadSectorPieces(const std::function<void(std::string_view)>& take) {
+  constexpr uint32_t kPiece = 128;  // sectors: 64 KiB
+  uint64_t sectors = 0;
+  if (!device_->Start(sectors) || sectors == 0) return false;
+  std::vector<uint8_t> bytes(size_t{kPiece} * kDeviceSectorBytes);
+  for (uint64_t first = 0; first < sectors; first += kPiece) {
+    const auto count = static_cast<uint32_t>(std::min<uint64_t>(kPiece, sectors - first));
+    if (!device_->ReadSectors(first, count, bytes.data())) return false;
+    take(std::string_view(reinterpret_cast<const char*>(bytes.data()), size_t{count} * kDeviceSectorBytes));
+  }
+  return true;
+}
+
+bool FatDrive::ReadMemberPieces(const std::function<void(std::string_view)>& take) {
+  if (member_.empty()) return false;
+  take(std::string_view(reinterpret_cast<const char*>(member_.data()), member_.size()));
   return true;
 }
 

@@ -40,7 +40,9 @@ bool ParseBootSector(const uint8_t* sector, FatGeometry& geometry, std::string& 
 /// it is not. Reading a medium checks its whole tree once: every cluster
 /// chain is followed and claimed, so that loops, chains that cross, chains
 /// out of range and truncated files are found before anything is used, and
-/// each damaged entry then fails alone. From the first disk scan on, the
+/// each damaged entry then fails alone; a chain that goes on past its
+/// file's end (longer, looping, or into another chain) is damage too, though
+/// the file's contents still read. From the first disk scan on, the
 /// medium is read afresh when each scan begins and not looked at between.
 class FatDrive : public Drive {
  public:
@@ -67,7 +69,13 @@ class FatDrive : public Drive {
   /// entries give a short entry (only a whole chain whose checksum matches).
   bool ListDirectoryDetails(const std::string& path, std::vector<EntryDetails>& entries) override;
   bool ReadVolumeDetails(VolumeDetails& details) override;
+  bool ReadSectorPieces(const std::function<void(std::string_view)>& take) override;
+  bool ReadMemberPieces(const std::function<void(std::string_view)>& take) override;
+  bool ReadDirectoryPieces(const std::string& path, const std::function<void(std::string_view)>& take) override;
   void BeginScan() override;
+  /// The bytes of the archive member the medium was decoded from, kept for
+  /// ReadMemberPieces.
+  void KeepMember(std::vector<uint8_t> bytes) { member_ = std::move(bytes); }
 
  private:
   struct Entry {
@@ -75,11 +83,13 @@ class FatDrive : public Drive {
     uint32_t start_cluster = 0;
     bool damaged = false;
     uint16_t date = 0, time = 0;
+    uint8_t case_bits = 0;
     std::string long_name;  ///< UTF-8; empty when the disk holds none
   };
   struct Directory {
     std::string path;     ///< "\SUB\DEEP", for messages; "" for the root
     uint32_t parent = 0;  ///< start cluster of the parent; 0 = the root
+    std::vector<uint32_t> clusters;  ///< its chain; none for the root
     std::vector<Entry> entries;
     std::map<std::string, size_t> by_name;  ///< upper-case name -> index; labels left out
   };
@@ -91,9 +101,17 @@ class FatDrive : public Drive {
     std::map<uint32_t, Directory> directories;  ///< by start cluster; 0 = the root
   };
 
+  /// The rest of a file's chain after its last needed cluster.
+  struct Tail {
+    std::string path;
+    uint32_t chain = 0;  ///< the chain number its file claimed
+    uint32_t next = 0;   ///< the FAT entry of the file's last cluster
+  };
+
   bool Refresh();
   bool Mount(Volume& volume);
   void CheckTree(Volume& volume);
+  void CheckTails(const Volume& volume, const std::vector<Tail>& tails, std::vector<uint32_t>& owner);
   bool ReadBytes(uint64_t offset, size_t length, std::vector<uint8_t>& out);
   bool ReadCluster(const Volume& volume, uint32_t cluster, std::vector<uint8_t>& out);
   const Directory* FindDirectory(const std::string& path);
@@ -107,6 +125,7 @@ class FatDrive : public Drive {
   std::optional<Volume> volume_;  ///< absent: no file system there
   std::string problem_;
   bool scanned_ = false;  ///< a scan has begun: the medium is taken to stay
+  std::vector<uint8_t> member_;  ///< empty: the medium is no archive member
 };
 
 }  // namespace zeb

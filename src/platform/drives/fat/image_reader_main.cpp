@@ -1,17 +1,29 @@
-// zeb-image-reader: reads one diskette image in an archival format with
-// libdsk, in a process of its own, so that the library's faults on crafted
-// files (crashes, overruns, endless loops, temporary files without end)
-// cost nothing but that image. Started by the program only; see
-// image_reader_protocol.h for what it reads and writes.
+// zeb-image-reader: reads diskette images in the archival formats with
+// libdsk, each in a process of its own, so that the library's faults on
+// crafted files (crashes, overruns, endless loops, temporary files without
+// end) cost nothing but that image. Started by the program only, once for
+// a thread of it; see image_reader_protocol.h for what it reads and writes.
+//
+// It ends with the program: when the thread that started it ends (the
+// kernel's parent-death signal), when the program closes its socket or
+// dies, and on SIGTERM, SIGINT and SIGHUP; on every one of these it ends the
+// image's process first and removes the image's temporary folder.
+//   zeb-image-reader PARENT-PID
 
+#include <dirent.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/signalfd.h>
+#include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "platform/drives/fat/image_reader_protocol.h"
 
@@ -27,54 +39,284 @@ using namespace zeb::image_reader;
 /// driver that writes a sector's own size instead of the geometry's stays
 /// inside the buffer.
 constexpr size_t kScratchBytes = 65536;
+/// How long past the image's own time limit the reader waits for it.
+constexpr int kGraceSeconds = 1;
 
 void Quiet(const char*) {}
 void QuietEnd() {}
 
-int Decode() {
-  DSK_PDRIVER driver = nullptr;
-  const std::string path = "/proc/self/fd/" + std::to_string(kInputFd);
+// ---- One image, in the process forked for it.
+
+DSK_PDRIVER OpenImage(int input, uint32_t first, uint32_t& format) {
+  const std::string path = "/proc/self/fd/" + std::to_string(input);
+  for (uint32_t k = 0; k < kFormatCount; ++k) {
+    format = k == 0 ? first : (k <= first ? k - 1 : k);
+    DSK_PDRIVER driver = nullptr;
+    if (dsk_open(&driver, path.c_str(), kFormats[format].driver, nullptr) == DSK_ERR_OK) return driver;
+  }
+  return nullptr;
+}
+
+/// Writes all of data to fd, through interrupted and partial writes.
+bool WriteAll(int fd, const void* data, size_t size) {
+  const auto* bytes = static_cast<const uint8_t*>(data);
+  while (size > 0) {
+    const ssize_t done = ::write(fd, bytes, size);
+    if (done < 0 && errno == EINTR) continue;
+    if (done <= 0) return false;
+    bytes += done;
+    size -= static_cast<size_t>(done);
+  }
+  return true;
+}
+
+// The output, gathered into blocks.
+class Output {
+ public:
+  explicit Output(int fd) : fd_(fd) {}
+  bool Put(const void* data, size_t size) {
+    if (used_ + size > sizeof block_ && !Flush()) return false;
+    if (size > sizeof block_) return WriteAll(fd_, data, size);
+    std::memcpy(block_ + used_, data, size);
+    used_ += size;
+    return true;
+  }
+  bool Flush() {
+    const bool ok = WriteAll(fd_, block_, used_);
+    used_ = 0;
+    return ok;
+  }
+
+ private:
+  int fd_;
+  size_t used_ = 0;
+  uint8_t block_[kScratchBytes];
+};
+
+int Decode(int input, int output, uint32_t first) {
   uint32_t format = 0;
-  while (format < kFormatCount &&
-         dsk_open(&driver, path.c_str(), kFormats[format].driver, nullptr) != DSK_ERR_OK)
-    ++format;
-  if (format == kFormatCount) return kNoDriver;
+  DSK_PDRIVER driver = OpenImage(input, first < kFormatCount ? first : 0, format);
+  if (!driver) return kNoDriver;
   DSK_GEOMETRY geometry{};
   if (dsk_getgeom(driver, &geometry) != DSK_ERR_OK) return kNoGeometry;
   const uint64_t sectors = uint64_t{geometry.dg_cylinders} * geometry.dg_heads * geometry.dg_sectors;
   Header header;
   header.format = format;
+  static Output out(output);
   if (geometry.dg_secsize != zeb::kDeviceSectorBytes) {
     header.sector_bytes = static_cast<uint32_t>(geometry.dg_secsize);
-    return WriteAll(kOutputFd, &header, sizeof header) ? kOddSectors : kCannotWrite;
+    return out.Put(&header, sizeof header) && out.Flush() ? kOddSectors : kCannotWrite;
   }
   if (sectors == 0 || sectors > kMaxSectors) return kTooBig;
   header.sectors = static_cast<uint32_t>(sectors);
-  // The records in memory first, then one write.
+  if (!out.Put(&header, sizeof header)) return kCannotWrite;
   static uint8_t scratch[kScratchBytes];
-  std::vector<uint8_t> records(sectors * kRecordBytes);
+  static uint8_t readable[kMaxSectors];
   for (uint64_t sector = 0; sector < sectors; ++sector) {
     std::memset(scratch, 0, zeb::kDeviceSectorBytes);
-    uint8_t* record = records.data() + sector * kRecordBytes;
-    record[0] = dsk_lread(driver, &geometry, scratch, static_cast<dsk_lsect_t>(sector)) == DSK_ERR_OK ? 1 : 0;
-    std::memcpy(record + 1, scratch, zeb::kDeviceSectorBytes);
+    readable[sector] = dsk_lread(driver, &geometry, scratch, static_cast<dsk_lsect_t>(sector)) == DSK_ERR_OK;
+    if (!out.Put(scratch, zeb::kDeviceSectorBytes)) return kCannotWrite;
   }
-  if (!WriteAll(kOutputFd, &header, sizeof header) || !WriteAll(kOutputFd, records.data(), records.size()))
-    return kCannotWrite;
+  if (!out.Put(readable, sectors) || !out.Flush()) return kCannotWrite;
   // Not closed: nothing was written to the image, and a driver's close
   // could only rewrite it.
   return kDecoded;
 }
 
+// The image's own process: ends when the reader does, and at its limits.
+[[noreturn]] void DecodeInChild(pid_t reader, int input, int output, uint32_t first) {
+  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (::getppid() != reader) ::_exit(kCannotWrite);
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+  const rlimit cpu{kSeconds, kSeconds};
+  ::setrlimit(RLIMIT_CPU, &cpu);
+  ::alarm(static_cast<unsigned>(kSeconds));
+  ::_exit(Decode(input, output, first));
+}
+
+// ---- The reader.
+
+struct Reader {
+  int signals = -1;   ///< a signalfd: SIGTERM, SIGINT, SIGHUP, SIGCHLD
+  std::string base;   ///< the temporary folder the program was given
+  std::string folder; ///< the image's own folder in it, while it is read
+};
+
+/// Empties the temporary folder; with remove, removes it too.
+void ClearFolder(const std::string& folder, bool remove) {
+  if (folder.empty()) return;
+  if (DIR* dir = ::opendir(folder.c_str())) {
+    while (dirent* entry = ::readdir(dir)) {
+      const std::string name = entry->d_name;
+      if (name != "." && name != "..") ::unlink((folder + "/" + name).c_str());
+    }
+    ::closedir(dir);
+  }
+  if (remove) ::rmdir(folder.c_str());
+}
+
+[[noreturn]] void End(const Reader& reader, pid_t child) {
+  if (child > 0) {
+    ::kill(child, SIGKILL);
+    while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+    }
+  }
+  ClearFolder(reader.folder, true);
+  ::_exit(0);
+}
+
+long long MonotonicMs() {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// Waits for the image's process to end, by itself or at its deadline; ends
+// the reader when the program goes or a signal asks.
+Reply AwaitChild(const Reader& reader, pid_t child) {
+  Reply reply;
+  const long long deadline = MonotonicMs() + (static_cast<long long>(kSeconds) + kGraceSeconds) * 1000;
+  for (;;) {
+    int status = 0;
+    const pid_t ended = ::waitpid(child, &status, WNOHANG);
+    if (ended == child) {
+      if (WIFEXITED(status)) {
+        reply.status = WEXITSTATUS(status);
+      } else {
+        reply.signal = WTERMSIG(status);
+      }
+      return reply;
+    }
+    const long long left = deadline - MonotonicMs();
+    if (left <= 0) {
+      ::kill(child, SIGKILL);
+      while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+      }
+      reply.signal = SIGKILL;
+      reply.timed_out = 1;
+      return reply;
+    }
+    pollfd watch[2] = {{reader.signals, POLLIN, 0}, {kSocketFd, POLLIN, 0}};
+    if (::poll(watch, 2, static_cast<int>(left)) < 0 && errno != EINTR) End(reader, child);
+    // Anything from the program while an image is read is its end.
+    if (watch[1].revents != 0) End(reader, child);
+    if (watch[0].revents & POLLIN) {
+      signalfd_siginfo info{};
+      if (::read(reader.signals, &info, sizeof info) == sizeof info && info.ssi_signo != SIGCHLD)
+        End(reader, child);
+    }
+  }
+}
+
+// Receives one request and its two descriptors; false when the program is gone.
+bool Receive(Request& request, int& input, int& output) {
+  alignas(cmsghdr) char control[CMSG_SPACE(2 * sizeof(int))] = {};
+  iovec part{&request, sizeof request};
+  msghdr message{};
+  message.msg_iov = &part;
+  message.msg_iovlen = 1;
+  message.msg_control = control;
+  message.msg_controllen = sizeof control;
+  ssize_t got = -1;
+  do {
+    got = ::recvmsg(kSocketFd, &message, MSG_CMSG_CLOEXEC);
+  } while (got < 0 && errno == EINTR);
+  input = output = -1;
+  for (cmsghdr* header = CMSG_FIRSTHDR(&message); header; header = CMSG_NXTHDR(&message, header)) {
+    if (header->cmsg_level != SOL_SOCKET || header->cmsg_type != SCM_RIGHTS) continue;
+    const size_t count = (header->cmsg_len - CMSG_LEN(0)) / sizeof(int);
+    int fds[2] = {-1, -1};
+    std::memcpy(fds, CMSG_DATA(header), std::min<size_t>(count, 2) * sizeof(int));
+    input = fds[0];
+    output = fds[1];
+  }
+  const bool whole = got == sizeof request && request.magic == kRequestMagic && input >= 0 && output >= 0;
+  if (!whole) {
+    if (input >= 0) ::close(input);
+    if (output >= 0) ::close(output);
+  }
+  return whole;
+}
+
+// Waits for the next request; ends the reader when the program goes or a
+// signal asks.
+void AwaitRequest(const Reader& reader) {
+  for (;;) {
+    pollfd watch[2] = {{reader.signals, POLLIN, 0}, {kSocketFd, POLLIN, 0}};
+    if (::poll(watch, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      End(reader, -1);
+    }
+    if (watch[0].revents & POLLIN) {
+      signalfd_siginfo info{};
+      if (::read(reader.signals, &info, sizeof info) == sizeof info && info.ssi_signo != SIGCHLD)
+        End(reader, -1);
+    }
+    if (watch[1].revents != 0) return;
+  }
+}
+
+[[noreturn]] void Serve(Reader& reader) {
+  const pid_t self = ::getpid();
+  for (;;) {
+    AwaitRequest(reader);
+    Request request;
+    int input = -1, output = -1;
+    if (!Receive(request, input, output)) End(reader, -1);
+    // A temporary folder for the image alone: libdsk inflates compressed
+    // TeleDisk images into a file there.
+    reader.folder = reader.base + "/zeb-image-XXXXXX";
+    if (!::mkdtemp(reader.folder.data())) reader.folder.clear();
+    const pid_t child = ::fork();
+    if (child == 0) {
+      ::close(kSocketFd);
+      ::close(reader.signals);
+      if (!reader.folder.empty()) ::setenv("TMPDIR", reader.folder.c_str(), 1);
+      DecodeInChild(self, input, output, request.first_format);
+    }
+    // The image's process holds them now: the pipe ends with it.
+    ::close(input);
+    ::close(output);
+    Reply reply;
+    if (child < 0) {
+      reply.status = kCannotWrite;
+    } else {
+      reply = AwaitChild(reader, child);
+    }
+    ClearFolder(reader.folder, true);
+    reader.folder.clear();
+    if (!SendMessage(kSocketFd, &reply, sizeof reply, nullptr, 0)) End(reader, -1);
+  }
+}
+
 }  // namespace
 
-int main() {
-  // A time-out or a file too big ends the reader at once.
-  const rlimit cpu{kSeconds, kSeconds};
+int main(int argc, char** argv) {
+  // Ends with the thread that started it; a parent already gone before the
+  // request took hold is seen at once.
+  ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+  if (argc < 2 || ::getppid() != static_cast<pid_t>(std::atol(argv[1]))) return 1;
+  Reader reader;
+  const char* base = std::getenv("TMPDIR");
+  reader.base = base && *base ? base : "/tmp";
+  sigset_t watched;
+  sigemptyset(&watched);
+  for (int number : {SIGTERM, SIGINT, SIGHUP, SIGCHLD}) sigaddset(&watched, number);
+  ::sigprocmask(SIG_BLOCK, &watched, nullptr);
+  reader.signals = ::signalfd(-1, &watched, SFD_CLOEXEC);
+  if (reader.signals < 0) End(reader, -1);
+  ::signal(SIGPIPE, SIG_IGN);
+  // The limits every image's process inherits: a file too big ends it at
+  // once, and so does memory past the bound (left out under the address
+  // sanitizer, which reserves far more address space than that).
   const rlimit file{kFileBytes, kFileBytes};
-  ::setrlimit(RLIMIT_CPU, &cpu);
   ::setrlimit(RLIMIT_FSIZE, &file);
-  ::alarm(static_cast<unsigned>(kSeconds));
+#if !defined(__SANITIZE_ADDRESS__)
+  const rlimit memory{kMemoryBytes, kMemoryBytes};
+  ::setrlimit(RLIMIT_AS, &memory);
+#endif
   dsk_reportfunc_set(Quiet, QuietEnd);
-  ::_exit(Decode());
+  Serve(reader);
 }

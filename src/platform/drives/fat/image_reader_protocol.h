@@ -1,16 +1,21 @@
 #pragma once
 // What the program and its image reader (zeb-image-reader, the process
-// libdsk works in) say to each other: the reader gets the image file's
-// bytes on descriptor 3 and writes the sectors to descriptor 4, a header
-// and then, for each sector in logical order, a status byte (1 read, 0 not)
-// and the 512 bytes; its exit status tells how it went.
+// libdsk works in) say to each other. The reader is started once for a
+// thread of the program and serves it until the thread lets it go: it gets
+// a socket on descriptor 3, and each request on it (a Request with two
+// descriptors: the image's bytes in a sealed memory file, and an empty
+// memory file for the sectors) is decoded in a process of its own, forked
+// for that image alone. That process writes the Output layout below and
+// ends with one of the statuses; the reader answers with a Reply.
 
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/drives/archive_reader.h"
 #include "platform/drives/fat/block_device.h"
@@ -23,24 +28,25 @@ struct Format {
   const char* title;       ///< for messages
 };
 /// Each driver checks the file's own signature, so the order only matters
-/// for speed.
+/// for speed (the request names the one to try first).
 inline constexpr Format kFormats[] = {
     {"imd", "imd", "ImageDisk"}, {"tele", "td0", "TeleDisk"},      {"copyqm", "cqm", "CopyQM"},
     {"dsk", "dsk", "DSK"},       {"edsk", "edsk", "extended DSK"},
 };
 inline constexpr uint32_t kFormatCount = sizeof kFormats / sizeof kFormats[0];
 
-inline constexpr int kInputFd = 3;
-inline constexpr int kOutputFd = 4;
+inline constexpr int kSocketFd = 3;
 
 inline constexpr uint32_t kMaxSectors = kMaxImageBytes / kDeviceSectorBytes;
-inline constexpr size_t kRecordBytes = 1 + kDeviceSectorBytes;
-/// What the reader may take: seconds of processor and of the clock, and
-/// the size of any file it writes (libdsk's own temporary files included).
+/// What decoding one image may take: seconds of processor and of the
+/// clock, the size of any file it writes (libdsk's own temporary files
+/// included), and memory (the sectors, libdsk's copy of the image and the
+/// libraries, with room to spare).
 inline constexpr rlim_t kSeconds = 8;
 inline constexpr rlim_t kFileBytes = 2 * kMaxImageBytes + (1 << 20);
+inline constexpr rlim_t kMemoryBytes = 8 * kMaxImageBytes;
 
-// The reader's exit statuses.
+// The statuses of one image's decoding.
 inline constexpr int kDecoded = 0;
 inline constexpr int kNoDriver = 3;
 inline constexpr int kNoGeometry = 4;
@@ -48,25 +54,54 @@ inline constexpr int kOddSectors = 5;
 inline constexpr int kTooBig = 6;
 inline constexpr int kCannotWrite = 7;
 
-inline constexpr uint32_t kMagic = 0x4B53445A;  // "ZDSK"
+inline constexpr uint32_t kRequestMagic = 0x5144535A;  // "ZSDQ"
+struct Request {
+  uint32_t magic = kRequestMagic;
+  uint32_t first_format = 0;  ///< index into kFormats, tried first
+};
+
+inline constexpr uint32_t kReplyMagic = 0x5244535A;  // "ZSDR"
+struct Reply {
+  uint32_t magic = kReplyMagic;
+  int32_t status = 0;     ///< the decoding's exit status, when it ended by itself
+  int32_t signal = 0;     ///< else the signal that ended it
+  int32_t timed_out = 0;  ///< 1 when the reader ended it at its deadline
+};
+
+// The output: a Header, the sectors (512 bytes each, in logical order),
+// then one byte a sector: 1 read, 0 not.
+inline constexpr uint32_t kOutputMagic = 0x4B53445A;  // "ZDSK"
 struct Header {
-  uint32_t magic = kMagic;
+  uint32_t magic = kOutputMagic;
   uint32_t format = 0;
   uint32_t sectors = 0;
   uint32_t sector_bytes = kDeviceSectorBytes;
 };
+/// What follows the header.
+inline constexpr uint64_t BodyBytes(uint32_t sectors) { return uint64_t{sectors} * (kDeviceSectorBytes + 1); }
 
-/// Writes all of data to fd, through interrupted and partial writes.
-inline bool WriteAll(int fd, const void* data, size_t size) {
-  const auto* bytes = static_cast<const uint8_t*>(data);
-  while (size > 0) {
-    const ssize_t done = ::write(fd, bytes, size);
-    if (done < 0 && errno == EINTR) continue;
-    if (done <= 0) return false;
-    bytes += done;
-    size -= static_cast<size_t>(done);
+/// Sends one message with up to two descriptors; false when the other side
+/// is gone.
+inline bool SendMessage(int socket, const void* data, size_t size, const int* fds, size_t fd_count) {
+  iovec part{const_cast<void*>(data), size};
+  alignas(cmsghdr) char control[CMSG_SPACE(2 * sizeof(int))] = {};
+  msghdr message{};
+  message.msg_iov = &part;
+  message.msg_iovlen = 1;
+  if (fd_count > 0) {
+    message.msg_control = control;
+    message.msg_controllen = CMSG_SPACE(fd_count * sizeof(int));
+    cmsghdr* header = CMSG_FIRSTHDR(&message);
+    header->cmsg_level = SOL_SOCKET;
+    header->cmsg_type = SCM_RIGHTS;
+    header->cmsg_len = CMSG_LEN(fd_count * sizeof(int));
+    std::memcpy(CMSG_DATA(header), fds, fd_count * sizeof(int));
   }
-  return true;
+  for (;;) {
+    const ssize_t sent = ::sendmsg(socket, &message, MSG_NOSIGNAL);
+    if (sent < 0 && errno == EINTR) continue;
+    return sent == static_cast<ssize_t>(size);
+  }
 }
 
 }  // namespace zeb::image_reader

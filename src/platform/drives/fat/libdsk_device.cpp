@@ -1,17 +1,25 @@
 #include "platform/drives/fat/libdsk_device.h"
 
-#include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/mman.h>
+#include <sys/sendfile.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/drives/archive_reader.h"
 #include "platform/drives/fat/image_reader_protocol.h"
@@ -25,6 +33,14 @@ namespace {
 
 using namespace image_reader;
 
+/// How long the program waits for the reader's answer: longer than the
+/// reader waits for an image's process, so that the reader speaks first.
+constexpr int kAnswerMs = (static_cast<int>(kSeconds) + 2) * 1000;
+/// How long a reader let go may take to end by itself.
+constexpr int kEndMs = 2000;
+/// The pipe the sectors come through: a whole diskette in few turns.
+constexpr int kPipeBytes = 1 << 20;
+
 struct FileCloser {
   int fd = -1;
   ~FileCloser() {
@@ -32,16 +48,22 @@ struct FileCloser {
   }
 };
 
-// A file in memory, for the reader to read or write; -1 when none can be made.
-// Its descriptor is above the two the reader gets them on, so that placing
-// one of them there cannot close the other (descriptors another thread
-// frees come back in any order).
-int MemoryFile(const char* name) {
-  const int fd = ::memfd_create(name, MFD_CLOEXEC | MFD_ALLOW_SEALING);
-  if (fd < 0 || fd > kOutputFd) return fd;
-  const int high = ::fcntl(fd, F_DUPFD_CLOEXEC, kOutputFd + 1);
-  ::close(fd);
-  return high;
+/// Writes all of data to fd, through interrupted and partial writes.
+bool WriteAll(int fd, const uint8_t* bytes, size_t size) {
+  while (size > 0) {
+    const ssize_t done = ::write(fd, bytes, size);
+    if (done < 0 && errno == EINTR) continue;
+    if (done <= 0) return false;
+    bytes += done;
+    size -= static_cast<size_t>(done);
+  }
+  return true;
+}
+
+int MemoryFile(const char* name) { return ::memfd_create(name, MFD_CLOEXEC | MFD_ALLOW_SEALING); }
+
+bool Seal(int fd) {
+  return ::fcntl(fd, F_ADD_SEALS, F_SEAL_WRITE | F_SEAL_GROW | F_SEAL_SHRINK | F_SEAL_SEAL) == 0;
 }
 
 // The reader of the installation the program runs from, else the one of its
@@ -54,109 +76,207 @@ std::string FindReader() {
   return {};
 }
 
-void RemoveFolder(const std::string& path) {
-  if (DIR* dir = ::opendir(path.c_str())) {
-    while (dirent* entry = ::readdir(dir)) {
-      const std::string name = entry->d_name;
-      if (name != "." && name != "..") ::unlink((path + "/" + name).c_str());
-    }
-    ::closedir(dir);
-  }
-  ::rmdir(path.c_str());
+void Pause(long nanoseconds) {
+  const timespec pause{0, nanoseconds};
+  ::nanosleep(&pause, nullptr);
 }
 
-// Starts the reader on the sealed input, with a temporary folder of its own
-// (libdsk inflates compressed TeleDisk images into a file there), and waits
-// for it: its exit status, or -1 with a message when it did not end by itself.
-int RunReader(int input, int output, std::string& error) {
-  const std::string reader = FindReader();
-  if (reader.empty()) {
-    error = "the image reader " ZEB_IMAGE_READER_INSTALLED " is not installed";
-    return -1;
+// The output of one image as it comes from the pipe: the header, then as
+// much of the body as the header says, never more; body ends up empty when
+// what came is not exactly that.
+class OutputReader {
+ public:
+  OutputReader(Header& header, std::vector<uint8_t>& body) : header_(header), body_(body) {
+    body_.clear();
   }
-  const char* base = std::getenv("TMPDIR");
-  std::string temp_dir = std::string(base && *base ? base : "/tmp") + "/zeb-image-XXXXXX";
-  if (!::mkdtemp(temp_dir.data())) {
-    error = std::string("cannot make a temporary folder: ") + std::strerror(errno);
-    return -1;
+  // Takes what the pipe holds; false at its end.
+  bool Take(int from) {
+    static thread_local uint8_t waste[4096];
+    uint8_t* into = waste;
+    size_t room = sizeof waste;  // more than was said: read on to the end, and refuse it
+    if (have_ < sizeof header_) {
+      into = reinterpret_cast<uint8_t*>(&header_) + have_;
+      room = sizeof header_ - have_;
+    } else if (have_ - sizeof header_ < body_.size()) {
+      into = body_.data() + (have_ - sizeof header_);
+      room = body_.size() - (have_ - sizeof header_);
+    }
+    ssize_t got = -1;
+    while ((got = ::read(from, into, room)) < 0 && errno == EINTR) {
+    }
+    if (got <= 0) return false;
+    if (into == waste) {
+      too_much_ = true;
+      return true;
+    }
+    have_ += static_cast<size_t>(got);
+    if (have_ == sizeof header_ && body_.empty()) {
+      const bool plausible = header_.magic == kOutputMagic && header_.sectors <= kMaxSectors;
+      body_.resize(plausible ? BodyBytes(header_.sectors) : 0);
+      too_much_ = !plausible;
+    }
+    return true;
   }
-  std::vector<std::string> settings = {"TMPDIR=" + temp_dir};
-  for (char** entry = environ; *entry; ++entry)
-    if (std::strncmp(*entry, "TMPDIR=", 7) != 0) settings.emplace_back(*entry);
-  std::vector<char*> env;
-  for (std::string& setting : settings) env.push_back(setting.data());
-  env.push_back(nullptr);
-  std::string name = reader;
-  char* argv[] = {name.data(), nullptr};
+  // Keeps the body only when it came whole.
+  void Finish() {
+    if (have_ < sizeof header_) header_ = Header{0, 0, 0, 0};
+    if (too_much_ || have_ != sizeof header_ + body_.size()) body_.clear();
+  }
 
-  // Its standard files go nowhere: libdsk talks on them.
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  for (int fd : {0, 1, 2}) posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", O_RDWR, 0);
-  posix_spawn_file_actions_adddup2(&actions, input, kInputFd);
-  posix_spawn_file_actions_adddup2(&actions, output, kOutputFd);
-  pid_t child = -1;
-  const int spawned = ::posix_spawn(&child, reader.c_str(), &actions, nullptr, argv, env.data());
-  posix_spawn_file_actions_destroy(&actions);
-  int status = 0;
-  if (spawned == 0) {
-    while (::waitpid(child, &status, 0) < 0) {
-      if (errno != EINTR) {
-        status = -1;  // nothing known of it: taken as a failure
-        break;
+ private:
+  Header& header_;
+  std::vector<uint8_t>& body_;
+  size_t have_ = 0;
+  bool too_much_ = false;
+};
+
+// The image reader of one thread of the program: started on its first
+// image, serving every image after it, let go when the thread ends (and
+// ended by the kernel when the thread dies).
+class ReaderProcess {
+ public:
+  ReaderProcess() = default;
+  ReaderProcess(const ReaderProcess&) = delete;
+  ReaderProcess& operator=(const ReaderProcess&) = delete;
+  ~ReaderProcess() { Stop(false); }
+
+  // Has one image decoded: its output read from the pipe into body (after
+  // the header), and the reader's reply; or false with a message.
+  bool Decode(int input, uint32_t first_format, Header& header, std::vector<uint8_t>& body, Reply& reply,
+              std::string& error) {
+    int pipe[2] = {-1, -1};
+    if (::pipe2(pipe, O_CLOEXEC) != 0) {
+      error = std::string("cannot talk to the image reader: ") + std::strerror(errno);
+      return false;
+    }
+    FileCloser from{pipe[0]};
+    ::fcntl(pipe[1], F_SETPIPE_SZ, kPipeBytes);  // fewer turns; the default size works too
+    const Request request{kRequestMagic, first_format};
+    const int fds[2] = {input, pipe[1]};
+    // A reader that ended since the last image is started again, once.
+    bool sent = (pid_ > 0 || Start(error)) && SendMessage(socket_, &request, sizeof request, fds, 2);
+    if (!sent && error.empty()) {
+      Stop(true);
+      sent = Start(error) && SendMessage(socket_, &request, sizeof request, fds, 2);
+    }
+    ::close(pipe[1]);
+    if (!sent) {
+      if (error.empty()) error = "the image reader cannot be reached";
+      Stop(true);
+      return false;
+    }
+    return AwaitOutput(from.fd, header, body, reply, error);
+  }
+
+ private:
+  bool Start(std::string& error) {
+    const std::string reader = FindReader();
+    if (reader.empty()) {
+      error = "the image reader " ZEB_IMAGE_READER_INSTALLED " is not installed";
+      return false;
+    }
+    int ends[2] = {-1, -1};
+    if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0) {
+      error = std::string("cannot talk to the image reader: ") + std::strerror(errno);
+      return false;
+    }
+    std::string name = reader, parent = std::to_string(::getpid());
+    char* argv[] = {name.data(), parent.data(), nullptr};
+    // Its socket first; its standard files go nowhere: libdsk talks on them.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, ends[1], kSocketFd);
+    for (int fd : {0, 1, 2}) posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", O_RDWR, 0);
+    const int spawned = ::posix_spawn(&pid_, reader.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(ends[1]);
+    socket_ = ends[0];
+    if (spawned != 0) {
+      error = "cannot start the image reader " + reader + ": " + std::strerror(spawned);
+      pid_ = -1;
+      Stop(true);
+      return false;
+    }
+    return true;
+  }
+
+  // Lets the reader go: it ends when its socket closes (at_once: it is
+  // killed), removing the folder of the image it reads, if any.
+  void Stop(bool at_once) {
+    if (socket_ >= 0) ::close(socket_);
+    socket_ = -1;
+    if (pid_ > 0) {
+      if (at_once) ::kill(pid_, SIGKILL);
+      pid_t ended = 0;
+      for (int waited = 0; (ended = ::waitpid(pid_, nullptr, WNOHANG)) == 0 && waited < kEndMs; ++waited)
+        Pause(1000000);
+      if (ended == 0) {
+        ::kill(pid_, SIGKILL);
+        while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
+        }
       }
     }
+    pid_ = -1;
   }
-  RemoveFolder(temp_dir);
-  if (spawned != 0) {
-    error = "cannot start the image reader " + reader + ": " + std::strerror(spawned);
-    return -1;
+
+  // Reads the output to its end and then the reply, within the time the
+  // program gives the reader.
+  bool AwaitOutput(int from, Header& header, std::vector<uint8_t>& body, Reply& reply, std::string& error) {
+    OutputReader output{header, body};
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kAnswerMs);
+    bool open = true, answered = false;
+    while (open || !answered) {
+      pollfd watch[2] = {{answered ? -1 : socket_, POLLIN, 0}, {open ? from : -1, POLLIN, 0}};
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      const int ready = ::poll(watch, 2, static_cast<int>(std::max<int64_t>(0, left.count())));
+      if (ready < 0 && errno == EINTR) continue;
+      if (ready == 0) {
+        error = "the image reader gave no answer in " + std::to_string(kAnswerMs / 1000) + " seconds";
+        Stop(true);
+        return false;
+      }
+      if (open && watch[1].revents != 0) open = output.Take(from);
+      // The reply comes once the image's process has ended (or the reader
+      // is gone): what is left in the pipe is read to its end.
+      if (watch[0].revents != 0) answered = true;
+    }
+    ssize_t got = -1;
+    while ((got = ::recv(socket_, &reply, sizeof reply, 0)) < 0 && errno == EINTR) {
+    }
+    if (got != static_cast<ssize_t>(sizeof reply) || reply.magic != kReplyMagic) {
+      error = "the image reader was lost";
+      Stop(true);
+      return false;
+    }
+    output.Finish();
+    return true;
   }
-  if (status == -1) {
-    error = "the image reader was lost";
-    return -1;
-  }
-  if (WIFEXITED(status)) return WEXITSTATUS(status);
-  const int number = WTERMSIG(status);
-  if (number == SIGALRM || number == SIGXCPU) {
-    error = "libdsk took more than " + std::to_string(kSeconds) + " seconds on it";
-  } else if (number == SIGXFSZ) {
-    error = "libdsk wrote more than the image could need";
-  } else {
-    error = "libdsk failed on it (signal " + std::to_string(number) + ")";
-  }
-  return -1;
+
+  pid_t pid_ = -1;
+  int socket_ = -1;
+};
+
+thread_local ReaderProcess t_reader;
+
+bool StartsWith(std::span<const uint8_t> head, std::string_view prefix) {
+  return head.size() >= prefix.size() && std::memcmp(head.data(), prefix.data(), prefix.size()) == 0;
 }
 
-bool ReadHeader(int output, Header& header) {
-  return ::pread(output, &header, sizeof header, 0) == static_cast<ssize_t>(sizeof header) &&
-         header.magic == kMagic && header.format < kFormatCount;
+// The driver the file's first bytes name, to be tried first.
+uint32_t FirstFormat(std::span<const uint8_t> head) {
+  if (StartsWith(head, "TD") || StartsWith(head, "td")) return 1;
+  if (StartsWith(head, "CQ\x14")) return 2;
+  if (StartsWith(head, "MV - CPC")) return 3;
+  if (StartsWith(head, "EXTENDED CPC DSK")) return 4;
+  return 0;
 }
 
-// The reader's output, checked against what its header says.
-bool ReadOutput(int output, DecodedImage& image, std::string& error) {
-  struct stat info {};
-  Header header;
-  if (::fstat(output, &info) != 0 || !ReadHeader(output, header) || header.sectors > kMaxSectors ||
-      static_cast<uint64_t>(info.st_size) != sizeof header + uint64_t{header.sectors} * kRecordBytes) {
-    error = "libdsk handed back no whole image";
-    return false;
-  }
-  image.format = kFormats[header.format].short_name;
-  std::vector<uint8_t> records(size_t{header.sectors} * kRecordBytes);
-  if (!records.empty() && ::pread(output, records.data(), records.size(), sizeof header) !=
-                              static_cast<ssize_t>(records.size())) {
-    error = "libdsk handed back no whole image";
-    return false;
-  }
-  image.bytes.resize(size_t{header.sectors} * kDeviceSectorBytes);
-  image.readable.resize(header.sectors);
-  for (size_t k = 0; k < header.sectors; ++k) {
-    image.readable[k] = records[k * kRecordBytes] == 1;
-    std::memcpy(image.bytes.data() + k * kDeviceSectorBytes, records.data() + k * kRecordBytes + 1,
-                kDeviceSectorBytes);
-  }
-  return true;
+std::string WhyItEnded(const Reply& reply) {
+  if (reply.timed_out || reply.signal == SIGALRM || reply.signal == SIGXCPU)
+    return "libdsk took more than " + std::to_string(kSeconds) + " seconds on it";
+  if (reply.signal == SIGXFSZ) return "libdsk wrote more than the image could need";
+  return "libdsk failed on it (signal " + std::to_string(reply.signal) + ")";
 }
 
 }  // namespace
@@ -167,57 +287,84 @@ std::string LibdskFormatsTried() {
   return names;
 }
 
-bool DecodeWithLibdsk(const std::vector<uint8_t>& file, DecodedImage& image, std::string& error) {
+int SealedCopy(std::span<const uint8_t> bytes, std::string& error) {
+  const int fd = MemoryFile("zeb-image");
+  if (fd < 0 || !WriteAll(fd, bytes.data(), bytes.size()) || !Seal(fd)) {
+    error = std::string("cannot hold the image in memory: ") + std::strerror(errno);
+    if (fd >= 0) ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+int SealedCopyOfFile(int file, size_t size, std::string& error) {
+  const int fd = MemoryFile("zeb-image");
+  off_t from = 0;
+  bool ok = fd >= 0;
+  // In the kernel, without passing through the program's memory.
+  while (ok && static_cast<size_t>(from) < size) {
+    const ssize_t sent = ::sendfile(fd, file, &from, size - static_cast<size_t>(from));
+    if (sent < 0 && errno == EINTR) continue;
+    if (sent == 0) break;  // the file is shorter now: what is there
+    ok = sent > 0;
+  }
+  if (!ok || !Seal(fd)) {
+    error = std::string("cannot hold the image in memory: ") + std::strerror(errno);
+    if (fd >= 0) ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+bool DecodeWithLibdsk(int sealed, std::span<const uint8_t> head, DecodedImage& image, std::string& error) {
   image = {};
   error.clear();
-  if (file.size() > kMaxImageBytes) {
-    error = "bigger than " + std::to_string(kMaxImageBytes >> 20) + " MiB: too big for a diskette image";
-    return false;
-  }
-  FileCloser input{MemoryFile("zeb-image")}, output{MemoryFile("zeb-sectors")};
-  if (input.fd < 0 || output.fd < 0 || !WriteAll(input.fd, file.data(), file.size()) ||
-      ::fcntl(input.fd, F_ADD_SEALS, F_SEAL_WRITE | F_SEAL_GROW | F_SEAL_SHRINK | F_SEAL_SEAL) != 0) {
-    error = std::string("cannot hold the image in memory: ") + std::strerror(errno);
-    return false;
-  }
-  const int status = RunReader(input.fd, output.fd, error);
   Header header;
-  switch (status) {
-    case -1:
-      return false;
+  std::vector<uint8_t> body;
+  Reply reply;
+  if (!t_reader.Decode(sealed, FirstFormat(head), header, body, reply, error)) return false;
+  if (reply.timed_out || reply.signal != 0) {
+    error = WhyItEnded(reply);
+    return false;
+  }
+  switch (reply.status) {
     case kDecoded:
-      return ReadOutput(output.fd, image, error);
+      if (header.magic != kOutputMagic || header.format >= kFormatCount || header.sectors == 0 || body.empty()) {
+        error = "libdsk handed back no whole image";
+        return false;
+      }
+      image = DecodedImage(std::move(body), header.sectors, kFormats[header.format].short_name);
+      return true;
     case kNoDriver:
       return false;
     case kNoGeometry:
       error = "libdsk finds no diskette geometry in it";
       return false;
     case kOddSectors:
-      error =
-          "its sectors hold " +
-          (ReadHeader(output.fd, header) ? std::to_string(header.sector_bytes) : std::string("other than")) +
-          " bytes; a DOS diskette's hold 512";
+      error = "its sectors hold " +
+              (header.magic == kOutputMagic ? std::to_string(header.sector_bytes) : std::string("other than")) +
+              " bytes; a DOS diskette's hold 512";
       return false;
     case kTooBig:
       error = "its geometry holds no sectors or more than " + std::to_string(kMaxImageBytes >> 20) + " MiB";
       return false;
     default:
-      error = "libdsk could not read it (status " + std::to_string(status) + ")";
+      error = "libdsk could not read it (status " + std::to_string(reply.status) + ")";
       return false;
   }
 }
 
 bool DecodedImageDevice::Start(uint64_t& sector_count) {
-  sector_count = image_.readable.size();
+  sector_count = image_.SectorCount();
   return true;
 }
 
 bool DecodedImageDevice::ReadSectors(uint64_t first, uint32_t count, uint8_t* buffer) {
-  const uint64_t sectors = image_.readable.size();
+  const uint64_t sectors = image_.SectorCount();
   if (first > sectors || count > sectors - first) return false;
   for (uint64_t k = first; k < first + count; ++k)
-    if (!image_.readable[k]) return false;
-  std::memcpy(buffer, image_.bytes.data() + first * kDeviceSectorBytes, size_t{count} * kDeviceSectorBytes);
+    if (!image_.Readable(k)) return false;
+  std::memcpy(buffer, image_.Bytes().data() + first * kDeviceSectorBytes, size_t{count} * kDeviceSectorBytes);
   return true;
 }
 

@@ -147,7 +147,8 @@ TEST(WindowRun, EachPictureShowsEveryCellOfItsSnapshotThroughTheFontAndThePalett
 // Started without a terminal where there is a display (a desktop's menu),
 // zeb opens its window; and with neither it says what it needs.
 TEST(WindowRun, WithoutATerminalButWithADisplayZebOpensItsWindow) {
-  const std::string keys_dir = ::testing::TempDir();
+  const testing::TempFolder folder;
+  const std::string& keys_dir = folder.Path();
   const ZebRun headless = RunHeadlessZeb("<dump><Enter><dump>");
   std::ofstream(keys_dir + "/window-keys.txt") << "<dump><Enter><dump>";
   const std::string dump = keys_dir + "/window-dump.txt";
@@ -166,7 +167,8 @@ TEST(WindowRun, WithoutATerminalButWithADisplayZebOpensItsWindow) {
 // Asked for a window where there is no display, zeb says so at once rather
 // than draw one that nobody sees.
 TEST(WindowRun, AWindowWithoutADisplayIsRefused) {
-  const std::string keys = ::testing::TempDir() + "/no-display-keys.txt";
+  const testing::TempFolder folder;
+  const std::string keys = folder / "no-display-keys.txt";
   std::ofstream(keys) << "<Enter>";
   const ZebRun run = RunZeb({"--window", "--keys=" + keys, "--sound=none", "--printer=file:/dev/null"});
   EXPECT_EQ(run.status, 2);

@@ -1,0 +1,215 @@
+#include "app/calibrate.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <vector>
+
+#include "app/command_line.h"
+#include "platform/printer/printer_targets.h"
+#include "render/lengths.h"
+#include "render/printers_conf.h"
+#include "render/rendered_files.h"
+
+namespace zeb {
+
+namespace {
+
+// A figure in the page's unit, as the questions offer it: "25", "6.5".
+std::string Figure(double length, const render::CalibrationMarks& marks) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", std::round(length / marks.Unit() * 100) / 100);
+  return text;
+}
+
+std::vector<std::string> Words(const std::string& line) {
+  std::vector<std::string> words;
+  std::istringstream in(line);
+  for (std::string word; in >> word;) words.push_back(word);
+  return words;
+}
+
+// An answer of `count` figures, or none (what the page means); a decimal
+// comma is taken, and two figures may be written "25.5,24.8".
+bool ReadFigures(const std::string& line, size_t count, const render::CalibrationMarks& marks,
+                 std::vector<double>& figures) {
+  std::vector<std::string> words = Words(line);
+  if (words.empty()) return true;
+  if (count == 2 && words.size() == 1 && words[0].find(',') != std::string::npos) {
+    const size_t comma = words[0].find(',');
+    words = {words[0].substr(0, comma), words[0].substr(comma + 1)};
+  } else if (count == 2 && words.size() == 3 && words[1] == ",") {
+    words = {words[0], words[2]};
+  }
+  if (words.size() != count) return false;
+  std::vector<double> read;
+  for (std::string word : words) {
+    if (word.back() == ',') word.pop_back();
+    for (char& c : word)
+      if (c == ',') c = '.';
+    double length = 0;
+    if (!render::ParseLengthIn(word, marks.Unit(), length) || length < 0) return false;
+    read.push_back(length);
+  }
+  figures = read;
+  return true;
+}
+
+}  // namespace
+
+bool ParseCalibrateCommandLine(int argc, const char* const* argv, CalibrateOptions& options, std::string& error) {
+  // -o FILE is --output=FILE.
+  std::vector<std::string> args;
+  for (int i = 0; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "-o" && i + 1 < argc) {
+      args.push_back("--output=" + std::string(argv[++i]));
+    } else {
+      args.push_back(arg);
+    }
+  }
+  std::vector<const char*> pointers;
+  for (const std::string& arg : args) pointers.push_back(arg.c_str());
+  const auto text = [](std::string& into) {
+    return [&into](const std::string& value) { return !(into = value).empty(); };
+  };
+  const std::map<std::string, OptionSetter> with_value = {
+      {"sheet", text(options.sheet)},
+      {"correction", text(options.correction)},
+      {"output", text(options.output)},
+  };
+  const std::map<std::string, bool*> flags = {{"force", &options.force}};
+  std::vector<std::string> operands;
+  if (!ParseOptions(static_cast<int>(pointers.size()), pointers.data(), with_value, flags, "zeb calibrate --help",
+                    operands, error))
+    return false;
+  if (operands.size() != 1) return error = "one printer's name expected (see zeb calibrate --help)", false;
+  options.printer = operands[0];
+  if (!render::IsPrinterName(options.printer))
+    return error = "'" + options.printer + "' is not a printer's name: letters, digits and -_.@+:/", false;
+  if (options.output.empty())
+    return error = "-o FILE.pdf or -o FILE.png: where the calibration page goes (see zeb calibrate --help)", false;
+  return true;
+}
+
+std::string CalibrateHelpText() {
+  return R"(Usage: zeb calibrate [OPTION...] -o FILE NAME
+Works out the correction of a printer that prints off its mark, or a little
+larger or smaller than it should, and keeps it under NAME in
+$XDG_CONFIG_HOME/zeb/printers.conf (~/.config/zeb/printers.conf).
+
+It writes a calibration page into FILE; print it at actual size (no fitting
+to the page) on the printer, measure the page with a ruler and type what you
+find: the centre of cross A from the paper's left and top edges, then from
+cross A to cross B and from A to C. A figure without its unit is in mm (in
+inches on Letter paper); Enter keeps what the page means. Then
+--correction=NAME (zeb, zeb batch, zeb-render) draws for that printer.
+
+  -o FILE, --output=FILE  the page: FILE.pdf, or FILE.png (300 dpi)
+  --sheet=NAME|FILE       the page's sheet of labels or paper, its labels
+                          outlined (default: the system's paper, a4 or
+                          letter, from $PAPERSIZE or /etc/papersize)
+  --correction=DX,DY,SX,SY|NAME|none
+                          the correction the page is drawn with (default:
+                          the one kept for the printer, to check or refine
+                          it); the figures are taken with it
+  --force                 let the page replace a file that exists
+  --help                  print this and exit
+
+Exit status: 0 the correction kept, 1 no correction came of the figures or
+it could not be kept, 2 usage error or no page made.
+)";
+}
+
+std::string SystemPaper() {
+  std::string paper;
+  if (const char* size = std::getenv("PAPERSIZE")) paper = size;
+  if (paper.empty()) {
+    std::ifstream file("/etc/papersize");
+    for (std::string line; paper.empty() && std::getline(file, line);) {
+      const std::vector<std::string> words = Words(line.substr(0, line.find('#')));
+      if (!words.empty()) paper = words[0];
+    }
+  }
+  for (char& c : paper) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return paper == "letter" ? "letter" : "a4";
+}
+
+bool AskMeasures(const render::CalibrationMarks& marks, std::istream& in, std::ostream& out, bool again,
+                 render::CalibrationMeasures& measures, std::string& error) {
+  const struct {
+    std::string question;
+    std::vector<double*> into;
+    std::vector<double> meant;
+  } questions[] = {
+      {"Cross A, from the paper's left edge and from its top edge",
+       {&measures.a_from_left, &measures.a_from_top},
+       {marks.ax, marks.ay}},
+      {"From cross A to cross B, across", {&measures.a_to_b}, {marks.bx - marks.ax}},
+      {"From cross A to cross C, down", {&measures.a_to_c}, {marks.cy - marks.ay}},
+  };
+  for (const auto& q : questions) {
+    std::string offered;
+    for (const double meant : q.meant) offered += (offered.empty() ? "" : " ") + Figure(meant, marks);
+    for (;;) {
+      out << q.question << " [" << offered << "]: " << std::flush;
+      std::string line;
+      if (!std::getline(in, line)) return error = "the figures ended before the last question", false;
+      if (!again) out << line << "\n";  // what a terminal would have shown
+      std::vector<double> figures = q.meant;
+      if (ReadFigures(line, q.meant.size(), marks, figures)) {
+        for (size_t i = 0; i < figures.size(); ++i) *q.into[i] = figures[i];
+        break;
+      }
+      const std::string wanted = q.meant.size() == 2 ? "two figures" : "a figure";
+      error = "'" + line + "': " + wanted + " wanted, in " + (marks.metric ? "mm" : "inches") +
+              " or with the unit (" + (marks.metric ? "0.98in" : "25.4mm") + ")";
+      if (!again) return false;
+      out << error << "\n";
+    }
+  }
+  return true;
+}
+
+int RunCalibrate(const CalibrateOptions& options, std::istream& in, std::ostream& out, std::ostream& err,
+                 bool terminal) {
+  const auto fail = [&](const std::string& message, int status) {
+    err << "zeb calibrate: " << message << "\n";
+    return status;
+  };
+  // The page is drawn with the printer's correction so far, so that a
+  // correction can be checked and refined; the figures account for it.
+  render::PrinterCorrection used;
+  std::string error;
+  if (!options.correction.empty()) {
+    if (!render::ResolveCorrection(options.correction, used, error)) return fail(error, 2);
+  } else if (const auto stored = render::StoredCorrection(options.printer, error)) {
+    used = *stored;
+  } else if (!error.empty()) {
+    return fail(error, 1);
+  }
+  if (!options.force && PathExists(options.output)) return fail(ExistsAlreadyMessage(options.output), 2);
+  const std::string sheet = options.sheet.empty() ? SystemPaper() : options.sheet;
+  render::CalibrationMarks marks;
+  if (!WriteCalibrationPage(sheet, used, options.output, options.force, marks, error)) return fail(error, 2);
+
+  out << "The calibration page of " << sheet << " is in " << options.output;
+  if (!used.IsNone()) out << ", drawn with the correction kept so far (" << render::CorrectionText(used) << ")";
+  out << ".\nPrint it on " << options.printer
+      << " at actual size (no fitting to the page), then measure it with a ruler, in "
+      << (marks.metric ? "mm" : "inches") << " (or give the unit). Enter keeps what the page means.\n";
+  render::CalibrationMeasures measures;
+  if (!AskMeasures(marks, in, out, terminal, measures, error)) return fail(error + ": nothing kept", 1);
+  render::PrinterCorrection correction;
+  if (!render::CorrectionFromMeasures(marks, measures, used, correction, error))
+    return fail(error + ": nothing kept", 1);
+  if (!render::StoreCorrection(options.printer, correction, error)) return fail(error, 1);
+  out << options.printer << ": --correction=" << render::CorrectionText(correction) << " kept in "
+      << render::PrintersConfPath() << "; --correction=" << options.printer << " uses it\n";
+  return 0;
+}
+
+}  // namespace zeb

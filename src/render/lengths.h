@@ -1,0 +1,17 @@
+#pragma once
+// Lengths as people write them on the command line and in the sheet and
+// printer files: a number and its unit.
+
+#include <string>
+
+namespace zeb::render {
+
+/// A length with its unit ("2.75in", "70mm", "1.5cm", "12pt", or a bare
+/// "0"), in 1/2160 inch. False for anything else.
+bool ParseLength(const std::string& text, double& length);
+
+/// The same, where a bare number counts in `bare_unit` (1/2160 inch a
+/// unit: a ruler's millimetres, say); a bare_unit of 0 wants the unit.
+bool ParseLengthIn(const std::string& text, double bare_unit, double& length);
+
+}  // namespace zeb::render

@@ -1,0 +1,227 @@
+#include "render/printers_conf.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "render/rendered_files.h"
+
+namespace zeb::render {
+
+namespace {
+
+std::string Trim(const std::string& text) {
+  const size_t first = text.find_first_not_of(" \t\r");
+  if (first == std::string::npos) return "";
+  return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
+}
+
+std::string Lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// What one line of the file is.
+struct ConfLine {
+  enum Kind { kBlank, kPrinter, kFact, kBad } kind = kBlank;
+  std::string name;  // the printer's, in lower case; or the fact's
+  std::string value;
+};
+
+ConfLine ReadLine(const std::string& raw) {
+  const std::string line = Trim(raw);
+  if (line.empty() || line.front() == '#') return {};
+  if (line.front() == '[' && line.back() == ']')
+    return {ConfLine::kPrinter, Lower(Trim(line.substr(1, line.size() - 2))), ""};
+  const size_t equals = line.find('=');
+  if (equals == std::string::npos) return {ConfLine::kBad, "", ""};
+  return {ConfLine::kFact, Lower(Trim(line.substr(0, equals))), Trim(line.substr(equals + 1))};
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::string CorrectionLine(const PrinterCorrection& correction) {
+  return "correction = " + CorrectionText(correction);
+}
+
+constexpr const char* kHeading =
+    "# The corrections of printers that print off their mark or a little larger\n"
+    "# or smaller, by the printer's name: zeb calibrate NAME keeps one here, and\n"
+    "# --correction=NAME, or the print queue of that name, uses it. A correction\n"
+    "# is DX,DY,SX,SY: each page scaled by SX across and SY down from the\n"
+    "# paper's top left corner, then moved DX across and DY down (see zeb(1)).\n";
+
+bool ReadFile(const std::string& path, std::string& text, bool& exists, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  exists = static_cast<bool>(in);
+  if (!in) {
+    if (errno == ENOENT) return true;
+    error = "cannot read " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  std::stringstream content;
+  content << in.rdbuf();
+  if (in.bad()) return error = "cannot read " + path, false;
+  text = content.str();
+  return true;
+}
+
+// The folder and the ones above it that are missing, made for the user alone.
+bool MakeFolders(const std::string& folder, std::string& error) {
+  for (size_t at = folder.find('/', 1);; at = folder.find('/', at + 1)) {
+    const std::string part = folder.substr(0, at);
+    if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
+      error = "cannot make " + part + ": " + std::strerror(errno);
+      return false;
+    }
+    if (at == std::string::npos) return true;
+  }
+}
+
+// The folder locked for one writer at a time while it is open.
+class FolderLock {
+ public:
+  explicit FolderLock(const std::string& folder) : fd_(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    while (fd_ >= 0 && flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+    }
+  }
+  ~FolderLock() {
+    if (fd_ >= 0) close(fd_);
+  }
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+  bool Held() const { return fd_ >= 0; }
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+std::string PrintersConfPath() {
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  // A relative XDG_CONFIG_HOME is to be ignored.
+  if (config && config[0] == '/') return std::string(config) + "/zeb/printers.conf";
+  const char* home = std::getenv("HOME");
+  if (home && home[0] != '\0') return std::string(home) + "/.config/zeb/printers.conf";
+  return "";
+}
+
+bool IsPrinterName(const std::string& name) {
+  if (name.empty() || name.size() > 127) return false;
+  for (const char c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && std::strchr("-_.@+:/", c) == nullptr) return false;
+  return true;
+}
+
+bool ReadPrinterCorrections(const std::string& text, std::map<std::string, PrinterCorrection>& corrections,
+                            std::string& error) {
+  corrections.clear();
+  std::string printer;
+  int number = 0;
+  for (const std::string& raw : Lines(text)) {
+    ++number;
+    const ConfLine line = ReadLine(raw);
+    const std::string where = "line " + std::to_string(number) + ": ";
+    if (line.kind == ConfLine::kPrinter) {
+      if (!IsPrinterName(line.name)) return error = where + "not a printer's name: " + raw, false;
+      if (corrections.count(line.name)) return error = where + "the printer " + line.name + " again", false;
+      printer = line.name;
+      corrections[printer] = {};
+    } else if (line.kind == ConfLine::kFact) {
+      if (printer.empty() || line.name != "correction")
+        return error = where + "cannot read \"" + Trim(raw) + "\"", false;
+      if (!ParseCorrection(line.value, corrections[printer], error)) return error = where + error, false;
+    } else if (line.kind == ConfLine::kBad) {
+      return error = where + "cannot read \"" + Trim(raw) + "\"", false;
+    }
+  }
+  return true;
+}
+
+std::string WithCorrection(const std::string& text, const std::string& printer,
+                           const PrinterCorrection& correction) {
+  std::vector<std::string> lines = Lines(text);
+  const std::string wanted = Lower(printer);
+  size_t header = lines.size(), end = lines.size();  // the printer's block
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const ConfLine line = ReadLine(lines[i]);
+    if (line.kind != ConfLine::kPrinter) continue;
+    if (header < lines.size()) {
+      end = i;
+      break;
+    }
+    if (line.name == wanted) header = i;
+  }
+  if (header == lines.size()) {
+    if (lines.empty()) lines = Lines(kHeading);
+    if (!Trim(lines.back()).empty()) lines.push_back("");
+    lines.push_back("[" + printer + "]");
+    lines.push_back(CorrectionLine(correction));
+  } else {
+    size_t at = header + 1;
+    while (at < end && !(ReadLine(lines[at]).kind == ConfLine::kFact && ReadLine(lines[at]).name == "correction"))
+      ++at;
+    if (at < end)
+      lines[at] = CorrectionLine(correction);
+    else
+      lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(header) + 1, CorrectionLine(correction));
+  }
+  std::string out;
+  for (const std::string& line : lines) out += line + "\n";
+  return out;
+}
+
+std::optional<PrinterCorrection> StoredCorrection(const std::string& printer, std::string& error) {
+  error.clear();
+  const std::string path = PrintersConfPath();
+  if (path.empty()) return std::nullopt;
+  std::string text;
+  bool exists = false;
+  if (!ReadFile(path, text, exists, error)) return std::nullopt;
+  std::map<std::string, PrinterCorrection> corrections;
+  if (!ReadPrinterCorrections(text, corrections, error)) {
+    error = path + ": " + error;
+    return std::nullopt;
+  }
+  const auto found = corrections.find(Lower(printer));
+  if (found == corrections.end()) return std::nullopt;
+  return found->second;
+}
+
+bool StoreCorrection(const std::string& printer, const PrinterCorrection& correction, std::string& error) {
+  std::string path = PrintersConfPath();
+  if (path.empty()) return error = "neither XDG_CONFIG_HOME nor HOME is set: no place for printers.conf", false;
+  if (!IsPrinterName(printer)) return error = "not a printer's name: " + printer, false;
+  const std::string folder = path.substr(0, path.rfind('/'));
+  if (!MakeFolders(folder, error)) return false;
+  const FolderLock lock(folder);
+  if (!lock.Held()) return error = "cannot lock " + folder + ": " + std::strerror(errno), false;
+  // A file that is a link to one kept elsewhere is written there.
+  char target[PATH_MAX];
+  if (realpath(path.c_str(), target)) path = target;
+  std::string text;
+  bool exists = false;
+  if (!ReadFile(path, text, exists, error)) return false;
+  std::map<std::string, PrinterCorrection> corrections;
+  if (!ReadPrinterCorrections(text, corrections, error))
+    return error = path + ": " + error + " (mend it, and nothing is lost)", false;
+  return WriteFileWhole(path, WithCorrection(text, printer, correction), error);
+}
+
+}  // namespace zeb::render
