@@ -6,7 +6,6 @@
 #include <string_view>
 #include <utility>
 
-#include "app/catalog_sqlite.h"
 #include "app/checksums.h"
 #include "platform/text/cp437.h"
 
@@ -19,10 +18,14 @@ namespace {
 constexpr int kMaxDepth = 32;
 
 // The SHA-256 of the image file or the device the disk was read from, as
-// it is stored; empty when it cannot be read to its end.
-std::string ImageSha256(Drive& drive) {
+// it is stored, and its size; empty when it cannot be read to its end.
+std::string ImageSha256(Drive& drive, uint64_t& size) {
   Checksums sums(false);
-  if (!sums.Ready() || !drive.ReadImagePieces([&](std::string_view piece) { sums.Take(piece); })) return {};
+  const auto take = [&](std::string_view piece) {
+    sums.Take(piece);
+    size += piece.size();
+  };
+  if (!sums.Ready() || !drive.ReadImagePieces(take)) return {};
   std::string sha256;
   uint32_t crc = 0;
   sums.End(sha256, crc);
@@ -38,7 +41,18 @@ struct Walk {
   std::string trouble;  ///< the first directory or file that could not be read
 };
 
-std::string Utf8(const std::string& cp437);
+std::string Utf8(const std::string& cp437) {
+  std::string out;
+  out.reserve(cp437.size());
+  for (const char c : cp437) {
+    if (static_cast<uint8_t>(c) < 0x80) {
+      out += c;  // the same in both
+    } else {
+      AppendCp437AsUtf8(out, static_cast<uint8_t>(c));
+    }
+  }
+  return out;
+}
 
 // An entry's name as people see it: its long name, else its 8.3 name in
 // the case the entry keeps for it.
@@ -138,19 +152,6 @@ void Collect(Walk& walk, const std::string& path, const std::string& long_path, 
   }
   walk.record.directory_count += static_cast<int>(subdirectories.size());
   for (const auto& [sub, long_sub] : subdirectories) Collect(walk, sub, long_sub, depth + 1);
-}
-
-std::string Utf8(const std::string& cp437) {
-  std::string out;
-  out.reserve(cp437.size());
-  for (const char c : cp437) {
-    if (static_cast<uint8_t>(c) < 0x80) {
-      out += c;  // the same in both
-    } else {
-      AppendCp437AsUtf8(out, static_cast<uint8_t>(c));
-    }
-  }
-  return out;
 }
 
 // Numbers of two digits, as the catalogue's dates and times write them
@@ -262,11 +263,18 @@ bool CatalogDisk(Drive& drive, DiskRecord& record, bool with_md5_and_sha1) {
   // The image file's own checksum, when the disk given is that file (not a
   // folder, nor one image of an archive holding several) and it was read
   // as a disk: a file in no form ZEB reads is not read whole for it.
+  uint64_t image_bytes = 0;
   const std::string& format = record.image_format;
   if (!record.image_name.empty() && record.image_name == record.disk && !format.empty() && format != "folder")
-    record.image_sha256 = ImageSha256(drive);
+    record.image_sha256 = ImageSha256(drive, image_bytes);
   record.member_sha256 = Sha256([&](const auto& take) { return drive.ReadMemberPieces(take); });
-  record.sectors_sha256 = Sha256([&](const auto& take) { return drive.ReadSectorPieces(take); });
+  // A raw image or a device of whole sectors is its sectors: read once.
+  constexpr uint64_t kSectorBytes = 512;
+  const bool as_stored = record.image_format == "raw" || record.image_format == "device";
+  if (as_stored && !record.image_sha256.empty() && image_bytes % kSectorBytes == 0)
+    record.sectors_sha256 = record.image_sha256;
+  else
+    record.sectors_sha256 = Sha256([&](const auto& take) { return drive.ReadSectorPieces(take); });
   record.has_volume = drive.ReadVolumeDetails(record.volume);
   DiskFreeSpace space;
   record.has_free_space = drive.FreeSpace(space);
@@ -280,6 +288,7 @@ bool CatalogDisk(Drive& drive, DiskRecord& record, bool with_md5_and_sha1) {
 }
 
 bool IsXmlCatalog(const std::string& path) { return EndsWith(path, ".xml") || EndsWith(path, ".XML"); }
+bool IsSqliteCatalog(const std::string& path) { return EndsWith(path, ".sqlite") || EndsWith(path, ".SQLITE"); }
 
 std::string AttributeLetters(uint8_t attributes) {
   std::string letters;

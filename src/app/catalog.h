@@ -63,8 +63,9 @@ struct DiskRecord {
 bool CatalogDisk(Drive& drive, DiskRecord& record, bool with_md5_and_sha1 = false);
 
 /// Whether path names the forensic XML (NAME.xml), which alone holds MD5
-/// and SHA-1.
+/// and SHA-1; an SQLite catalogue (NAME.sqlite).
 bool IsXmlCatalog(const std::string& path);
+bool IsSqliteCatalog(const std::string& path);
 inline bool CatalogWantsMd5AndSha1(const std::string& path) { return IsXmlCatalog(path); }
 
 /// The attribute letters of a file: R, H, S, A in that order ("RA", "").

@@ -18,9 +18,11 @@ namespace zeb {
 /// The plug-in that holds every use of SDL: the sound device (sound/) and
 /// the window (console/window/), each with entries of its own.
 inline constexpr const char* kSdlPlugin = "zeb-sdl";
-/// The plug-in that holds every use of cairo: the pdf: and png: targets
-/// (printer/) and the window's pictures (console/window/).
+/// The plug-in that holds every use of cairo: the png: target (printer/)
+/// and the window's pictures (console/window/).
 inline constexpr const char* kDrawingPlugin = "zeb-drawing";
+/// The plug-in of the pdf: target alone: ZEB's own PDF writer and zlib.
+inline constexpr const char* kPdfPlugin = "zeb-pdf";
 
 /// The path `relative` to the folder the running program is in
 /// ("../lib/zeb" beside "bin/zeb"), or empty when that folder is unknown.

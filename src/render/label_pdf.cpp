@@ -4,7 +4,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "render/label_drawing.h"
+#include "render/glyph_dots.h"
 #include "render/pin_font.h"
 
 namespace zeb::render {
@@ -14,10 +14,38 @@ namespace {
 constexpr double kPointsPerUnit = 72.0 / kUnitsPerInch;
 
 // A number as PDF writes it: at most `decimals` decimals, no trailing zeros.
+// Most numbers are far from a tie between two roundings: their scaled value,
+// rounded to the nearest integer, is written at once; the others go
+// through the exact conversion.
 void Num(std::string& out, double value, int decimals = 2) {
+  static constexpr double kScales[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+  const double scaled = value * kScales[decimals];
   char text[48];
-  auto [end, ec] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
-  if (ec != std::errc()) end = text + (text[0] = '0', 1);
+  char* end = text;
+  if (decimals <= 8 && std::fabs(scaled) < 1e15) {
+    // Rounded half away from zero, which only differs from the exact
+    // rounding at a tie, where the exact conversion is used.
+    const int64_t rounded = static_cast<int64_t>(scaled + (scaled < 0 ? -0.5 : 0.5));
+    if (std::fabs(scaled - static_cast<double>(rounded)) < 0.49) {
+      uint64_t digits = static_cast<uint64_t>(rounded < 0 ? -rounded : rounded);
+      char reversed[24];
+      int n = 0;
+      for (; digits > 0 || n <= decimals; digits /= 10) reversed[n++] = static_cast<char>('0' + digits % 10);
+      int last = 0;  // the trailing zeros of the decimals go
+      while (last < decimals && reversed[last] == '0') ++last;
+      if (rounded < 0) *end++ = '-';
+      while (n > decimals) *end++ = reversed[--n];
+      if (last < decimals) {
+        *end++ = '.';
+        while (n > last) *end++ = reversed[--n];
+      }
+      out.append(text, end);
+      out += ' ';
+      return;
+    }
+  }
+  auto [stop, ec] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
+  end = ec == std::errc() ? stop : text + (text[0] = '0', 1);
   while (end > text && end[-1] == '0' && std::find(text, end, '.') != end) --end;
   if (end > text && end[-1] == '.') --end;
   if (end - text == 2 && text[0] == '-' && text[1] == '0') end = text + (text[0] = '0', 1);

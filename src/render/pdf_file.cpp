@@ -1,12 +1,40 @@
 #include "render/pdf_file.h"
 
-#include <zlib.h>
+#include <libdeflate.h>
 
 #include <cstdio>
 
 namespace zeb::render {
 
-PdfFile::PdfFile() = default;
+// The compressor, made once (making one costs more than compressing a
+// glyph). libdeflate writes the zlib format of FlateDecode in a third of
+// zlib's time; its fastest level keeps a file about as small as zlib's
+// level 3.
+class PdfFile::Deflater {
+ public:
+  Deflater() : compressor_(libdeflate_alloc_compressor(kLevel)) {}
+  ~Deflater() {
+    if (compressor_) libdeflate_free_compressor(compressor_);
+  }
+  Deflater(const Deflater&) = delete;
+  Deflater& operator=(const Deflater&) = delete;
+
+  /// The data compressed, or false.
+  bool Compress(const std::string& data, std::string& packed) {
+    if (!compressor_) return false;
+    packed.resize(libdeflate_zlib_compress_bound(compressor_, data.size()));
+    const size_t size = libdeflate_zlib_compress(compressor_, data.data(), data.size(), packed.data(), packed.size());
+    packed.resize(size);
+    return size > 0;
+  }
+
+ private:
+  static constexpr int kLevel = 1;
+  libdeflate_compressor* compressor_;
+};
+
+PdfFile::PdfFile() : deflater_(std::make_unique<Deflater>()) {}
+PdfFile::~PdfFile() = default;
 
 int PdfFile::NewObject() { return next_++; }
 
@@ -15,12 +43,8 @@ void PdfFile::Set(int object, std::string body) {
 }
 
 void PdfFile::SetStream(int object, const std::string& data, const std::string& dictionary) {
-  uLongf length = compressBound(data.size());
-  std::string packed(length, '\0');
-  // Fast compression: the content is written once and read by viewers.
-  if (compress2(reinterpret_cast<Bytef*>(packed.data()), &length, reinterpret_cast<const Bytef*>(data.data()),
-                data.size(), 3) == Z_OK) {
-    packed.resize(length);
+  std::string packed;
+  if (deflater_->Compress(data, packed)) {
     Set(object, "<< " + dictionary + (dictionary.empty() ? "" : " ") + "/Filter /FlateDecode /Length " +
                     std::to_string(packed.size()) + " >>\nstream\n" + packed + "\nendstream");
   } else {

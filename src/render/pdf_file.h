@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,9 @@ namespace zeb::render {
 class PdfFile {
  public:
   PdfFile();
+  ~PdfFile();
+  PdfFile(const PdfFile&) = delete;
+  PdfFile& operator=(const PdfFile&) = delete;
 
   /// A new object number; the object is written once it is set.
   int NewObject();
@@ -45,6 +49,8 @@ class PdfFile {
   static std::string Literal(const std::string& text);
 
  private:
+  class Deflater;
+  std::unique_ptr<Deflater> deflater_;  // one compressor for every stream
   int next_ = 1;
   std::map<int, std::string> pending_;  // object number -> "N 0 obj ... endobj"
   uint64_t size_ = 0;                   // bytes of the file so far

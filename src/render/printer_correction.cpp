@@ -107,9 +107,10 @@ CalibrationMarks MarksOf(double paper_width, double paper_height) {
   CalibrationMarks marks;
   // The rule of the page's ruler: paper narrower than Letter is metric.
   marks.metric = paper_width < 8.4 * kUnitsPerInch;
-  // A quarter of a small page (a label printer's) in.
-  const double in =
-      std::min(marks.metric ? 25 * kMillimetre : kUnitsPerInch, std::min(paper_width, paper_height) / 4);
+  // A quarter of a small page (a label printer's) in, but clear of the
+  // rulers along the edges.
+  const double in = std::max(0.7 * kUnitsPerInch, std::min(marks.metric ? 25 * kMillimetre : kUnitsPerInch,
+                                                            std::min(paper_width, paper_height) / 4));
   marks.ax = marks.ay = in;
   marks.bx = paper_width - in;
   marks.cy = paper_height - in;

@@ -122,12 +122,12 @@ TEST(Install, AnInstallationElsewhereRunsOnItsOwnParts) {
   const std::string own = prefix + "/bin/../lib/zeb/";
   const std::string built = std::string(ZEB_BUILD_DIR) + "/plugins/";
 
-  // The drawing plug-in draws the PDF, the archive plug-in opens the gzip'ed image.
+  // The PDF plug-in draws the PDF, the archive plug-in opens the gzip'ed image.
   CommandResult run =
       RunCommand(zeb + " batch --stock=1 --kind=5 --printer=pdf:box.pdf d1.img d2.img.gz 2>&1");
   EXPECT_EQ(run.status, 0) << run.out;
   EXPECT_NE(run.out.find("d2.img.gz: labelled, 1 file"), std::string::npos) << run.out;
-  for (const char* plugin : {"zeb-drawing.so", "zeb-archives.so"})
+  for (const char* plugin : {"zeb-pdf.so", "zeb-archives.so"})
     EXPECT_NE(run.out.find("file=" + own + plugin), std::string::npos)
         << plugin << " not loaded from " << own;
   EXPECT_EQ(run.out.find("file=" + built), std::string::npos) << "a plug-in of the build tree was loaded";

@@ -26,6 +26,7 @@ TEST(Plugins, AnEntryThatCannotBeHadSaysWhy) {
   EXPECT_NE(error.find("lacks zeb_sdl_no_such_entry"), std::string::npos) << error;
   error.clear();
   EXPECT_NE(PluginEntry("zeb-drawing", "zeb_drawing_open_printer", error), nullptr) << error;
+  EXPECT_NE(PluginEntry("zeb-pdf", "zeb_pdf_open_printer", error), nullptr) << error;
 }
 
 // The files the dynamic loader loaded, as LD_DEBUG=files tells them on
@@ -55,13 +56,15 @@ TEST(Plugins, ARunMapsOnlyTheLibrariesItUses) {
     std::vector<std::string> args;  // a headless job's, a window's or a command's with "catalog"
     bool sdl, drawing, checksums, archives;
     bool sqlite = false, sheets = false;
+    bool pdf = false;  // the pdf: target's own plug-in, without cairo
   };
   const Case cases[] = {
       {{"--drive-a=" + folder}, false, false, false, false},
       {{"--drive-a=" + image}, false, false, false, false},
       {{"--drive-a=" + image + ".gz"}, false, false, false, true},
       {{"--drive-a=" + folder, "--sound=wav:tones.wav"}, false, false, false, false},
-      {{"--drive-a=" + folder, "--printer=pdf:labels.pdf"}, false, true, false, false},
+      {{"--drive-a=" + folder, "--printer=pdf:labels.pdf"}, false, false, false, false, false, false, true},
+      {{"--drive-a=" + folder, "--printer=png:label.png"}, false, true, false, false},
       // The window, and its pictures (--window-dump), drawn with cairo.
       {{"--window", "--drive-a=" + folder}, true, true, false, false},
       {{"catalog", folder}, false, false, true, false},
@@ -81,7 +84,7 @@ TEST(Plugins, ARunMapsOnlyTheLibrariesItUses) {
     const std::string loaded = Loaded(run.err);
     EXPECT_EQ(run.status, 0) << run.err;
     ASSERT_TRUE(Has(loaded, "libc.so")) << "LD_DEBUG said nothing:\n" << run.err;
-    if (!c.sdl && !c.drawing && !c.checksums && !c.archives && !c.sheets) {
+    if (!c.sdl && !c.drawing && !c.checksums && !c.archives && !c.sheets && !c.pdf) {
       // A plain job maps the C and C++ runtimes and nothing else (the
       // sanitizers' runtimes in a sanitizer build).
       std::istringstream names(loaded);
@@ -96,21 +99,23 @@ TEST(Plugins, ARunMapsOnlyTheLibrariesItUses) {
       }
     }
     EXPECT_EQ(Has(loaded, "zeb-drawing.so"), c.drawing) << loaded;
+    EXPECT_EQ(Has(loaded, "zeb-pdf.so"), c.pdf) << loaded;
     EXPECT_EQ(Has(loaded, "libcairo"), c.drawing) << loaded;
     EXPECT_EQ(Has(loaded, "zeb-checksums.so"), c.checksums) << loaded;
     EXPECT_EQ(Has(loaded, "libcrypto"), c.checksums) << loaded;
-    EXPECT_EQ(Has(loaded, "libdeflate"), c.checksums) << loaded;
     EXPECT_EQ(Has(loaded, "libnettle"), c.archives) << loaded;  // libarchive uses it
     EXPECT_EQ(Has(loaded, "zeb-archives.so"), c.archives) << loaded;
     EXPECT_EQ(Has(loaded, "libarchive"), c.archives) << loaded;
-    // libpng and libarchive use zlib too.
+    // libpng and libarchive use zlib too; the PDF writer, in both drawing
+    // plug-ins, and the checksums libdeflate.
     EXPECT_EQ(Has(loaded, "libz.so"), c.drawing || c.archives) << loaded;
+    EXPECT_EQ(Has(loaded, "libdeflate"), c.checksums || c.pdf || c.drawing) << loaded;
     EXPECT_FALSE(Has(loaded, "libtinfo")) << loaded;  // only a terminal needs it
     EXPECT_EQ(Has(loaded, "zeb-sqlite.so"), c.sqlite) << loaded;
     EXPECT_EQ(Has(loaded, "libsqlite3"), c.sqlite) << loaded;
     EXPECT_EQ(Has(loaded, "zeb-sheets.so"), c.sheets) << loaded;
     // The drawing plug-in reads the database too, and cairo's fonts use expat.
-    EXPECT_EQ(Has(loaded, "libexpat"), c.sheets || c.drawing) << loaded;
+    EXPECT_EQ(Has(loaded, "libexpat"), c.sheets || c.drawing || c.pdf) << loaded;
     EXPECT_EQ(Has(loaded, "zeb-sdl.so"), c.sdl) << loaded;
     EXPECT_EQ(Has(loaded, "libSDL2"), c.sdl) << loaded;
   }

@@ -20,6 +20,9 @@ struct RenderedLayout;
 using DrawingOpenPrinter = PrinterPort*(const char* kind, const char* path, bool replace_files,
                                         const RenderedLayout* layout, std::string* error);
 inline constexpr const char* kDrawingOpenPrinter = "zeb_drawing_open_printer";
+/// The same entry of the zeb-pdf plug-in (kPdfPlugin), which makes only
+/// the pdf: target.
+inline constexpr const char* kPdfOpenPrinter = "zeb_pdf_open_printer";
 
 /// zeb_drawing_write_calibration(sheet, correction, path, replace_files,
 /// marks, error): WriteCalibrationPage in the plug-in.

@@ -1,16 +1,14 @@
-// The printer targets pdf:PATH and png:PATH: the bytes go through the ESC/P
-// interpreter and every finished label is drawn at once, so that the file
-// is complete after each label. The PDF grows by one incremental update a
-// label; a PNG is one label, or one sheet, written when the sheet is full
-// and when the run ends (a sheet's image takes a fifth of a second).
-
-#include <strings.h>
+// The printer targets pdf:PATH and png:PATH, part of the plug-ins zeb-pdf
+// and zeb-drawing (which gives the drawing of PNGs): the bytes go through
+// the ESC/P interpreter and every finished label is drawn at once, so that
+// the file is complete after each label. The PDF grows by one incremental
+// update a label; a PNG is one label, or one sheet, written when the sheet
+// is full and when the run ends.
 
 #include <algorithm>
 
 #include "platform/printer/printer_targets.h"
 #include "render/escp_interpreter.h"
-#include "render/label_drawing.h"
 #include "render/label_pdf.h"
 #include "render/rendered_files.h"
 #include "render/sheet_layout.h"
@@ -24,8 +22,10 @@ namespace {
 /// again. A file that exists is replaced only when replace_files is set.
 class RenderedPrinter : public PrinterPort {
  public:
-  RenderedPrinter(bool pdf, std::string path, bool replace_files, render::SheetOptions layout)
+  RenderedPrinter(bool pdf, std::string path, bool replace_files, render::SheetOptions layout,
+                  SheetPngDrawer draw_png)
       : pdf_(pdf),
+        draw_png_(draw_png),
         path_(std::move(path)),
         replace_files_(replace_files),
         placer_(std::move(layout)),
@@ -89,7 +89,7 @@ class RenderedPrinter : public PrinterPort {
       const size_t page = unwritten_pages_.front();
       if (!finishing_ && !placer_.Filled(page)) break;
       std::string bytes;
-      if (!render::DrawSheetPng(layout[page], interpreter_.Pages(), 300, bytes))
+      if (!draw_png_ || !draw_png_(layout[page], interpreter_.Pages(), 300, bytes))
         return Failed("cannot draw the labels");
       const std::string file = NumberedPath(path_, static_cast<int>(page) + 1);
       if (!replace_files_ && PathExists(file)) return Failed(ExistsAlreadyMessage(file));
@@ -108,6 +108,7 @@ class RenderedPrinter : public PrinterPort {
   }
 
   bool pdf_;
+  SheetPngDrawer draw_png_;
   std::string path_;
   bool replace_files_;
   render::EscpInterpreter interpreter_;
@@ -123,31 +124,11 @@ class RenderedPrinter : public PrinterPort {
   std::string remarks_;
 };
 
-bool EndsWithPng(const std::string& path) {
-  return path.size() >= 4 && strcasecmp(path.c_str() + path.size() - 4, ".png") == 0;
-}
-
 }  // namespace
-
-bool DrawCalibrationPage(const std::string& sheet, const render::PrinterCorrection& correction,
-                         const std::string& path, bool replace_files, render::CalibrationMarks& marks,
-                         std::string& error) {
-  render::SheetOptions options;
-  if (!render::MakeSheetOptions(sheet, 1, "", false, options, error)) return false;
-  options.correction = correction;
-  const render::SheetPage page = render::CalibrationPage(options);
-  marks = render::MarksOf(page.width, page.height);
-  std::string bytes;
-  const bool drawn = EndsWithPng(path) ? render::DrawSheetPng(page, {}, 300, bytes)
-                                       : render::DrawSheetsPdf({page}, {}, bytes);
-  if (!drawn) return error = "cannot draw the calibration page", false;
-  if (!replace_files && PathExists(path)) return error = ExistsAlreadyMessage(path), false;
-  return WriteFileWhole(path, bytes, error);
-}
 
 std::unique_ptr<PrinterPort> OpenRenderedPrinter(const std::string& kind, const std::string& path,
                                                  bool replace_files, const RenderedLayout& layout,
-                                                 std::string& error) {
+                                                 SheetPngDrawer draw_png, std::string& error) {
   if (kind != "pdf" && kind != "png") {
     error = "unknown rendered printer " + kind;
     return nullptr;
@@ -162,7 +143,7 @@ std::unique_ptr<PrinterPort> OpenRenderedPrinter(const std::string& kind, const 
   if (!render::MakeSheetOptions(layout.sheet, layout.start_at, layout.offset, layout.outline, options, error) ||
       !render::ResolveCorrection(layout.correction, options.correction, error))
     return nullptr;
-  return std::make_unique<RenderedPrinter>(pdf, path, replace_files, std::move(options));
+  return std::make_unique<RenderedPrinter>(pdf, path, replace_files, std::move(options), draw_png);
 }
 
 }  // namespace zeb

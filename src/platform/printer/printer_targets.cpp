@@ -13,12 +13,15 @@ namespace zeb {
 
 namespace {
 
-// The pdf: and png: targets are made by the drawing plug-in, loaded here
-// and only here, so that runs that print otherwise never map cairo.
+// The pdf: and png: targets are made by their plug-ins, loaded here and only
+// here, so that runs that print otherwise never map zlib or cairo, and a
+// PDF never maps cairo.
 std::unique_ptr<PrinterPort> LoadRenderedPrinter(const std::string& kind, const std::string& path,
                                                  bool replace_files, const RenderedLayout& layout,
                                                  std::string& error) {
-  auto* open = reinterpret_cast<DrawingOpenPrinter*>(PluginEntry(kDrawingPlugin, kDrawingOpenPrinter, error));
+  const bool pdf = kind == "pdf";
+  auto* open = reinterpret_cast<DrawingOpenPrinter*>(
+      PluginEntry(pdf ? kPdfPlugin : kDrawingPlugin, pdf ? kPdfOpenPrinter : kDrawingOpenPrinter, error));
   if (!open) {
     error = "cannot draw labels: " + error;
     return nullptr;

@@ -3,9 +3,15 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/printer_port.h"
 #include "render/printer_correction.h"
+
+namespace zeb::render {
+struct PrintedPage;
+struct SheetPage;
+}  // namespace zeb::render
 
 namespace zeb {
 
@@ -36,13 +42,18 @@ std::unique_ptr<PrinterPort> OpenPrinterTarget(const std::string& target, std::s
 std::unique_ptr<PrinterPort> OpenDevicePrinter(const std::string& path, std::string& error);
 /// A command that reads the bytes on its standard input, started on the first byte.
 std::unique_ptr<PrinterPort> OpenPipePrinter(const std::string& command, std::string& error);
+/// Draws one page of a layout as a PNG at `dpi` (render::DrawSheetPng).
+using SheetPngDrawer = bool (*)(const render::SheetPage& sheet, const std::vector<render::PrintedPage>& labels,
+                                int dpi, std::string& png);
+
 /// The labels drawn as they would come out of the printer: kind "pdf" or
-/// "png", laid out as `layout` says. A file that exists is replaced only
-/// when replace_files is set. Defined in the drawing plug-in (zeb-drawing),
-/// which OpenPrinterTarget loads for these targets.
+/// "png", laid out as `layout` says, the PNGs drawn by `draw_png`. A file
+/// that exists is replaced only when replace_files is set. Defined in the
+/// plug-ins that OpenPrinterTarget loads for these targets: zeb-pdf (ZEB's
+/// own PDF writer) for pdf:, zeb-drawing (cairo) for png:.
 std::unique_ptr<PrinterPort> OpenRenderedPrinter(const std::string& kind, const std::string& path,
                                                  bool replace_files, const RenderedLayout& layout,
-                                                 std::string& error);
+                                                 SheetPngDrawer draw_png, std::string& error);
 
 /// The calibration page of a sheet (a name or a sheet file), drawn with a
 /// printer's correction into path: a PDF, or a PNG at 300 dpi where path

@@ -4,10 +4,12 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <optional>
 #include <cstdlib>
 #include <cstring>
 #include <type_traits>
 
+#include "platform/console/window/picture_scaler.h"
 #include "platform/console/window/window_device.h"
 #include "platform/console/window/window_keys.h"
 #include "platform/plugins.h"
@@ -95,10 +97,12 @@ bool DriverWithoutDisplay() {
   return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
 }
 
+/// The window, drawn through its own surface: each change is grown to the
+/// window's size only where it lies, and only those rectangles go to the
+/// display, so that a blinking cursor costs a cell's worth of pixels.
 class SdlWindow : public WindowDevice {
  public:
-  SdlWindow(SDL_Window* window, SDL_Renderer* renderer, SDL_Texture* picture)
-      : window_(window), renderer_(renderer), picture_(picture) {
+  explicit SdlWindow(SDL_Window* window) : window_(window) {
     // Drivers that take no events from outside have no wait of their own:
     // SDL would poll every millisecond, so the wait is a plain sleep.
     sleep_to_wait_ = DriverWithoutDisplay();
@@ -108,20 +112,31 @@ class SdlWindow : public WindowDevice {
                               SDL_FINGERMOTION, SDL_FINGERDOWN, SDL_FINGERUP, SDL_KEYUP})
       SDL_EventState(type, SDL_IGNORE);
     // Black until the first picture comes.
-    const Picture black(static_cast<size_t>(kPictureWidth) * kPictureHeight, 0);
-    SDL_UpdateTexture(picture_, nullptr, black.data(), kPictureWidth * 4);
+    shown_.assign(static_cast<size_t>(kPictureWidth) * kPictureHeight, 0);
   }
   ~SdlWindow() override {
-    if (scaled_) SDL_DestroyTexture(scaled_);
-    SDL_DestroyTexture(picture_);
-    SDL_DestroyRenderer(renderer_);
+    if (place_surface_) SDL_FreeSurface(place_surface_);
     SDL_DestroyWindow(window_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }
 
-  void Present(const Picture& picture) override {
-    SDL_UpdateTexture(picture_, nullptr, picture.data(), kPictureWidth * 4);
-    Draw();
+  void Present(const Picture& picture, const std::vector<PictureRect>& changed) override {
+    for (const PictureRect& r : changed) {
+      for (int y = r.y; y < r.y + r.height; ++y) {
+        const size_t at = static_cast<size_t>(y) * kPictureWidth + static_cast<size_t>(r.x);
+        std::copy_n(picture.begin() + static_cast<std::ptrdiff_t>(at), r.width,
+                    shown_.begin() + static_cast<std::ptrdiff_t>(at));
+      }
+    }
+    if (!Placed()) return;
+    std::vector<SDL_Rect> rects;
+    for (const PictureRect& r : changed) {
+      const PictureRect in_place = scaler_->PlaceOf(r);
+      if (in_place.width <= 0 || in_place.height <= 0) continue;
+      scaler_->Draw(shown_, in_place, place_);
+      rects.push_back(Show(in_place));
+    }
+    if (!rects.empty()) SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
   }
 
   bool Wait(int timeout_ms, std::vector<KeyCode>& keys) override {
@@ -185,9 +200,9 @@ class SdlWindow : public WindowDevice {
         break;
       case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_CLOSE) closed_ = true;
-        if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
-            event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-          Draw();
+        if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) scaler_.reset();
+        if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+          DrawWhole();
         break;
       case SDL_KEYDOWN: {
         const KeyPress press = PressOfKeysym(event.key.keysym);
@@ -222,53 +237,55 @@ class SdlWindow : public WindowDevice {
     }
   }
 
-  /// The largest 4:3 picture the window holds, centred: the text pixels
-  /// grown by whole numbers across and down (sharp), then the little that
-  /// is left to the 4:3 size smoothed.
-  void Draw() {
-    int width = 0, height = 0;
-    SDL_GetRendererOutputSize(renderer_, &width, &height);
-    int picture_width = width, picture_height = width * 3 / 4;
-    if (picture_height > height) {
-      picture_height = height;
-      picture_width = height * 4 / 3;
+  /// Where the picture goes: the largest 4:3 place the window holds, in its
+  /// middle, and the window's surface; false when there is no surface.
+  /// Made again when the window's size changes.
+  bool Placed() {
+    if (scaler_) return true;
+    surface_ = SDL_GetWindowSurface(window_);
+    if (!surface_) return false;
+    int width = surface_->w, height = surface_->h;
+    int place_width = width, place_height = width * 3 / 4;
+    if (place_height > height) {
+      place_height = height;
+      place_width = height * 4 / 3;
     }
-    const SDL_Rect place{(width - picture_width) / 2, (height - picture_height) / 2, picture_width,
-                         picture_height};
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    const int across = std::max(1, picture_width / kPictureWidth);
-    const int down = std::max(1, picture_height / kPictureHeight);
-    const bool exact = across * kPictureWidth == picture_width && down * kPictureHeight == picture_height;
-    if (!exact && SDL_RenderTargetSupported(renderer_) &&
-        Scaled(across * kPictureWidth, down * kPictureHeight)) {
-      SDL_SetRenderTarget(renderer_, scaled_);
-      SDL_RenderCopy(renderer_, picture_, nullptr, nullptr);
-      SDL_SetRenderTarget(renderer_, nullptr);
-      SDL_RenderCopy(renderer_, scaled_, nullptr, &place);
-    } else {
-      SDL_RenderCopy(renderer_, picture_, nullptr, &place);
-    }
-    SDL_RenderPresent(renderer_);
+    place_x_ = (width - place_width) / 2;
+    place_y_ = (height - place_height) / 2;
+    scaler_.emplace(place_width, place_height);
+    place_.assign(static_cast<size_t>(place_width) * place_height, 0);
+    if (place_surface_) SDL_FreeSurface(place_surface_);
+    place_surface_ = SDL_CreateRGBSurfaceWithFormatFrom(place_.data(), place_width, place_height, 32,
+                                                       place_width * 4, SDL_PIXELFORMAT_RGB888);
+    return place_surface_ != nullptr;
   }
 
-  /// The texture of the picture grown by whole numbers, made when its size changes.
-  bool Scaled(int width, int height) {
-    if (scaled_ && scaled_width_ == width && scaled_height_ == height) return true;
-    if (scaled_) SDL_DestroyTexture(scaled_);
-    scaled_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, width, height);
-    if (!scaled_) return false;
-    SDL_SetTextureScaleMode(scaled_, SDL_ScaleModeLinear);
-    scaled_width_ = width;
-    scaled_height_ = height;
-    return true;
+  /// Puts a part of the place on the window's surface (in its own pixel
+  /// format); the rectangle of the window it covers.
+  SDL_Rect Show(const PictureRect& in_place) {
+    SDL_Rect from{in_place.x, in_place.y, in_place.width, in_place.height};
+    SDL_Rect to{place_x_ + in_place.x, place_y_ + in_place.y, in_place.width, in_place.height};
+    SDL_BlitSurface(place_surface_, &from, surface_, &to);
+    return {place_x_ + in_place.x, place_y_ + in_place.y, in_place.width, in_place.height};
+  }
+
+  /// The whole window again: black around the place, the picture in it.
+  void DrawWhole() {
+    if (!Placed()) return;
+    SDL_FillRect(surface_, nullptr, SDL_MapRGB(surface_->format, 0, 0, 0));
+    const PictureRect all{0, 0, scaler_->Width(), scaler_->Height()};
+    scaler_->Draw(shown_, all, place_);
+    Show(all);
+    SDL_UpdateWindowSurface(window_);
   }
 
   SDL_Window* window_;
-  SDL_Renderer* renderer_;
-  SDL_Texture* picture_;
-  SDL_Texture* scaled_ = nullptr;
-  int scaled_width_ = 0, scaled_height_ = 0;
+  SDL_Surface* surface_ = nullptr;        ///< the window's, valid while scaler_ is set
+  std::optional<PictureScaler> scaler_;   ///< unset: the place must be found again
+  std::vector<uint32_t> place_;           ///< the picture grown to the place
+  SDL_Surface* place_surface_ = nullptr;  ///< place_'s pixels as a surface
+  int place_x_ = 0, place_y_ = 0;
+  Picture shown_;  ///< the picture the window shows
   bool sleep_to_wait_ = false;
   bool closed_ = false;
   bool fullscreen_ = false;
@@ -287,13 +304,13 @@ ZEB_PLUGIN_ENTRY WindowDevice* zeb_sdl_open_window(std::string* error_out) {
     error = std::string("cannot open a window: ") + SDL_GetError();
     return nullptr;
   }
-  // Without a display the picture is drawn in memory: no GL driver is
-  // loaded (its threads and its memory are not needed for a picture that
-  // nobody sees).
-  if (DriverWithoutDisplay()) {
-    SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
+  // The window's surface is the display's own image (X11's shared memory,
+  // or memory without a display), not a texture of a GL renderer: no GL
+  // driver is loaded, and a change sends only its rectangles. Other
+  // displays (Wayland) have no such image and get the texture.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (DriverWithoutDisplay() || (driver && std::strcmp(driver, "x11") == 0))
     SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
-  }
   // A window of 4:3 that the desktop holds, in steps of half the VGA's 720 x 540.
   SDL_Rect desktop{0, 0, 1440, 1080};
   SDL_GetDisplayUsableBounds(0, &desktop);
@@ -302,21 +319,13 @@ ZEB_PLUGIN_ENTRY WindowDevice* zeb_sdl_open_window(std::string* error_out) {
   SDL_Window* window =
       SDL_CreateWindow("ZEB", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, static_cast<int>(720 * scale),
                        static_cast<int>(540 * scale), SDL_WINDOW_RESIZABLE);
-  SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, 0) : nullptr;
-  SDL_Texture* picture = renderer
-                             ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888,
-                                                 SDL_TEXTUREACCESS_STREAMING, kPictureWidth, kPictureHeight)
-                             : nullptr;
-  if (!picture) {
+  if (!window) {
     error = std::string("cannot open a window: ") + SDL_GetError();
-    if (renderer) SDL_DestroyRenderer(renderer);
-    if (window) SDL_DestroyWindow(window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return nullptr;
   }
-  SDL_SetTextureScaleMode(picture, SDL_ScaleModeNearest);
   SDL_SetWindowMinimumSize(window, 360, 270);
-  return new SdlWindow(window, renderer, picture);
+  return new SdlWindow(window);
 }
 static_assert(std::is_same_v<decltype(zeb_sdl_open_window), SdlOpenWindow>);
 

@@ -9,15 +9,17 @@
 
 namespace zeb {
 
-/// The in-memory screen, painted into the window at each Refresh when the
-/// picture has changed. Blinking characters and the cursor change phase at
+/// The in-memory screen, painted into the window at each Refresh: only the
+/// cells whose look has changed, and nothing when none has. Blinking characters and the cursor change phase at
 /// the VGA's rates, timers the keyboard's wait serves only while something
 /// on the screen blinks.
 class WindowConsole : public CellConsole {
  public:
   using Clock = std::chrono::steady_clock;
 
-  WindowConsole(uint8_t equipment_byte, EventTrace* trace, WindowDevice& device);
+  /// now: the clock the blink phases follow (a test's own, say).
+  WindowConsole(uint8_t equipment_byte, EventTrace* trace, WindowDevice& device,
+                Clock::time_point (*now)() = Clock::now);
 
   void Refresh() override;
   /// Refreshes when the last picture is older than max_age.
@@ -30,8 +32,12 @@ class WindowConsole : public CellConsole {
   WindowFrame Frame(bool blink_on, bool cursor_on) const;
 
  private:
+  /// The cells whose look differs from what the window shows.
+  CellSet ChangedCells(const WindowFrame& frame) const;
+
   WindowDevice& device_;
-  Clock::time_point start_ = Clock::now();
+  Clock::time_point (*now_)();
+  Clock::time_point start_ = now_();
   Clock::time_point last_refresh_{};
   WindowFrame shown_;  ///< what the window shows (cells_shown_ and palette_shown_ behind it)
   ScreenCells cells_shown_{};

@@ -19,8 +19,9 @@ class WindowDevice {
   virtual ~WindowDevice() = default;
 
   /// Shows a picture of kPictureWidth x kPictureHeight pixels, scaled to the
-  /// window.
-  virtual void Present(const Picture& picture) = 0;
+  /// window, of which only the rectangles changed since the last one (all
+  /// of it the first time).
+  virtual void Present(const Picture& picture, const std::vector<PictureRect>& changed) = 0;
   /// Waits up to timeout_ms (0: not at all, -1: as long as it takes) for
   /// something to happen to the window; appends the keys pressed. Returns
   /// false once the window has been closed.

@@ -19,10 +19,20 @@ inline constexpr int kPictureHeight = kScreenRows * kCellHeight;  // 400
 /// The picture: 0x00RRGGBB pixels, row by row.
 using Picture = std::vector<uint32_t>;
 
-/// The VGA's blink: characters change phase every 16 frames of 70 Hz, the
-/// cursor every 8.
-inline constexpr std::chrono::microseconds kCharacterBlinkHalfPeriod(228571);
+/// The VGA's blink: the cursor changes phase every 8 frames of 70 Hz, the
+/// characters every 16, at the same frames as the cursor: one wake-up
+/// serves both.
 inline constexpr std::chrono::microseconds kCursorBlinkHalfPeriod(114286);
+inline constexpr std::chrono::microseconds kCharacterBlinkHalfPeriod = 2 * kCursorBlinkHalfPeriod;
+
+/// A rectangle of pixels.
+struct PictureRect {
+  int x = 0, y = 0, width = 0, height = 0;
+  bool operator==(const PictureRect&) const = default;
+};
+
+/// Which cells of the screen to paint.
+using CellSet = std::array<bool, kScreenCells>;
 
 /// Everything one picture shows.
 struct WindowFrame {
@@ -63,6 +73,15 @@ inline constexpr int kMonoUnderlineRow = 14;
 /// off phase; the cursor is drawn in the foreground colour of its cell over
 /// its scan lines in the on phase.
 void PaintWindow(const WindowFrame& frame, Picture& picture);
+
+/// Paints the cells of the set, each as PaintWindow does (the cursor with
+/// its cell), into a picture painted before; the rectangles painted, one a
+/// run of cells along a row.
+std::vector<PictureRect> PaintCells(const WindowFrame& frame, const CellSet& cells, Picture& picture);
+
+/// True when the cell's blink shows (a glyph or an underline that differs
+/// from its background): the cell changes with the blink phase.
+bool BlinkShows(ScreenCell cell, bool monochrome);
 
 /// True when some cell blinks visibly (a glyph or an underline that differs
 /// from its background): the picture then changes with the blink phase.

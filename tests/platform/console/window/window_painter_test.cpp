@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 
+#include "platform/console/window/picture_scaler.h"
 #include "platform/console/window/window_console.h"
 #include "platform/console/window/window_keyboard.h"
 #include "render/pin_font.h"
@@ -158,9 +160,10 @@ TEST(WindowPainter, AMonochromeAdapterShowsItsOwnShadesWhateverThePalette) {
 // A window that records what it is asked and answers from a queue.
 class RecordingWindow : public WindowDevice {
  public:
-  void Present(const Picture& picture) override {
+  void Present(const Picture& picture, const std::vector<PictureRect>& rects) override {
     ++presents;
     last = picture;
+    changed = rects;
   }
   bool Wait(int timeout_ms, std::vector<KeyCode>& keys) override {
     if (timeout_ms != 0) timeouts.push_back(timeout_ms);
@@ -176,6 +179,7 @@ class RecordingWindow : public WindowDevice {
 
   int presents = 0;
   Picture last;
+  std::vector<PictureRect> changed;
   std::deque<KeyCode> pending;
   std::vector<int> timeouts;
   bool closed = false;
@@ -204,6 +208,97 @@ TEST(WindowConsole, PaintsOnlyWhatChangedAndWakesOnlyForABlink) {
   console.Refresh();
   ASSERT_TRUE(console.NextBlink());
   EXPECT_LE(*console.NextBlink() - WindowConsole::Clock::now(), kCursorBlinkHalfPeriod);
+}
+
+// The clock of a console under test: it moves only when the test moves it.
+WindowConsole::Clock::time_point test_now{};
+WindowConsole::Clock::time_point TestNow() { return test_now; }
+
+// Each refresh shows the rectangles of the cells whose look changed (the
+// cursor's, a blinking cell's at its phase), and the picture it shows is
+// the whole screen as painted afresh.
+TEST(WindowConsole, ShowsOnlyTheCellsThatChanged) {
+  RecordingWindow window;
+  test_now = {};
+  WindowConsole console(kEquipmentColour, nullptr, window, TestNow);
+  console.ShowCursor(false);
+  console.Refresh();
+  ASSERT_EQ(window.changed.size(), static_cast<size_t>(kScreenRows)) << "the first picture: every row";
+  EXPECT_EQ(window.changed[0], (PictureRect{0, 0, kPictureWidth, kCellHeight}));
+  const auto cell = [](int row, int col, int cells = 1) {
+    return PictureRect{(col - 1) * kCellWidth, (row - 1) * kCellHeight, cells * kCellWidth, kCellHeight};
+  };
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    std::vector<PictureRect> shown;  // empty: nothing shown at all
+  };
+  const Step steps[] = {
+      {"two cells side by side and one further on",
+       [&] {
+         console.Cells()[0] = 0x1E00 | 'A';
+         console.Cells()[1] = 0x1E00 | 'B';
+         console.Cells()[2 * kScreenCols + 9] = 0x1E00 | 'C';
+       },
+       {cell(1, 1, 2), cell(3, 10)}},
+      {"a cell written again as it was", [&] { console.Cells()[1] = 0x1E00 | 'B'; }, {}},
+      {"the cursor shown", [&] { console.ShowCursor(true); }, {cell(1, 1)}},
+      {"the cursor moved", [&] { console.MoveCursor(5, 7); }, {cell(1, 1), cell(5, 7)}},
+      {"a blinking cell", [&] { console.Cells()[9] = 0x9E00 | 'X'; }, {cell(1, 10)}},
+      {"half the cursor's period: the cursor blinks", [] { test_now += kCursorBlinkHalfPeriod; }, {cell(5, 7)}},
+      {"as much again: the cursor and the characters", [] { test_now += kCursorBlinkHalfPeriod; },
+       {cell(1, 10), cell(5, 7)}},
+  };
+  for (const Step& step : steps) {
+    const int before = window.presents;
+    step.change();
+    console.Refresh();
+    if (step.shown.empty()) {
+      EXPECT_EQ(window.presents, before) << step.what;
+      continue;
+    }
+    EXPECT_EQ(window.changed, step.shown) << step.what;
+    const auto phase = [](auto half_period) { return test_now.time_since_epoch() / half_period % 2 == 0; };
+    Picture painted;
+    PaintWindow(console.Frame(phase(kCharacterBlinkHalfPeriod), phase(kCursorBlinkHalfPeriod)), painted);
+    EXPECT_TRUE(window.last == painted) << step.what;
+  }
+  console.SetPalette(1, 20);
+  console.Refresh();
+  EXPECT_EQ(window.changed.size(), static_cast<size_t>(kScreenRows)) << "a palette register: everything";
+}
+
+// A part of the window drawn again alone is the same as that part of the
+// whole window drawn at once; a window of whole multiples repeats pixels.
+TEST(PictureScaler, APartDrawnAloneIsThatPartOfTheWhole) {
+  Screen screen;
+  for (int i = 0; i < kScreenCells; ++i) screen.cells[i] = static_cast<ScreenCell>((i % 7 + 1) << 12 | 0x0E00 | (i % 256));
+  screen.Paint();
+  for (const auto& [width, height] : {std::pair{1080, 810}, std::pair{1440, 1200}, std::pair{500, 375}}) {
+    const PictureScaler scaler(width, height);
+    std::vector<uint32_t> whole(static_cast<size_t>(width) * height), part(whole.size());
+    scaler.Draw(screen.picture, {0, 0, width, height}, whole);
+    const PictureRect cells{9 * 10, 16 * 5, 9 * 3, 16};
+    const PictureRect place = scaler.PlaceOf(cells);
+    ASSERT_GT(place.width, 0) << width;
+    scaler.Draw(screen.picture, place, part);
+    for (int y = place.y; y < place.y + place.height; ++y)
+      for (int x = place.x; x < place.x + place.width; ++x)
+        ASSERT_EQ(part[static_cast<size_t>(y) * width + x], whole[static_cast<size_t>(y) * width + x])
+            << width << " x " << height << " at " << x << "," << y;
+    // Outside the part the window shows nothing of these cells.
+    EXPECT_LE(place.x, cells.x * width / kPictureWidth) << width;
+    EXPECT_GE(place.x + place.width, (cells.x + cells.width) * width / kPictureWidth) << width;
+  }
+  const PictureScaler exact(1440, 1200);  // 2 across, 3 down
+  std::vector<uint32_t> grown(1440u * 1200u);
+  exact.Draw(screen.picture, {0, 0, 1440, 1200}, grown);
+  for (const auto& [x, y] : {std::pair{0, 0}, std::pair{100, 33}, std::pair{719, 399}})
+    for (int dy = 0; dy < 3; ++dy)
+      for (int dx = 0; dx < 2; ++dx)
+        EXPECT_EQ(grown[static_cast<size_t>(y * 3 + dy) * 1440 + x * 2 + dx],
+                  screen.picture[static_cast<size_t>(y) * kPictureWidth + x])
+            << x << "," << y;
 }
 
 TEST(WindowKeyboard, TrapsFunctionKeysWaitsWithoutATimerAndEndsWhenTheWindowCloses) {
