@@ -714,6 +714,7 @@ int RunBatch(const BatchOptions& options, PrinterPort& printer, std::ostream& er
   }
   const std::string problem_before = printer.Problem();
   printer.Finish();
+  for (const std::string& line : printer.JobReport()) say("zeb: " + line);
   // A command that ended badly says so only now: the labels it took may
   // be lost, so no disk counts as labelled.
   if (printer.Problem() != problem_before && labelled > 0) {

@@ -199,6 +199,12 @@ size_t SheetPlacer::Place(int32_t length) {
   return page_index;
 }
 
+int SheetPlacer::NextFree() const {
+  if (!options_.sheet) return 1;
+  if (!places_) return std::max(1, options_.start_at);
+  return static_cast<int>(slot_ % places_->cells.size()) + 1;
+}
+
 void SheetPlacer::SayScale(int32_t length, double scale, bool turned) {
   const LabelSheet& sheet = *options_.sheet;
   const std::string labels = "labels " + Inches(length) + " in tall";
