@@ -91,6 +91,18 @@ bool MakeSheetOptions(const std::string& sheet, int start_at, const std::string&
 
 SheetPlacer::SheetPlacer(SheetOptions options) : options_(std::move(options)) {}
 
+namespace {
+
+// The places of a block of labels, in its rows.
+void AddPlaces(const LabelLayout& l, double width, double height, double radius, std::vector<Box>& cells) {
+  for (int row = 0; row < l.down; ++row)
+    for (int column = 0; column < l.across; ++column)
+      cells.push_back({l.first_left + column * l.pitch_across, l.first_top + row * l.pitch_down, width, height,
+                       radius});
+}
+
+}  // namespace
+
 std::array<double, 6> LabelPlacement::Matrix() const {
   if (!turned) return {scale, 0, 0, scale, left, top};
   // A quarter turn to the left: the label's top left corner goes to the
@@ -111,11 +123,7 @@ SheetPlacer::Places SheetPlacer::PlacesFor(int32_t length) const {
     }
     places.room_width = s.label_width + 2 * std::max(0.0, waste_x);
     places.room_height = s.label_height + 2 * std::max(0.0, waste_y);
-    for (const LabelLayout& l : s.layouts)
-      for (int row = 0; row < l.down; ++row)
-        for (int column = 0; column < l.across; ++column)
-          places.cells.push_back({l.first_left + column * l.pitch_across, l.first_top + row * l.pitch_down,
-                                  s.label_width, s.label_height, s.corner_radius});
+    for (const LabelLayout& l : s.layouts) AddPlaces(l, s.label_width, s.label_height, s.corner_radius, places.cells);
     return places;
   }
   // Plain paper: labels of this size, as many as fit within the margin,
@@ -132,10 +140,7 @@ SheetPlacer::Places SheetPlacer::PlacesFor(int32_t length) const {
   LabelLayout grid;
   lay(room_x, s.paper_width, cell_width, grid.across, grid.first_left, grid.pitch_across);
   lay(room_y, s.paper_height, cell_height, grid.down, grid.first_top, grid.pitch_down);
-  for (int row = 0; row < grid.down; ++row)
-    for (int column = 0; column < grid.across; ++column)
-      places.cells.push_back({grid.first_left + column * grid.pitch_across, grid.first_top + row * grid.pitch_down,
-                              cell_width, cell_height});
+  AddPlaces(grid, cell_width, cell_height, 0, places.cells);
   places.room_width = cell_width;
   places.room_height = cell_height;
   return places;
