@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -146,43 +147,34 @@ TempFolder* ArchiveBox::folder_ = nullptr;
 
 // Every entry mdir -/ -a lists, a file or a folder (an empty one too), is a
 // row in the order mdir lists them: a folder's row among its directory's
-// entries, its contents after them. The long path is the names mdir and
-// mattrib show on the way.
+// entries, its contents after them. The long path is the folder mdir names
+// and the name it shows, the path mattrib gives the attributes by.
 TEST_F(ArchiveBox, FileAndFolderRowsAgreeWithMdirMattribSha256sumAndGzip) {
   for (const std::string disk : {"a.img", "b.img"}) {
     SCOPED_TRACE(disk);
     const std::string image = Disk(disk);
     const testing::MattribListing mattrib = testing::Mattrib(image);
-    // mdir's view of every entry: directories by their 8.3 names, as the
-    // catalogue names them, and by the names mtools paths use.
+    const testing::MdirListing mdir = testing::MdirTree(image);
+    ASSERT_TRUE(mdir.ok);
+    std::map<std::string, std::string> short_folder = {{"", ""}};  // mdir's folder -> its 8.3 path
     std::vector<std::string> expected;
-    std::vector<std::pair<std::string, std::string>> pending = {{"", ""}};
-    while (!pending.empty()) {
-      const auto [dir, shown_dir] = pending.front();
-      pending.erase(pending.begin());
-      const testing::MdirListing mdir = testing::Mdir(image, dir);
-      ASSERT_TRUE(mdir.ok) << dir;
-      std::vector<std::pair<std::string, std::string>> below;
-      for (const testing::MdirEntry& e : mdir.entries) {
-        const std::string shown =
-            (shown_dir.empty() ? "" : shown_dir + "\\") + (e.long_name.empty() ? e.name : e.long_name);
-        if (e.name == "." || e.name == "..") continue;
-        ASSERT_TRUE(mattrib.attributes.count(shown)) << shown;
-        std::string line = std::string(e.directory ? "folder" : "file") + " \\" + dir + " " + Upper(e.name) +
-                           " " + AttributeLetters(mattrib.attributes.at(shown)) + " " + e.date + " " + e.time +
-                           " [" + e.long_name + "] \\" + shown;
-        if (e.directory) {
-          below.emplace_back(dir.empty() ? Upper(e.name) : dir + "\\" + Upper(e.name), shown);
-        } else {
-          std::string mtools_path = "::/" + shown;
-          for (char& c : mtools_path)
-            if (c == '\\') c = '/';
-          const std::string copy_out = "mcopy -n -i " + Quoted(image) + " " + Quoted(mtools_path) + " -";
-          line += " " + std::to_string(e.size) + " " + Sha256sum(copy_out) + " " + GzipCrc32(copy_out);
-        }
-        expected.push_back(line);
+    for (const testing::MdirEntry& e : mdir.entries) {
+      if (e.name == "." || e.name == "..") continue;
+      const std::string shown = (e.folder.empty() ? "" : e.folder + "/") + (e.long_name.empty() ? e.name : e.long_name);
+      std::string long_path = "\\" + shown;
+      std::replace(long_path.begin(), long_path.end(), '/', '\\');
+      const std::string directory = short_folder.at(e.folder);
+      ASSERT_TRUE(mattrib.attributes.count(long_path.substr(1))) << shown;
+      std::string line = std::string(e.directory ? "folder" : "file") + " \\" + directory + " " + Upper(e.name) +
+                         " " + AttributeLetters(mattrib.attributes.at(long_path.substr(1))) + " " + e.date + " " +
+                         e.time + " [" + e.long_name + "] " + long_path;
+      if (e.directory) {
+        short_folder[shown] = (directory.empty() ? "" : directory + "\\") + Upper(e.name);
+      } else {
+        const std::string copy_out = "mcopy -n -i " + Quoted(image) + " " + Quoted("::/" + shown) + " -";
+        line += " " + std::to_string(e.size) + " " + Sha256sum(copy_out) + " " + GzipCrc32(copy_out);
       }
-      pending.insert(pending.begin(), below.begin(), below.end());  // depth first
+      expected.push_back(line);
     }
     std::vector<std::string> got;
     for (const Row& r : Files(disk)) {
