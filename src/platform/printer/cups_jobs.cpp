@@ -75,9 +75,11 @@ ipp_t* Ask(http_t* http, ipp_op_t operation, const std::string& uri, int job, co
 }  // namespace
 
 std::string Job::Line(const std::string& destination) const {
+  // A job without labels is a feed of the paper (F8).
+  const std::string what = labels > 0 ? Labels(labels) : "a feed of the paper";
   if (!not_sent.empty())
-    return Labels(labels) + " for " + destination + (labels == 1 ? " was" : " were") + " not sent: " + not_sent;
-  std::string line = Labels(labels) + " sent to " + destination + " as job " + std::to_string(id) + ": ";
+    return what + " for " + destination + (labels > 1 ? " were" : " was") + " not sent: " + not_sent;
+  std::string line = what + " sent to " + destination + " as job " + std::to_string(id) + ": ";
   if (!ended) {
     line += state == IPP_JSTATE_PROCESSING ? "still printing when zeb ended" : "still waiting when zeb ended";
   } else {
