@@ -24,8 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The catalogue's walk: long names, stored dates, the boot sector's
   // details, and the catalogue's texts of them.
   zeb::DiskRecord record;
-  zeb::CatalogDisk(drive, record);
-  std::ostringstream files, disks, json;
+  zeb::CatalogDisk(drive, record, true);
+  std::ostringstream files, disks, json, xml;
   const auto write = [&](std::unique_ptr<zeb::CatalogWriter> writer) {
     writer->Begin();
     writer->Add(record);
@@ -33,5 +33,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   };
   write(zeb::CsvCatalogWriter(zeb::CatalogStreamOutput(files), zeb::CatalogStreamOutput(disks)));
   write(zeb::JsonCatalogWriter(zeb::CatalogStreamOutput(json)));
+  write(zeb::XmlCatalogWriter(zeb::CatalogStreamOutput(xml)));
   return 0;
 }

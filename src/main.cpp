@@ -18,6 +18,7 @@
 #include "app/calibrate.h"
 #include "app/command_line.h"
 #include "app/messages.h"
+#include "app/printers.h"
 #include "app/sheets.h"
 #include "control/logo_file.h"
 #include "control/stage_sequence.h"
@@ -353,9 +354,11 @@ int RunCatalogCommand(int argc, const char* const* argv) {
   return RunCatalog(options, out, err, isatty(2));
 }
 
-int RunSheets(int argc, const char* const* argv) {
+// `zeb sheets` and `zeb printers`: a list on standard output.
+int RunListing(int (*command)(int, const char* const*, std::string&, std::string&), int argc,
+               const char* const* argv) {
   std::string out, err;
-  const int status = RunSheetsCommand(argc, argv, out, err);
+  const int status = command(argc, argv, out, err);
   Write(stdout, out);
   Write(stderr, err);
   return status;
@@ -365,7 +368,8 @@ int RunSheets(int argc, const char* const* argv) {
 
 int main(int argc, char** argv) {
   if (argc > 1 && std::string(argv[1]) == "batch") return RunBatchCommand(argc - 2, argv + 2);
-  if (argc > 1 && std::string(argv[1]) == "sheets") return RunSheets(argc - 2, argv + 2);
+  if (argc > 1 && std::string(argv[1]) == "sheets") return RunListing(RunSheetsCommand, argc - 2, argv + 2);
+  if (argc > 1 && std::string(argv[1]) == "printers") return RunListing(RunPrintersCommand, argc - 2, argv + 2);
   if (argc > 1 && std::string(argv[1]) == "catalog") return RunCatalogCommand(argc - 2, argv + 2);
   if (argc > 1 && std::string(argv[1]) == "calibrate") return RunCalibrateCommand(argc - 2, argv + 2);
   CommandLine line;

@@ -12,15 +12,6 @@ namespace zeb {
 
 namespace {
 
-bool EndsWithNoCase(const std::string& text, const std::string& end) {
-  if (text.size() < end.size()) return false;
-  for (size_t i = 0; i < end.size(); ++i) {
-    const char c = text[text.size() - end.size() + i];
-    if ((c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c) != end[i]) return false;
-  }
-  return true;
-}
-
 // The library's functions, loaded once; null, with why, without the plug-in.
 const SqliteFunctions* Library(std::string& error) {
   static const std::pair<const SqliteFunctions*, std::string> loaded = [] {
@@ -205,8 +196,6 @@ class SqliteWriter : public CatalogWriter {
 };
 
 }  // namespace
-
-bool IsSqliteCatalog(const std::string& path) { return EndsWithNoCase(path, ".sqlite"); }
 
 std::unique_ptr<CatalogWriter> SqliteCatalogWriter(const std::string& path) {
   return std::make_unique<SqliteWriter>(path);

@@ -35,9 +35,6 @@ using SqliteEntry = const SqliteFunctions*();
 inline constexpr const char* kSqlitePlugin = "zeb-sqlite";
 inline constexpr const char* kSqliteEntry = "zeb_sqlite";
 
-/// Whether path names an SQLite catalogue (NAME.sqlite).
-bool IsSqliteCatalog(const std::string& path);
-
 /// The SQLite writer: the tables disks and files, with the columns of the
 /// CSV files, made when the database has none, and indexes on the hashes
 /// and the names. A run is one transaction, committed at End: a disk not in

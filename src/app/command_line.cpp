@@ -125,9 +125,11 @@ Print labels for 3.5-inch diskettes on Epson FX or LQ dot-matrix printers.
                       default the directory's name)
   --label-b=TEXT      volume label of a directory in drive B:
   --printer=TARGET    where printer bytes go: file:PATH, device:PATH,
-                      pipe:COMMAND, pdf:PATH or png:PATH (the labels drawn
-                      at true size, one PNG a label, or a sheet with
-                      --sheet: PATH-1, PATH-2 ... or a %d in PATH),
+                      pipe:COMMAND (run once a print run), cups: or
+                      cups:NAME (a CUPS destination, a job a print run;
+                      zeb printers lists them), pdf:PATH or png:PATH (the
+                      labels drawn at true size, one PNG a label, or a sheet
+                      with --sheet: PATH-1, PATH-2 ... or a %d in PATH),
                       fail:timeout|paper|io (default file:zeb-labels.prn)
   --force             let a pdf: or png: target replace files that exist
 )" + LayoutHelpText() +
@@ -165,7 +167,8 @@ keys (see zeb batch --help); zeb catalog [OPTION...] DISK... writes their
 catalogue without printing (see zeb catalog --help); zeb sheets [WORDS...]
 lists the sheets and rolls --sheet can name (see zeb sheets --help); zeb
 calibrate -o FILE NAME works out the correction of a printer that prints
-off its mark (see zeb calibrate --help).
+off its mark (see zeb calibrate --help); zeb printers lists the CUPS
+destinations and what each takes.
 
 When the program ends it says on standard error how many labels went to
 the printer target, and why any did not.

@@ -76,8 +76,10 @@ std::vector<std::string> PrinterReport(const PrinterPort& printer) {
   const LabelTally& tally = printer.labels;
   const std::string failure = PrinterFailure(printer);
   const std::string name = printer.Name();
-  std::vector<std::string> lines;
-  if (tally.broken > 0) {
+  std::vector<std::string> lines = printer.JobReport();
+  if (!lines.empty() && tally.broken == 0) {
+    // The jobs tell where the labels went.
+  } else if (tally.broken > 0) {
     lines.push_back(Labels(tally.whole) + " printed to " + name + ", " + std::to_string(tally.broken) +
                     " did not reach it: " + failure);
   } else if (tally.whole > 0 && !failure.empty()) {

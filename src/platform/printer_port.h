@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace zeb {
 
@@ -54,6 +55,10 @@ class PrinterPort {
   /// What the target said besides (a command's standard error), complete
   /// after Finish; shown once the terminal is given back.
   virtual std::string Remarks() const { return {}; }
+  /// For a target that prints in jobs, what became of each, a line each
+  /// ("3 labels sent to labels as job 14: completed"), and what it chose
+  /// for them; complete after Finish. Empty for every other target.
+  virtual std::vector<std::string> JobReport() const { return {}; }
   /// The printer model the program drives (1 FX, 2 LQ), for targets that
   /// interpret the bytes; called whenever the program sets it.
   virtual void SetPrinterModel(int /*model*/) {}

@@ -204,9 +204,33 @@ std::optional<LabelSheet> Named(const std::vector<LabelSheet>& sheets, const std
   return std::nullopt;
 }
 
+// The database's names nearest a name that is none: those that begin with
+// the longest start of it that some name begins with (the maker and more),
+// at most five.
+std::string NamesLike(const std::string& plain, const SheetDatabase& database) {
+  const size_t maker = plain.find('-');
+  if (maker == std::string::npos) return "";
+  for (size_t length = plain.size(); length > maker; --length) {
+    const std::string start = plain.substr(0, length);
+    std::vector<std::string> like;
+    for (const LabelSheet& sheet : database.sheets) {
+      if (sheet.name.rfind(start, 0) == 0) like.push_back(sheet.name);
+      for (const std::string& also : sheet.also)
+        if (also.rfind(start, 0) == 0) like.push_back(also);
+    }
+    if (like.empty()) continue;
+    std::string names;
+    for (size_t i = 0; i < like.size() && i < 5; ++i) names += (i ? ", " : "") + like[i];
+    return names + (like.size() > 5 ? " ..." : "");
+  }
+  return "";
+}
+
 // Why a name is no sheet: what is known, and what is missing.
 std::string NoSheet(const std::string& name, const SheetDatabase& database) {
   std::string error = "no sheet '" + name + "' (";
+  const std::string like = database.missing.empty() ? NamesLike(PlainName(name), database) : "";
+  if (!like.empty()) error += "like it: " + like + "; ";
   if (!database.missing.empty())
     error += "the label template database is missing: " + database.missing +
              " (Debian package glabels-data, or ZEB_TEMPLATES=FOLDER); built in: ";

@@ -19,17 +19,11 @@ constexpr double kMostMove = 2.0 * kUnitsPerInch;
 constexpr double kLeastScale = 0.9, kMostScale = 1.1;
 constexpr double kMillimetre = kUnitsPerInch / 25.4;
 
-std::string Trim(const std::string& text) {
-  const size_t first = text.find_first_not_of(" \t\r");
-  if (first == std::string::npos) return "";
-  return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
-}
-
 // "1.004", "100.4%": a scale as a factor.
 bool ParseScale(const std::string& text, double& scale) {
-  std::string number = Trim(text);
+  std::string number = Trimmed(text);
   const bool percent = !number.empty() && number.back() == '%';
-  if (percent) number = Trim(number.substr(0, number.size() - 1));
+  if (percent) number = Trimmed(number.substr(0, number.size() - 1));
   const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), scale);
   if (number.empty() || ec != std::errc() || end != number.data() + number.size()) return false;
   if (percent) scale /= 100;
@@ -107,9 +101,10 @@ CalibrationMarks MarksOf(double paper_width, double paper_height) {
   CalibrationMarks marks;
   // The rule of the page's ruler: paper narrower than Letter is metric.
   marks.metric = paper_width < 8.4 * kUnitsPerInch;
-  // A quarter of a small page (a label printer's) in.
-  const double in =
-      std::min(marks.metric ? 25 * kMillimetre : kUnitsPerInch, std::min(paper_width, paper_height) / 4);
+  // A quarter of a small page (a label printer's) in, but clear of the
+  // rulers along the edges.
+  const double in = std::max(0.7 * kUnitsPerInch, std::min(marks.metric ? 25 * kMillimetre : kUnitsPerInch,
+                                                            std::min(paper_width, paper_height) / 4));
   marks.ax = marks.ay = in;
   marks.bx = paper_width - in;
   marks.cy = paper_height - in;

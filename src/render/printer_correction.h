@@ -43,7 +43,8 @@ bool ResolveCorrection(const std::string& text, PrinterCorrection& correction, s
 /// The crosses a ruler measures on the calibration page: A near the top
 /// left corner of the paper, B level with it near the right edge, C below
 /// it near the bottom edge, all 25 mm (1 in on inch paper) in from the edges,
-/// or a quarter of a smaller page's width or height.
+/// or on a smaller page a quarter of its width or height, and never less
+/// than 0.7 in, clear of the page's rulers.
 struct CalibrationMarks {
   double ax = 0, ay = 0;  ///< A
   double bx = 0;          ///< B is at (bx, ay)

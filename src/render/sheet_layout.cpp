@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <sstream>
+#include <utility>
 
 namespace zeb::render {
 
@@ -89,6 +91,18 @@ bool MakeSheetOptions(const std::string& sheet, int start_at, const std::string&
 
 SheetPlacer::SheetPlacer(SheetOptions options) : options_(std::move(options)) {}
 
+namespace {
+
+// The places of a block of labels, in its rows.
+void AddPlaces(const LabelLayout& l, double width, double height, double radius, std::vector<Box>& cells) {
+  for (int row = 0; row < l.down; ++row)
+    for (int column = 0; column < l.across; ++column)
+      cells.push_back({l.first_left + column * l.pitch_across, l.first_top + row * l.pitch_down, width, height,
+                       radius});
+}
+
+}  // namespace
+
 std::array<double, 6> LabelPlacement::Matrix() const {
   if (!turned) return {scale, 0, 0, scale, left, top};
   // A quarter turn to the left: the label's top left corner goes to the
@@ -109,11 +123,7 @@ SheetPlacer::Places SheetPlacer::PlacesFor(int32_t length) const {
     }
     places.room_width = s.label_width + 2 * std::max(0.0, waste_x);
     places.room_height = s.label_height + 2 * std::max(0.0, waste_y);
-    for (const LabelLayout& l : s.layouts)
-      for (int row = 0; row < l.down; ++row)
-        for (int column = 0; column < l.across; ++column)
-          places.cells.push_back({l.first_left + column * l.pitch_across, l.first_top + row * l.pitch_down,
-                                  s.label_width, s.label_height, s.corner_radius});
+    for (const LabelLayout& l : s.layouts) AddPlaces(l, s.label_width, s.label_height, s.corner_radius, places.cells);
     return places;
   }
   // Plain paper: labels of this size, as many as fit within the margin,
@@ -130,10 +140,7 @@ SheetPlacer::Places SheetPlacer::PlacesFor(int32_t length) const {
   LabelLayout grid;
   lay(room_x, s.paper_width, cell_width, grid.across, grid.first_left, grid.pitch_across);
   lay(room_y, s.paper_height, cell_height, grid.down, grid.first_top, grid.pitch_down);
-  for (int row = 0; row < grid.down; ++row)
-    for (int column = 0; column < grid.across; ++column)
-      places.cells.push_back({grid.first_left + column * grid.pitch_across, grid.first_top + row * grid.pitch_down,
-                              cell_width, cell_height});
+  AddPlaces(grid, cell_width, cell_height, 0, places.cells);
   places.room_width = cell_width;
   places.room_height = cell_height;
   return places;
@@ -195,6 +202,12 @@ size_t SheetPlacer::Place(int32_t length) {
   if (sheet.fit) AddCutMarks(drawn, page.marks);
   SayScale(length, scale, turned);
   return page_index;
+}
+
+int SheetPlacer::NextFree() const {
+  if (!options_.sheet) return 1;
+  if (!places_) return std::max(1, options_.start_at);
+  return static_cast<int>(slot_ % places_->cells.size()) + 1;
 }
 
 void SheetPlacer::SayScale(int32_t length, double scale, bool turned) {
@@ -302,6 +315,42 @@ std::string InPageUnits(double length, const CalibrationMarks& marks) {
   return text;
 }
 
+// A rectangle of the page that something is printed on.
+struct Area {
+  double left, top, right, bottom;
+  bool Meets(const Area& o) const { return left < o.right && o.left < right && top < o.bottom && o.top < bottom; }
+};
+
+// What the words, numbers and letters of the calibration page must keep
+// clear of: the outlines' edges, the crosses and what is printed already.
+class Taken {
+ public:
+  void Add(const Area& area) { areas_.push_back(area); }
+  void AddLine(double x0, double y0, double x1, double y1) {
+    const double half = 7.5;  // the widest line's width, and a little
+    Add({std::min(x0, x1) - half, std::min(y0, y1) - half, std::max(x0, x1) + half, std::max(y0, y1) + half});
+  }
+  void AddOutline(const Box& b) {
+    const double r = b.left + b.width, d = b.top + b.height;
+    AddLine(b.left, b.top, r, b.top);
+    AddLine(b.left, d, r, d);
+    AddLine(b.left, b.top, b.left, d);
+    AddLine(r, b.top, r, d);
+  }
+  void AddGlyphs(const std::vector<PrintedGlyph>& glyphs, size_t from) {
+    for (size_t i = from; i < glyphs.size(); ++i) Add(GlyphArea(glyphs[i]));
+  }
+  bool Free(const Area& area) const {
+    return std::none_of(areas_.begin(), areas_.end(), [&](const Area& a) { return a.Meets(area); });
+  }
+  static Area GlyphArea(const PrintedGlyph& g) {
+    return {double(g.x), double(g.y), double(g.x + g.width), double(g.y) + kCaptionHeight};
+  }
+
+ private:
+  std::vector<Area> areas_;
+};
+
 struct Cross {
   double x, y;
   const char* letter;
@@ -310,38 +359,161 @@ std::array<Cross, 3> CrossesOf(const CalibrationMarks& marks) {
   return {{{marks.ax, marks.ay, "A"}, {marks.bx, marks.ay, "B"}, {marks.ax, marks.cy, "C"}}};
 }
 
-// The crosses zeb calibrate asks about, each with its letter above on the right.
-void AddCrosses(SheetPage& page, const CalibrationMarks& marks, double dx, double dy) {
+// The crosses zeb calibrate asks about, each with its letter beside it,
+// above on the right where nothing is in the way, else in another corner.
+void AddCrosses(SheetPage& page, const CalibrationMarks& marks, double dx, double dy, Taken& taken) {
   const double arm = marks.metric ? 4 * kUnitsPerInch / 25.4 : 0.16 * kUnitsPerInch;
+  const double off = arm / 3;
   for (const Cross& c : CrossesOf(marks)) {
     const double x = c.x + dx, y = c.y + dy;
     page.marks.push_back({x - arm, y, x + arm, y});
     page.marks.push_back({x, y - arm, x, y + arm});
-    AddCaption(page.captions, x + arm / 3, y - arm / 3 - kCaptionHeight, c.letter);
+    taken.AddLine(x - arm, y, x + arm, y);
+    taken.AddLine(x, y - arm, x, y + arm);
+  }
+  for (const Cross& c : CrossesOf(marks)) {
+    const double x = c.x + dx, y = c.y + dy, w = CaptionWidth(c.letter);
+    const std::pair<double, double> corners[] = {
+        {x + off, y - off - kCaptionHeight}, {x - off - w, y - off - kCaptionHeight}, {x + off, y + off},
+        {x - off - w, y + off}};
+    auto at = corners[0];
+    for (const auto& corner : corners)
+      if (taken.Free({corner.first, corner.second, corner.first + w, corner.second + kCaptionHeight})) {
+        at = corner;
+        break;
+      }
+    const size_t first = page.captions.size();
+    AddCaption(page.captions, at.first, at.second, c.letter);
+    taken.AddGlyphs(page.captions, first);
   }
 }
 
-// Words set in the widest of pica, elite and condensed characters that
-// fits `room` (double width for the heading), centred on x.
-void AddFittedCaption(std::vector<PrintedGlyph>& captions, double x, double y, double room,
-                      const std::string& text, bool wide) {
-  const int32_t widths[] = {kPicaWidth, kUnitsPerInch / 12, kUnitsPerInch * 10 / 171};
-  int32_t width = widths[2];
-  for (const int32_t w : widths)
-    if (static_cast<double>(text.size()) * w * (wide ? 2 : 1) <= room) {
-      width = w;
-      break;
-    }
-  const double full = static_cast<double>(text.size()) * width * (wide ? 2 : 1);
+// The characters' widths of the page's words, widest first: pica, elite
+// and condensed.
+constexpr int32_t kWordWidths[] = {kPicaWidth, kUnitsPerInch / 12, kUnitsPerInch * 10 / 171};
+
+// Words centred on x, `width` a character (twice that for a heading).
+void AddCentredWords(std::vector<PrintedGlyph>& captions, double x, double y, int32_t width, const std::string& text,
+                     bool wide) {
+  const int32_t advance = width * (wide ? 2 : 1);
+  const double full = static_cast<double>(text.size()) * advance;
   for (size_t i = 0; i < text.size(); ++i) {
     PrintedGlyph g;
-    g.x = static_cast<int32_t>(std::lround(x - full / 2)) + static_cast<int32_t>(i) * width * (wide ? 2 : 1);
+    g.x = static_cast<int32_t>(std::lround(x - full / 2)) + static_cast<int32_t>(i) * advance;
     g.y = static_cast<int32_t>(std::lround(y));
-    g.width = width * (wide ? 2 : 1);
+    g.width = advance;
     g.code = static_cast<uint8_t>(text[i]);
     g.double_width = wide;
     captions.push_back(g);
   }
+}
+
+// Each label's number, in the middle across, a quarter of the way down (or
+// three quarters, or half, where that is in the way), clear of the rulers.
+void AddNumbers(SheetPage& page, double dx, double dy, Taken& taken) {
+  const double w = page.width, h = page.height;
+  for (size_t i = 0; i < page.outlines.size(); ++i) {
+    const Box& box = page.outlines[i];
+    const std::string number = std::to_string(i + 1);
+    int32_t width = kWordWidths[2];
+    for (const int32_t wanted : kWordWidths)
+      if (static_cast<double>(number.size()) * 2 * wanted <= box.width) {
+        width = wanted;
+        break;
+      }
+    const double half = static_cast<double>(number.size()) * width;  // of the double-width number
+    const double x = std::clamp(box.left + box.width / 2, dx + kRulerBand + half, dx + w - kRulerBand - half);
+    double y = 0;
+    for (const double fraction : {0.25, 0.75, 0.5}) {
+      y = std::clamp(box.top + box.height * fraction - kCaptionHeight / 2, dy + kRulerBand,
+                     dy + h - kRulerBand - kCaptionHeight);
+      if (taken.Free({x - half, y, x + half, y + kCaptionHeight})) break;
+    }
+    const size_t first = page.captions.size();
+    AddCentredWords(page.captions, x, y, width, number, true);
+    taken.AddGlyphs(page.captions, first);
+  }
+}
+
+// The lines of words set `width` a character, each broken at its blanks
+// where it is longer than `most`; the first line, the heading, twice as
+// wide unless `wide` is false.
+std::vector<std::string> Wrapped(const std::vector<std::string>& lines, int32_t width, double most, bool wide,
+                                 std::vector<bool>& headings) {
+  std::vector<std::string> out;
+  headings.clear();
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const double advance = width * (i == 0 && wide ? 2.0 : 1.0);
+    std::string line;
+    std::istringstream words(lines[i]);
+    for (std::string word; words >> word;) {
+      const std::string longer = line.empty() ? word : line + " " + word;
+      if (!line.empty() && static_cast<double>(longer.size()) * advance > most) {
+        out.push_back(line);
+        headings.push_back(i == 0 && wide);
+        line = word;
+      } else {
+        line = longer;
+      }
+    }
+    out.push_back(line);
+    headings.push_back(i == 0 && wide);
+  }
+  return out;
+}
+
+// The words about the page, where they meet nothing: in the free place
+// nearest the middle of the label nearest the page's middle, in the widest characters that find one, the
+// lines broken shorter where none does; false when no place is free.
+bool AddWords(SheetPage& page, const std::vector<std::string>& lines, double dx, double dy, const Taken& taken) {
+  const double w = page.width, h = page.height, step = kUnitsPerInch / 20.0;
+  const double left = dx + kRulerBand, right = dx + w - kRulerBand, top = dy + kRulerBand, bottom = dy + h - kRulerBand;
+  const double margin = kCaptionHeight / 3;
+  // The places to try, nearest the middle first.
+  std::vector<std::pair<double, double>> centres;
+  for (double y = top; y <= bottom; y += step)
+    for (double x = left; x <= right; x += step) centres.push_back({x, y});
+  // The middle of the label nearest the page's middle.
+  double mx = dx + w / 2, my = dy + h / 2;
+  const auto distance = [&](const Box& b) { return std::hypot(b.left + b.width / 2 - mx, b.top + b.height / 2 - my); };
+  const auto middle = std::min_element(page.outlines.begin(), page.outlines.end(),
+                                       [&](const Box& a, const Box& b) { return distance(a) < distance(b); });
+  if (middle != page.outlines.end()) {
+    mx = middle->left + middle->width / 2;
+    my = middle->top + middle->height / 2;
+  }
+  std::sort(centres.begin(), centres.end(), [&](const auto& a, const auto& b) {
+    return std::hypot(a.first - mx, a.second - my) < std::hypot(b.first - mx, b.second - my);
+  });
+  const auto place = [&](int32_t width, double most, bool wide, double spacing = kCaptionHeight * 1.5) {
+    std::vector<bool> headings;
+    const std::vector<std::string> set = Wrapped(lines, width, most, wide, headings);
+    double widest = 0;
+    for (size_t i = 0; i < set.size(); ++i)
+      widest = std::max(widest, static_cast<double>(set[i].size()) * width * (headings[i] ? 2 : 1));
+    const double height = spacing * static_cast<double>(set.size() - 1) + kCaptionHeight;
+    for (const auto& [x, y] : centres) {
+      const Area block{x - widest / 2 - margin, y - height / 2 - margin, x + widest / 2 + margin,
+                       y + height / 2 + margin};
+      if (block.left < left || block.right > right || block.top < top || block.bottom > bottom ||
+          !taken.Free(block))
+        continue;
+      for (size_t i = 0; i < set.size(); ++i)
+        AddCentredWords(page.captions, x, y - height / 2 + static_cast<double>(i) * spacing, width, set[i],
+                        headings[i]);
+      return true;
+    }
+    return false;
+  };
+  for (const int32_t width : kWordWidths)
+    if (place(width, w, true)) return true;
+  for (const bool wide : {true, false})
+    for (double most = 3 * kUnitsPerInch; most >= kUnitsPerInch / 2; most -= kUnitsPerInch / 4)
+      if (place(kWordWidths[2], most, wide)) return true;
+  // The lines closer together.
+  for (double most = 3 * kUnitsPerInch; most >= kUnitsPerInch / 2; most -= kUnitsPerInch / 4)
+    if (place(kWordWidths[2], most, false, kCaptionHeight * 1.15)) return true;
+  return false;
 }
 
 }  // namespace
@@ -361,44 +533,19 @@ SheetPage CalibrationPage(const SheetOptions& options) {
   page.labels.clear();
   page.marks.clear();
   const double dx = options.offset_x, dy = options.offset_y;
-  const double w = sheet.paper_width, h = sheet.paper_height;
-  const CalibrationMarks marks = MarksOf(w, h);
+  const CalibrationMarks marks = MarksOf(page.width, page.height);
   AddRulers(page, marks.metric, dx, dy);
-  AddCrosses(page, marks, dx, dy);
-  const std::array<Cross, 3> crosses = CrossesOf(marks);
 
-  // Each label's number a quarter of the way down its middle, clear of the
-  // rulers; the words about the page under the number of the label nearest
-  // the page's middle, so that no outline crosses them.
-  const double number_height = kCaptionHeight;
-  size_t middle = 0;
-  for (size_t i = 0; i < page.outlines.size(); ++i) {
-    const auto distance = [&](const Box& b) {
-      return std::hypot(b.left + b.width / 2 - w / 2 - dx, b.top + b.height / 2 - h / 2 - dy);
-    };
-    if (distance(page.outlines[i]) < distance(page.outlines[middle])) middle = i;
-  }
-  std::vector<double> number_bottoms;
-  for (size_t i = 0; i < page.outlines.size(); ++i) {
-    const Box& box = page.outlines[i];
-    const std::string number = std::to_string(i + 1);
-    const double x = std::clamp(box.left + box.width / 2, dx + kRulerBand, dx + w - kRulerBand);
-    const auto place = [&](double fraction) {
-      return std::clamp(box.top + box.height * fraction - number_height / 2, dy + kRulerBand,
-                        dy + h - kRulerBand - number_height);
-    };
-    // Three quarters of the way down where a cross is in the way.
-    const double half = CaptionWidth(number, true) / 2 + kCaptionHeight;
-    const bool crossed = std::any_of(std::begin(crosses), std::end(crosses), [&](const auto& c) {
-      return std::fabs(c.x + dx - x) < half + kCaptionHeight &&
-             std::fabs(c.y + dy - (place(0.25) + number_height / 2)) < number_height + kCaptionHeight;
-    });
-    const double y = place(crossed ? 0.75 : 0.25);
-    AddFittedCaption(page.captions, x, y, box.width, number, true);
-    number_bottoms.push_back(y + number_height);
-  }
+  // Nothing is printed over anything else: each thing goes where what is
+  // there already leaves room.
+  Taken taken;
+  for (const Box& box : page.outlines) taken.AddOutline(box);
+  AddCrosses(page, marks, dx, dy, taken);
+  AddNumbers(page, dx, dy, taken);
 
-  std::vector<std::string> lines = {sheet.name};
+  // The words about the page; on a page too small for them all (a label
+  // printer's), what zeb calibrate needs.
+  std::vector<std::string> lines = {sheet.name}, brief = {sheet.name};
   const std::string count = sheet.layouts.size() == 1 ? std::to_string(sheet.layouts[0].across) + " x " +
                                                            std::to_string(sheet.layouts[0].down)
                                                      : std::to_string(sheet.LabelsPerSheet());
@@ -409,22 +556,22 @@ SheetPage CalibrationPage(const SheetOptions& options) {
   else
     lines.push_back(count + " labels of " + sheet.size_text + " on " + sheet.paper_name);
   lines.push_back(marks.metric ? "ruler in mm and cm" : "ruler in inches and eighths");
-  lines.push_back("A to B " + InPageUnits(marks.bx - marks.ax, marks) + ", A to C " +
+  brief.push_back("A to B " + InPageUnits(marks.bx - marks.ax, marks) + ", A to C " +
                   InPageUnits(marks.cy - marks.ay, marks));
   if (dx != 0 || dy != 0) {
     char offset[64];
     std::snprintf(offset, sizeof offset, "moved %.2f mm across, %.2f mm down", dx * 25.4 / kUnitsPerInch,
                   dy * 25.4 / kUnitsPerInch);
-    lines.push_back(offset);
+    brief.push_back(offset);
   }
-  if (!options.correction.IsNone()) lines.push_back("corrected by " + CorrectionText(options.correction));
-  const Box& box = page.outlines[middle];
-  const double spacing = kCaptionHeight * 1.5;
-  const double block = spacing * static_cast<double>(lines.size() - 1) + kCaptionHeight;
-  double y = std::max(number_bottoms[middle] + kCaptionHeight, box.top + (box.height - block) / 2);
-  const double room = box.width - 0.2 * kUnitsPerInch;
-  for (size_t i = 0; i < lines.size(); ++i, y += spacing)
-    AddFittedCaption(page.captions, box.left + box.width / 2, y, room, lines[i], i == 0);
+  if (!options.correction.IsNone()) brief.push_back("corrected by " + CorrectionText(options.correction));
+  lines.insert(lines.end(), brief.begin() + 1, brief.end());
+  if (!AddWords(page, lines, dx, dy, taken) && !AddWords(page, brief, dx, dy, taken)) {
+    // No place is free: the middle of the page.
+    for (size_t i = 0; i < brief.size(); ++i)
+      AddCentredWords(page.captions, dx + page.width / 2, dy + page.height / 2 + static_cast<double>(i) * 1.5 * kCaptionHeight,
+                      kWordWidths[2], brief[i], false);
+  }
   return page;
 }
 

@@ -93,6 +93,9 @@ class SheetPlacer {
   /// What a user should know of the placing so far, one line each, said
   /// once a run (a scale below 100 %); cleared by the call.
   std::vector<std::string> TakeNotes();
+  /// The place on its sheet the next label takes, from 1 (1 without a
+  /// sheet): where a later run on the same sheet begins (--start-at).
+  int NextFree() const;
 
  private:
   /// The places of one sheet, in the order they are filled, each of the

@@ -38,13 +38,16 @@ class SqliteCatalog : public ::testing::Test {
     Shell("command -v sqlite3 >/dev/null", &ok);
     if (!ok || !testing::HaveImageTools()) GTEST_SKIP() << "sqlite3, mkfs.fat and the mtools are needed";
   }
-  // An image of the files in folder (made there), with a volume label.
-  void Image(const std::string& image, const std::string& files) {
+  // Runs shell commands in the test's folder.
+  void InBox(const std::string& commands) {
     bool ok = false;
-    Shell("cd " + Quoted(box_.Path()) + " && mkfs.fat -C -n DISK " + Quoted(image) + " 1440 >/dev/null && mcopy -s -i " +
-              Quoted(image) + " " + files + " ::",
-          &ok);
-    ASSERT_TRUE(ok) << image;
+    Shell("cd " + Quoted(box_.Path()) + " && " + commands, &ok);
+    ASSERT_TRUE(ok) << commands;
+  }
+  // An image of files of the test's folder.
+  void Image(const std::string& image, const std::string& files) {
+    InBox("mkfs.fat -C -n DISK " + Quoted(image) + " 1440 >/dev/null && mcopy -s -i " + Quoted(image) + " " + files +
+          " ::");
   }
   std::string Sql(const std::string& query) {
     return Shell("cd " + Quoted(box_.Path()) + " && sqlite3 box.sqlite " + Quoted(query));
@@ -55,15 +58,11 @@ class SqliteCatalog : public ::testing::Test {
   // A box of three disks: a letter in a folder on one, the same disk
   // compressed, and another disk with a copy of the letter.
   void MakeBox() {
-    bool ok = false;
-    Shell("cd " + Quoted(box_.Path()) + " && mkdir box 'Tax 1994' && echo 'Dear bank' > 'Tax 1994/Letter to the bank.txt'" +
-              " && cp 'Tax 1994/Letter to the bank.txt' OLDLETTR.TXT && echo readme > README.TXT && echo mine > notes.txt",
-          &ok);
-    ASSERT_TRUE(ok);
+    InBox("mkdir box 'Tax 1994' && echo 'Dear bank' > 'Tax 1994/Letter to the bank.txt'"
+          " && cp 'Tax 1994/Letter to the bank.txt' OLDLETTR.TXT && echo readme > README.TXT && echo mine > notes.txt");
     Image("box/letters.img", "'Tax 1994' README.TXT");
     Image("box/other.img", "OLDLETTR.TXT README.TXT notes.txt");
-    Shell("cd " + Quoted(box_.Path()) + " && gzip -c box/letters.img > box/copy.img.gz", &ok);
-    ASSERT_TRUE(ok);
+    InBox("gzip -c box/letters.img > box/copy.img.gz");
   }
   TempFolder box_;
 };
@@ -92,11 +91,7 @@ TEST_F(SqliteCatalog, ASecondRunReplacesExactlyTheChangedDisk) {
   const std::string disks_before = Sql("SELECT rowid, * FROM disks WHERE " + kept + " ORDER BY rowid");
   const std::string files_before = Sql("SELECT rowid, * FROM files WHERE " + kept + " ORDER BY rowid");
   ASSERT_NE(files_before.find("Letter to the bank.txt"), std::string::npos);
-  bool ok = false;
-  Shell("cd " + Quoted(box_.Path()) + " && echo added > ADDED.TXT && mcopy -i box/other.img ADDED.TXT ::" +
-            " && : > box/letters.img",
-        &ok);
-  ASSERT_TRUE(ok);
+  InBox("echo added > ADDED.TXT && mcopy -i box/other.img ADDED.TXT :: && : > box/letters.img");
   Image("box/new.img", "notes.txt");
   const auto second = Catalogue();
   EXPECT_EQ(second.status, 1) << "letters.img cannot be read now: " << second.err;

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -146,43 +147,34 @@ TempFolder* ArchiveBox::folder_ = nullptr;
 
 // Every entry mdir -/ -a lists, a file or a folder (an empty one too), is a
 // row in the order mdir lists them: a folder's row among its directory's
-// entries, its contents after them. The long path is the names mdir and
-// mattrib show on the way.
+// entries, its contents after them. The long path is the folder mdir names
+// and the name it shows, the path mattrib gives the attributes by.
 TEST_F(ArchiveBox, FileAndFolderRowsAgreeWithMdirMattribSha256sumAndGzip) {
   for (const std::string disk : {"a.img", "b.img"}) {
     SCOPED_TRACE(disk);
     const std::string image = Disk(disk);
     const testing::MattribListing mattrib = testing::Mattrib(image);
-    // mdir's view of every entry: directories by their 8.3 names, as the
-    // catalogue names them, and by the names mtools paths use.
+    const testing::MdirListing mdir = testing::MdirTree(image);
+    ASSERT_TRUE(mdir.ok);
+    std::map<std::string, std::string> short_folder = {{"", ""}};  // mdir's folder -> its 8.3 path
     std::vector<std::string> expected;
-    std::vector<std::pair<std::string, std::string>> pending = {{"", ""}};
-    while (!pending.empty()) {
-      const auto [dir, shown_dir] = pending.front();
-      pending.erase(pending.begin());
-      const testing::MdirListing mdir = testing::Mdir(image, dir);
-      ASSERT_TRUE(mdir.ok) << dir;
-      std::vector<std::pair<std::string, std::string>> below;
-      for (const testing::MdirEntry& e : mdir.entries) {
-        const std::string shown =
-            (shown_dir.empty() ? "" : shown_dir + "\\") + (e.long_name.empty() ? e.name : e.long_name);
-        if (e.name == "." || e.name == "..") continue;
-        ASSERT_TRUE(mattrib.attributes.count(shown)) << shown;
-        std::string line = std::string(e.directory ? "folder" : "file") + " \\" + dir + " " + Upper(e.name) +
-                           " " + AttributeLetters(mattrib.attributes.at(shown)) + " " + e.date + " " + e.time +
-                           " [" + e.long_name + "] \\" + shown;
-        if (e.directory) {
-          below.emplace_back(dir.empty() ? Upper(e.name) : dir + "\\" + Upper(e.name), shown);
-        } else {
-          std::string mtools_path = "::/" + shown;
-          for (char& c : mtools_path)
-            if (c == '\\') c = '/';
-          const std::string copy_out = "mcopy -n -i " + Quoted(image) + " " + Quoted(mtools_path) + " -";
-          line += " " + std::to_string(e.size) + " " + Sha256sum(copy_out) + " " + GzipCrc32(copy_out);
-        }
-        expected.push_back(line);
+    for (const testing::MdirEntry& e : mdir.entries) {
+      if (e.name == "." || e.name == "..") continue;
+      const std::string shown = (e.folder.empty() ? "" : e.folder + "/") + (e.long_name.empty() ? e.name : e.long_name);
+      std::string long_path = "\\" + shown;
+      std::replace(long_path.begin(), long_path.end(), '/', '\\');
+      const std::string directory = short_folder.at(e.folder);
+      ASSERT_TRUE(mattrib.attributes.count(long_path.substr(1))) << shown;
+      std::string line = std::string(e.directory ? "folder" : "file") + " \\" + directory + " " + Upper(e.name) +
+                         " " + AttributeLetters(mattrib.attributes.at(long_path.substr(1))) + " " + e.date + " " +
+                         e.time + " [" + e.long_name + "] " + long_path;
+      if (e.directory) {
+        short_folder[shown] = (directory.empty() ? "" : directory + "\\") + Upper(e.name);
+      } else {
+        const std::string copy_out = "mcopy -n -i " + Quoted(image) + " " + Quoted("::/" + shown) + " -";
+        line += " " + std::to_string(e.size) + " " + Sha256sum(copy_out) + " " + GzipCrc32(copy_out);
       }
-      pending.insert(pending.begin(), below.begin(), below.end());  // depth first
+      expected.push_back(line);
     }
     std::vector<std::string> got;
     for (const Row& r : Files(disk)) {
@@ -415,6 +407,45 @@ TEST(CatalogFiles, ALinkAtTheTemporaryNameIsNotWrittenThrough) {
   ASSERT_EQ(lstat((folder / "c.json").c_str(), &info), 0);
   EXPECT_TRUE(S_ISREG(info.st_mode));
   EXPECT_EQ(nlohmann::json::parse(testing::ReadFile(folder / "c.json"))["disks"][0]["disk"], "a.img");
+}
+
+// A file that is no diskette in any form is told so without being read
+// for its checksum: a big sparse file named as an image costs nothing.
+TEST(CatalogDisks, OnlyAFileReadAsADiskIsHashed) {
+  TempFolder folder;
+  const std::string sparse = folder / "x.img";
+  ASSERT_EQ(truncate((std::ofstream(sparse), sparse.c_str()), off_t{1} << 30), 0);
+  const auto run = RunZeb({"catalog", sparse});
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_NE(run.err.find("x.img: failed: not a diskette image"), std::string::npos) << run.err;
+  const nlohmann::json disk = nlohmann::json::parse(run.out)["disks"].at(0);
+  EXPECT_TRUE(disk["image_sha256"].is_null()) << disk;
+}
+
+// Files in pieces across the disk (a hole left by a file deleted, filled
+// by the next one), of one cluster, of runs longer than one read, and
+// cut at a run's end: their checksums are those of the files copied in.
+TEST(CatalogDisks, FragmentedFilesAreHashedWhole) {
+  if (!testing::HaveImageTools()) GTEST_SKIP() << "mkfs.fat and the mtools are needed";
+  TempFolder folder;
+  const std::string image = folder / "f.img";
+  bool ok = false;
+  Shell("set -e; cd " + Quoted(folder.Path()) +
+            "; head -c 3000 /dev/urandom > A; head -c 512 /dev/urandom > B; head -c 70000 /dev/urandom > C"
+            "; head -c 200000 /dev/urandom > D; head -c 65537 /dev/urandom > E"
+            "; mkfs.fat -C f.img 1440 >/dev/null; mcopy -i f.img A B ::; mdel -i f.img ::A"
+            "; mcopy -i f.img C D E ::",
+        &ok);
+  ASSERT_TRUE(ok);
+  const auto run = RunZeb({"catalog", image});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const nlohmann::json files = nlohmann::json::parse(run.out)["disks"].at(0)["files"];
+  ASSERT_EQ(files.size(), 4u);
+  for (const auto& file : files) {
+    const std::string name = file["name"];
+    EXPECT_EQ(file["sha256"], Sha256sum("cat " + Quoted(folder / name))) << name;
+    EXPECT_EQ(file["crc32"], GzipCrc32("cat " + Quoted(folder / name))) << name;
+  }
 }
 
 // A box of records for the writers: an ok disk whose name needs quoting in

@@ -58,6 +58,8 @@ TEST(Install, TheBashCompletionCompletesCommandsOptionsSheetsAndDestinations) {
 [ "$1" = -e ] && printf 'labels\nlabelwriter-450\noffice\n'
 )");
   std::filesystem::permissions(prefix + "/fake/lpstat", std::filesystem::perms::owner_all);
+  std::filesystem::create_directories(prefix + "/config/zeb");
+  WriteBytes(prefix + "/config/zeb/printers.conf", "# mine\n[kept-one]\ncorrection = 1mm,0,100%,100%\n");
   WriteBytes(prefix + "/complete.sh", "source /usr/share/bash-completion/bash_completion\nsource '" + completion +
                                           "'\n" + R"sh(line=$1
 COMP_LINE=$line; COMP_POINT=${#line}
@@ -71,7 +73,10 @@ printf '%s\n' "${COMPREPLY[@]}"
     const char* line;
     std::vector<const char*> offered, not_offered;
   } cases[] = {
-      {"zeb ", {"batch", "catalog", "sheets"}, {}},
+      {"zeb ", {"batch", "catalog", "sheets", "printers", "calibrate"}, {}},
+      {"zeb calibrate off", {"office"}, {"labels"}},
+      {"zeb calibrate la", {"labels", "labelwriter-450"}, {}},
+      {"zeb --correction=", {"none", "kept-one"}, {}},
       {"zeb --pri", {"--printer="}, {"--sheet="}},
       {"zeb --sheet=herma-88", {"herma-8803", "herma-8839"}, {"avery-5196"}},
       {"zeb --sheet=dymo-3025", {"dymo-30258"}, {}},
@@ -90,8 +95,8 @@ printf '%s\n' "${COMPREPLY[@]}"
   };
   const std::string path = prefix + "/fake:" + prefix + "/bin:" + std::getenv("PATH");
   for (const Case& c : cases) {
-    const CommandResult run = RunCommand("cd '" + prefix + "' && PATH='" + path + "' bash --norc '" + prefix +
-                                         "/complete.sh' '" + c.line + "' 2>&1");
+    const CommandResult run = RunCommand("cd '" + prefix + "' && PATH='" + path + "' XDG_CONFIG_HOME='" + prefix +
+                                         "/config' bash --norc '" + prefix + "/complete.sh' '" + c.line + "' 2>&1");
     EXPECT_EQ(run.status, 0) << c.line << ": " << run.out;
     const std::string offered = "\n" + run.out;
     for (const char* word : c.offered)

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/render_checks.h"
 #include "support/run_zeb.h"
 
 namespace zeb::testing {
@@ -111,6 +112,60 @@ TEST(SheetsCommand, WithoutTheDatabaseTheBuiltInSheetsStillWork) {
   ASSERT_EQ(lines.size(), 6u) << listed.out;
   EXPECT_TRUE(StartsWith(lines[1], "avery-5196")) << lines[1];
   EXPECT_NE(listed.err.find("the label template database is missing"), std::string::npos) << listed.err;
+}
+
+// The ink of a page: its bounding box in inches.
+struct InkBox {
+  double left = 1e9, top = 1e9, right = -1, bottom = -1;
+};
+InkBox Ink(const GreyImage& image, int dpi) {
+  InkBox box;
+  for (int y = 0; y < image.height; ++y)
+    for (int x = 0; x < image.width; ++x) {
+      if (!image.Ink(x, y)) continue;
+      box.left = std::min(box.left, x / double(dpi));
+      box.right = std::max(box.right, (x + 1) / double(dpi));
+      box.top = std::min(box.top, y / double(dpi));
+      box.bottom = std::max(box.bottom, (y + 1) / double(dpi));
+    }
+  return box;
+}
+
+// The roll sold for 3.5 in. disks: one page a label at the roll's size
+// (54 x 70 mm, the driver's 154 x 198 pt within a point), the 2 in. label
+// turned and at true size, the 3 in. label upright and smaller.
+TEST(SheetsCommand, TheDymo30258RollTakesThe2InLabelTurnedAtTrueSize) {
+  const std::string disk = std::string(ZEB_SOURCE_DIR) + "/examples/sample-diskette";
+  struct Case {
+    const char* stock;
+    const char* said;
+    bool turned;
+  } cases[] = {{"1", "labels 2 in tall are turned a quarter turn to fit the 54mm x 70mm labels of dymo-30258", true},
+               {"4", "labels 3 in tall are drawn at 81.0 % to fit the 54mm x 70mm labels of dymo-30258", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("stock ") + c.stock);
+    const ZebRun run = RunZeb({"batch", std::string("--stock=") + c.stock, "--kind=1", "--copies=3",
+                               "--printer=pdf:roll.pdf", "--sheet=dymo-30258", disk});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
+    if (c.turned) {
+      EXPECT_EQ(run.err.find("drawn at"), std::string::npos) << run.err;  // unscaled
+    }
+    const std::string pdf = run.dir + "/roll.pdf";
+    EXPECT_EQ(PdfInfo(pdf, "Pages"), "3");
+    EXPECT_EQ(PdfInfo(pdf, "Page size", 3), "153.071 x 198.425 pts");
+    // The label's lines (2.45 in) run down the page when it is turned: its
+    // ink is taller than wide, and never wider than the 2 in. label.
+    const InkBox ink = Ink(RenderPdfPage(pdf, 1, 150), 150);
+    const double wide = ink.right - ink.left, tall = ink.bottom - ink.top;
+    if (c.turned) {
+      EXPECT_GT(tall, 2.2) << wide << " x " << tall;
+      EXPECT_LT(wide, 2.0) << wide << " x " << tall;
+    } else {
+      // The 42 condensed characters of a line (2.45 in) across, at 81 %.
+      EXPECT_NEAR(wide, 2.45 * 0.81, 0.1) << wide << " x " << tall;
+    }
+  }
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// The plug-ins: SDL, cairo, nettle, zlib, libarchive, SQLite and terminfo are mapped
-// only by runs that use them.
+// The plug-ins: SDL, cairo, libcrypto, libdeflate, zlib, libarchive,
+// SQLite, terminfo and libcups are mapped only by runs that use them.
 
 #include "platform/plugins.h"
 
@@ -57,6 +57,7 @@ TEST(Plugins, ARunMapsOnlyTheLibrariesItUses) {
     bool sdl, drawing, checksums, archives;
     bool sqlite = false, sheets = false;
     bool pdf = false;  // the pdf: target's own plug-in, without cairo
+    bool cups = false;  // the print service's plug-in
   };
   const Case cases[] = {
       {{"--drive-a=" + folder}, false, false, false, false},
@@ -71,7 +72,13 @@ TEST(Plugins, ARunMapsOnlyTheLibrariesItUses) {
       {{"catalog", "--catalog=" + images / "box.sqlite", folder}, false, false, true, false, true},
       // The label template database, read with expat.
       {{"sheets", "diskette"}, false, false, false, false, false, true},
+      // The print service's library, with ZEB's own PDF writer for the
+      // labels it draws, only for a cups: target (here a destination the
+      // service does not have).
+      {{"--drive-a=" + folder, "--printer=cups:nowhere"}, false, false, false, false, false, false, false, true},
   };
+  // No print service is asked but one that is not there.
+  setenv("CUPS_SERVER", (images / "no-cups.sock").c_str(), 1);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.back());
     setenv("LD_DEBUG", "files", 1);
@@ -84,7 +91,7 @@ TEST(Plugins, ARunMapsOnlyTheLibrariesItUses) {
     const std::string loaded = Loaded(run.err);
     EXPECT_EQ(run.status, 0) << run.err;
     ASSERT_TRUE(Has(loaded, "libc.so")) << "LD_DEBUG said nothing:\n" << run.err;
-    if (!c.sdl && !c.drawing && !c.checksums && !c.archives && !c.sheets && !c.pdf) {
+    if (!c.sdl && !c.drawing && !c.checksums && !c.archives && !c.sheets && !c.pdf && !c.cups) {
       // A plain job maps the C and C++ runtimes and nothing else (the
       // sanitizers' runtimes in a sanitizer build).
       std::istringstream names(loaded);
@@ -102,22 +109,27 @@ TEST(Plugins, ARunMapsOnlyTheLibrariesItUses) {
     EXPECT_EQ(Has(loaded, "zeb-pdf.so"), c.pdf) << loaded;
     EXPECT_EQ(Has(loaded, "libcairo"), c.drawing) << loaded;
     EXPECT_EQ(Has(loaded, "zeb-checksums.so"), c.checksums) << loaded;
-    EXPECT_EQ(Has(loaded, "libnettle"), c.checksums || c.archives) << loaded;  // libarchive uses it
+    EXPECT_EQ(Has(loaded, "libcrypto"), c.checksums) << loaded;
+    // libarchive uses nettle, and libcups through GnuTLS.
+    EXPECT_EQ(Has(loaded, "libnettle"), c.archives || c.cups) << loaded;
     EXPECT_EQ(Has(loaded, "zeb-archives.so"), c.archives) << loaded;
     EXPECT_EQ(Has(loaded, "libarchive"), c.archives) << loaded;
-    // libpng and libarchive use zlib too; the PDF writer, in both drawing
-    // plug-ins, libdeflate.
-    EXPECT_EQ(Has(loaded, "libz.so"), c.checksums || c.drawing || c.archives) << loaded;
-    EXPECT_EQ(Has(loaded, "libdeflate"), c.pdf || c.drawing) << loaded;
+    // libpng, libarchive and libcups use zlib too; the checksums, and the
+    // PDF writer in both drawing plug-ins and the print service's, libdeflate.
+    EXPECT_EQ(Has(loaded, "libz.so"), c.drawing || c.archives || c.cups) << loaded;
+    EXPECT_EQ(Has(loaded, "libdeflate"), c.checksums || c.pdf || c.drawing || c.cups) << loaded;
     EXPECT_FALSE(Has(loaded, "libtinfo")) << loaded;  // only a terminal needs it
+    EXPECT_EQ(Has(loaded, "zeb-cups.so"), c.cups) << loaded;
+    EXPECT_EQ(Has(loaded, "libcups.so"), c.cups) << loaded;
     EXPECT_EQ(Has(loaded, "zeb-sqlite.so"), c.sqlite) << loaded;
     EXPECT_EQ(Has(loaded, "libsqlite3"), c.sqlite) << loaded;
     EXPECT_EQ(Has(loaded, "zeb-sheets.so"), c.sheets) << loaded;
     // The drawing plug-in reads the database too, and cairo's fonts use expat.
-    EXPECT_EQ(Has(loaded, "libexpat"), c.sheets || c.drawing || c.pdf) << loaded;
+    EXPECT_EQ(Has(loaded, "libexpat"), c.sheets || c.drawing || c.pdf || c.cups) << loaded;
     EXPECT_EQ(Has(loaded, "zeb-sdl.so"), c.sdl) << loaded;
     EXPECT_EQ(Has(loaded, "libSDL2"), c.sdl) << loaded;
   }
+  unsetenv("CUPS_SERVER");
 }
 
 }  // namespace

@@ -272,7 +272,10 @@ TEST(CalibrationPage, NothingIsPrintedOverAnythingElse) {
     return Rect{std::min(l.x0, l.x1) - 4.5, std::min(l.y0, l.y1) - 4.5, std::max(l.x0, l.x1) + 4.5,
                 std::max(l.y0, l.y1) + 4.5};  // 0.3 pt wide
   };
-  for (const char* name : {"avery-5196", "avery-6490", "avery-l7664", "letter", "a4"})
+  // The built-in sheets, and the diskette labels of the template database.
+  for (const char* name : {"avery-5196", "avery-6490", "avery-l7664", "letter", "a4", "avery-8666", "hama-50465",
+                           "igepa-ea-700x677", "online-labels-ol775", "online-labels-ol225-secondary",
+                           "pearl-vm-5221", "dymo-30258"})
     for (const bool moved : {false, true}) {
       SheetOptions options = On(name);
       if (moved) {

@@ -179,7 +179,9 @@ TEST(TemplateDatabase, EquivalentPartsAndTheNamesOfTodayFindTheirSheets) {
   EXPECT_NEAR(Sheet("herma-8803").corner_radius, 5 * kPoint, 1e-6);
 }
 
-TEST(TemplateDatabase, LabelsOfOtherShapesAreRefusedInOneLine) {
+// Other shapes, a template whose figures do not hold together and a name
+// that is none: each refused in one line that says why.
+TEST(TemplateDatabase, NamesThatGiveNoSheetSayWhyInOneLine) {
   struct Case {
     const char* name;
     const char* message;
@@ -187,6 +189,8 @@ TEST(TemplateDatabase, LabelsOfOtherShapesAreRefusedInOneLine) {
       {"avery-3274.2", "avery-3274.2 has round labels: only rectangular labels can be drawn"},
       {"avery-5824", "avery-5824 has CD labels"},
       {"begalabel-v-100", "begalabel-v-100 has elliptical labels"},
+      {"hisago-gb865", "hisago-templates.xml: labels beyond the paper's edge)"},
+      {"herma-88033", "no sheet 'herma-88033' (like it: herma-8803; 'zeb sheets WORDS' finds the"},
   };
   for (const Case& c : cases) {
     std::string error;

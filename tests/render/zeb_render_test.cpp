@@ -155,10 +155,14 @@ TEST(ZebRender, CalibrationSheet) {
   ASSERT_NE(find(words, "avery-6490"), words.end());
   for (int label = 1; label <= 15; ++label)
     EXPECT_NE(find(words, std::to_string(label)), words.end()) << label;
-  // Labels 9-11 are numbers the rulers print too: the name is the one to measure.
-  ASSERT_NE(find(moved, "avery-6490"), moved.end());
-  EXPECT_NEAR(find(moved, "avery-6490")->x_min - find(words, "avery-6490")->x_min, 2 * 72 / 25.4, 0.1);
-  EXPECT_NEAR(find(moved, "avery-6490")->y_min - find(words, "avery-6490")->y_min, -72 / 25.4, 0.1);
+  // Labels 1-10 are numbers the rulers print too: 12-15 are the ones to
+  // measure (the words about the page say it is moved, in a line more).
+  for (const char* label : {"12", "15"}) {
+    ASSERT_NE(find(moved, label), moved.end());
+    EXPECT_NEAR(find(moved, label)->x_min - find(words, label)->x_min, 2 * 72 / 25.4, 0.1) << label;
+    EXPECT_NEAR(find(moved, label)->y_min - find(words, label)->y_min, -72 / 25.4, 0.1) << label;
+  }
+  ASSERT_NE(find(moved, "moved"), moved.end());
 }
 
 TEST(ZebRender, UsageAndInputErrors) {

@@ -91,18 +91,22 @@ std::string Trimmed(std::string text) {
 // and a blank line one entry a line: name in 8 columns, a blank, the
 // extension in 3, then "<DIR>" or the size, date, time and the long name;
 // then "  N files  M bytes" and "  F bytes free".
-MdirListing Mdir(const std::string& image, const std::string& dir) {
+namespace {
+
+// What mdir shows: each "Directory for ::/PATH" and the entries below it.
+MdirListing ParseMdir(const std::string& out, bool ok) {
   MdirListing listing;
-  const std::string out = Shell(
-      "LC_ALL=C mdir -a -i " + Quoted(image) + " " + Quoted(MtoolsPath(dir)) + " 2>/dev/null", &listing.ok);
+  listing.ok = ok;
   std::istringstream lines(out);
   bool in_entries = false;
+  std::string folder;
   for (std::string line; std::getline(lines, line);) {
     if (line.rfind(" Volume in drive", 0) == 0) {
       const size_t is = line.find(" is ");
       if (is != std::string::npos) listing.label = Trimmed(line.substr(is + 4));
-    } else if (line.rfind("Directory for", 0) == 0) {
+    } else if (line.rfind("Directory for ::/", 0) == 0) {
       in_entries = true;
+      folder = line.substr(std::string("Directory for ::/").size());
       std::getline(lines, line);  // the blank line
     } else if (line.find("bytes free") != std::string::npos) {
       listing.free_bytes = DigitsOf(line);
@@ -111,6 +115,7 @@ MdirListing Mdir(const std::string& image, const std::string& dir) {
       in_entries = false;
     } else if (in_entries && line.size() >= 23) {
       MdirEntry entry;
+      entry.folder = folder;
       const std::string base = Trimmed(line.substr(0, 8));
       const std::string ext = Trimmed(line.substr(9, 3));
       entry.name = ext.empty() ? base : base + "." + ext;
@@ -125,6 +130,21 @@ MdirListing Mdir(const std::string& image, const std::string& dir) {
     }
   }
   return listing;
+}
+
+}  // namespace
+
+MdirListing Mdir(const std::string& image, const std::string& dir) {
+  bool ok = false;
+  const std::string out =
+      Shell("LC_ALL=C mdir -a -i " + Quoted(image) + " " + Quoted(MtoolsPath(dir)) + " 2>/dev/null", &ok);
+  return ParseMdir(out, ok);
+}
+
+MdirListing MdirTree(const std::string& image) {
+  bool ok = false;
+  const std::string out = Shell("LC_ALL=C mdir -/ -a -i " + Quoted(image) + " :: 2>/dev/null", &ok);
+  return ParseMdir(out, ok);
 }
 
 MattribListing Mattrib(const std::string& image) {

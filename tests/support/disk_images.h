@@ -34,6 +34,7 @@ struct MdirEntry {
   std::string date;  ///< "2026-12-20"
   std::string time;  ///< "6:23", hours and minutes as mdir shows them
   std::string long_name;
+  std::string folder;  ///< the folder it is in, as mdir names it: "" the root, "Sub Dir/Deeper"
 };
 struct MdirListing {
   bool ok = false;
@@ -43,6 +44,8 @@ struct MdirListing {
 };
 /// What mdir shows of a directory of an image ("" = the root, "SUB\\DEEP").
 MdirListing Mdir(const std::string& image, const std::string& dir);
+/// What mdir -/ -a shows of the whole image, folder after folder in its order.
+MdirListing MdirTree(const std::string& image);
 
 /// The attributes `mattrib -/` shows (archive, system, hidden, read-only),
 /// by the path of each entry below the root ("SUB\\FILE.TXT"), and the

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/plugins.h"
+#include "platform/printer/cups_plugin.h"
 #include "platform/printer/drawing_plugin.h"
 
 namespace zeb {
@@ -27,6 +28,18 @@ std::unique_ptr<PrinterPort> LoadRenderedPrinter(const std::string& kind, const 
     return nullptr;
   }
   return std::unique_ptr<PrinterPort>(open(kind.c_str(), path.c_str(), replace_files, &layout, &error));
+}
+
+// The cups: targets are made by the print service's plug-in, loaded here
+// and only here, so that runs that print otherwise never map libcups.
+std::unique_ptr<PrinterPort> LoadCupsPrinter(const std::string& destination, const RenderedLayout& layout,
+                                             std::string& error) {
+  auto* open = reinterpret_cast<CupsOpenPrinter*>(PluginEntry(kCupsPlugin, kCupsOpenPrinter, error));
+  if (!open) {
+    error = "cannot print through CUPS: " + error;
+    return nullptr;
+  }
+  return std::unique_ptr<PrinterPort>(open(destination.c_str(), &layout, &error));
 }
 
 }  // namespace
@@ -101,6 +114,7 @@ std::unique_ptr<PrinterPort> OpenPrinterTarget(const std::string& target, std::s
   }
   const bool drawn = colon != std::string::npos && (kind == "pdf" || kind == "png") && !rest.empty();
   if (drawn) return LoadRenderedPrinter(kind, rest, replace_files, layout, error);
+  if (colon != std::string::npos && kind == "cups") return LoadCupsPrinter(rest, layout, error);
   if (layout.Given()) {
     error = "--sheet, --start-at, --offset, --correction and --outline are for the pdf: and png: printer targets";
     return nullptr;
@@ -120,7 +134,8 @@ std::unique_ptr<PrinterPort> OpenPrinterTarget(const std::string& target, std::s
     if (rest == "io") return std::make_unique<FailingPrinter>(kPrinterIoError | kPrinterSelected, target);
   }
   error = "bad printer target '" + target +
-          "' (file:PATH, device:PATH, pipe:COMMAND, pdf:PATH, png:PATH or fail:timeout|paper|io)";
+          "' (file:PATH, device:PATH, pipe:COMMAND, cups:, cups:NAME, pdf:PATH, png:PATH or "
+          "fail:timeout|paper|io)";
   return nullptr;
 }
 

@@ -1,0 +1,28 @@
+#pragma once
+// The entry points of the zeb-cups plug-in (kCupsPlugin), which holds every
+// use of the print service's library (libcups): the printer targets cups:
+// and cups:NAME, and `zeb printers`.
+
+#include <string>
+
+namespace zeb {
+
+class PrinterPort;
+struct RenderedLayout;
+
+inline constexpr const char* kCupsPlugin = "zeb-cups";
+
+/// zeb_cups_open_printer(destination, layout, error): the printer target of
+/// a destination of the print service ("" the default one, a queue's name,
+/// or an IPP printer's URI), made with new and owned by the caller; null
+/// with a message in *error for a layout it cannot use.
+using CupsOpenPrinter = PrinterPort*(const char* destination, const RenderedLayout* layout, std::string* error);
+inline constexpr const char* kCupsOpenPrinter = "zeb_cups_open_printer";
+
+/// zeb_cups_list_printers(out, err): every destination and what it takes,
+/// as `zeb printers` shows them, in *out; 0 when the print service answered
+/// (even with no destination), 1 with a message in *err when it did not.
+using CupsListPrinters = int(std::string* out, std::string* err);
+inline constexpr const char* kCupsListPrinters = "zeb_cups_list_printers";
+
+}  // namespace zeb
