@@ -18,14 +18,7 @@ using testing::ParseScreenDump;
 using testing::Snapshot;
 using testing::ZebRun;
 
-// A diskette folder with a few files, labelled WORK (--label-a), for as
-// long as it lives.
-struct WorkDisk : testing::TempFolder {
-  WorkDisk() {
-    std::filesystem::create_directories(*this / "SUB");
-    for (const char* name : {"README.TXT", "SETUP.EXE", "SUB/DATA.DAT"}) std::ofstream(*this / name) << name;
-  }
-};
+using testing::WorkDisk;
 
 ZebRun RunJob(const std::string& keys) {
   const WorkDisk disk;

@@ -42,6 +42,11 @@ ZebRun Run(std::shared_ptr<TempFolder> folder, const std::vector<std::string>& a
 
 }  // namespace
 
+WorkDisk::WorkDisk() {
+  std::filesystem::create_directories(*this / "SUB");
+  for (const char* name : {"README.TXT", "SETUP.EXE", "SUB/DATA.DAT"}) std::ofstream(*this / name) << name;
+}
+
 ZebRun RunZeb(const std::vector<std::string>& args, const std::string& env) {
   return Run(std::make_shared<TempFolder>(), args, env);
 }

@@ -34,6 +34,12 @@ ZebRun RunWindowZeb(const std::string& keys, const std::vector<std::string>& arg
 /// SDL_VIDEODRIVER=offscreen, in env).
 ZebRun RunZeb(const std::vector<std::string>& args, const std::string& env = "");
 
+/// A diskette folder with a few files (README.TXT, SETUP.EXE and
+/// SUB/DATA.DAT), for as long as it lives.
+struct WorkDisk : TempFolder {
+  WorkDisk();
+};
+
 /// One snapshot of a screen dump.
 struct Snapshot {
   int number = 0;
