@@ -4,9 +4,9 @@
 #include <poll.h>
 
 #include <algorithm>
-#include <optional>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <type_traits>
 
 #include "platform/console/window/picture_scaler.h"
@@ -208,7 +208,8 @@ class SdlWindow : public WindowDevice {
       case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_CLOSE) closed_ = true;
         if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) scaler_.reset();
-        if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+        if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+            event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
           DrawWhole();
         break;
       case SDL_KEYDOWN: {
@@ -270,7 +271,7 @@ class SdlWindow : public WindowDevice {
     if (x11_) return true;
     if (place_surface_) SDL_FreeSurface(place_surface_);
     place_surface_ = SDL_CreateRGBSurfaceWithFormatFrom(place_.data(), place_width, place_height, 32,
-                                                       place_width * 4, SDL_PIXELFORMAT_RGB888);
+                                                        place_width * 4, SDL_PIXELFORMAT_RGB888);
     return place_surface_ != nullptr;
   }
 

@@ -11,7 +11,11 @@ namespace {
 class XlibPicture : public X11Picture {
  public:
   XlibPicture(Display* display, Window window, Visual* visual, int depth)
-      : display_(display), window_(window), visual_(visual), depth_(depth), gc_(XCreateGC(display, window, 0, nullptr)) {}
+      : display_(display),
+        window_(window),
+        visual_(visual),
+        depth_(depth),
+        gc_(XCreateGC(display, window, 0, nullptr)) {}
   ~XlibPicture() override { XFreeGC(display_, gc_); }
   XlibPicture(const XlibPicture&) = delete;
   XlibPicture& operator=(const XlibPicture&) = delete;

@@ -69,19 +69,20 @@ std::vector<uint32_t> WindowPixels(::Display* display, int& width, int& height) 
   XGetWindowAttributes(display, window, &attributes);
   width = attributes.width;
   height = attributes.height;
-  XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height),
-                            AllPlanes, ZPixmap);
+  XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(width),
+                            static_cast<unsigned>(height), AllPlanes, ZPixmap);
   if (!image) return pixels;
   for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) pixels.push_back(static_cast<uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFF);
+    for (int x = 0; x < width; ++x)
+      pixels.push_back(static_cast<uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFF);
   XDestroyImage(image);
   return pixels;
 }
 
 // The window's pixels once they are what is expected (the server may take
 // a moment), or as they are after a second.
-std::vector<uint32_t> PixelsOnceShown(::Display* display, WindowDevice& window, const std::vector<uint32_t>& expected,
-                                      int& width, int& height) {
+std::vector<uint32_t> PixelsOnceShown(::Display* display, WindowDevice& window,
+                                      const std::vector<uint32_t>& expected, int& width, int& height) {
   std::vector<uint32_t> pixels;
   for (int i = 0; i < 50; ++i) {
     std::vector<KeyCode> keys;
@@ -110,7 +111,8 @@ TEST(X11Window, ShowsThePictureGrownAndAChangeSendsItsCells) {
   Picture picture(static_cast<size_t>(kPictureWidth) * kPictureHeight);
   for (size_t i = 0; i < picture.size(); ++i) picture[i] = static_cast<uint32_t>(i * 2654435761u) & 0xFFFFFF;
   std::vector<PictureRect> rows;
-  for (int row = 0; row < kScreenRows; ++row) rows.push_back({0, row * kCellHeight, kPictureWidth, kCellHeight});
+  for (int row = 0; row < kScreenRows; ++row)
+    rows.push_back({0, row * kCellHeight, kPictureWidth, kCellHeight});
   window->Present(picture, rows);
   // On a 1280 x 1024 screen the window is 1080 x 810, a place of 4:3 filled whole.
   const PictureScaler scaler(1080, 810);
@@ -122,7 +124,8 @@ TEST(X11Window, ShowsThePictureGrownAndAChangeSendsItsCells) {
 
   const PictureRect cell{9 * 40, 16 * 12, kCellWidth, kCellHeight};
   for (int y = cell.y; y < cell.y + cell.height; ++y)
-    for (int x = cell.x; x < cell.x + cell.width; ++x) picture[static_cast<size_t>(y) * kPictureWidth + x] ^= 0xFFFFFF;
+    for (int x = cell.x; x < cell.x + cell.width; ++x)
+      picture[static_cast<size_t>(y) * kPictureWidth + x] ^= 0xFFFFFF;
   window->Present(picture, {cell});
   scaler.Draw(picture, scaler.PlaceOf(cell), expected);
   EXPECT_TRUE(PixelsOnceShown(display, *window, expected, width, height) == expected)
