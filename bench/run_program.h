@@ -19,12 +19,14 @@ namespace zeb::bench {
 
 struct Outcome {
   double seconds = 0;
+  double cpu_seconds = 0;  ///< user and system time, of every thread
   long peak_kb = 0;
   int status = -1;  ///< -1: it could not be started or did not exit by itself
 };
 
 /// Runs a program (looked for on PATH) with its input and output on
-/// /dev/null; how long it took, its peak memory and its exit status.
+/// /dev/null; how long it took, the processor time it used, its peak
+/// memory and its exit status.
 inline Outcome RunProgram(const std::vector<std::string>& args) {
   std::vector<char*> argv;
   for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
@@ -45,6 +47,8 @@ inline Outcome RunProgram(const std::vector<std::string>& args) {
   while (wait4(pid, &status, 0, &usage) < 0)
     if (errno != EINTR) return outcome;
   outcome.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+  outcome.cpu_seconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
   outcome.peak_kb = usage.ru_maxrss;
   outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return outcome;

@@ -19,6 +19,7 @@
 #include "control/logo_file.h"
 #include "control/stage_sequence.h"
 #include "control/startup.h"
+#include "platform/descriptors.h"
 #include "platform/console/cell_console.h"
 #include "platform/drives/disk_sources.h"
 #include "platform/drives/dos_services.h"
@@ -214,11 +215,11 @@ struct DiskOutcome {
 /// The machine one disk is labelled on: an in-memory screen, nobody at the
 /// keyboard, a silent speaker on a virtual clock, the shared printer.
 struct BatchMachine {
-  BatchMachine(std::unique_ptr<Drive> drive, PrinterPort& printer, const BatchOptions& options)
+  BatchMachine(std::unique_ptr<Drive> drive, PrinterPort& printer, const BatchOptions& options,
+               const LogoDrive& logo)
       : console(kEquipmentColour, nullptr),
         speaker(nullptr, nullptr, false, 1),
-        dos(std::move(drive), nullptr, std::make_unique<LogoDrive>(options.logo), options.date,
-            options.options),
+        dos(std::move(drive), nullptr, std::make_unique<LogoDrive>(logo), options.date, options.options),
         platform{console, keyboard, speaker, printer, dos} {}
   CellConsole console;
   BatchKeyboard keyboard;
@@ -326,7 +327,7 @@ void LabelDisk(BatchMachine& machine, Drive& disk_drive, const DiskSource& disk,
 // One disk of a batch: labelled into its own recording of the printer
 // stream, then read for the catalogue.
 DiskOutcome BatchDisk(const DiskSource& disk, const BatchOptions& options,
-                      const std::map<std::string, TitleRow>& titles) {
+                      const std::map<std::string, TitleRow>& titles, const LogoDrive& logo) {
   DiskOutcome outcome;
   outcome.record.disk = disk.Name();
   std::string error;
@@ -336,7 +337,7 @@ DiskOutcome BatchDisk(const DiskSource& disk, const BatchOptions& options,
     return outcome;
   }
   Drive& disk_drive = *drive;
-  BatchMachine machine(std::move(drive), outcome.printed, options);
+  BatchMachine machine(std::move(drive), outcome.printed, options, logo);
   LabelDisk(machine, disk_drive, disk, options, titles, outcome);
   // Every file is read for the catalogue's checksums: only when one is asked for.
   if (outcome.fatal) return outcome;
@@ -359,12 +360,37 @@ DiskOutcome CatalogOnly(const DiskSource& disk, bool with_md5_and_sha1) {
     record.reason = error.empty() ? "no such disk" : error;
     return outcome;
   }
+  // Read once, as a scan reads it: each directory and file from the same
+  // reading of the medium.
+  drive->BeginScan();
   record.ok = CatalogDisk(*drive, record, with_md5_and_sha1);
   if (!record.ok) record.reason = record.damage;
   return outcome;
 }
 
-int DefaultJobs() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
+// What one worker of the pool may hold open at once: the image file, an
+// archive's, the image reader's pipes and its memory file, a directory.
+constexpr int kDescriptorsPerJob = 8;
+// What the run holds beside them: the printer and a command's pipes, the
+// catalogue's files, plug-ins being loaded.
+constexpr int kDescriptorsForTheRun = 16;
+// The default pool: one worker a processor, up to this many; more gain
+// nothing on a box of diskettes and hold more disks in memory.
+constexpr int kMaxDefaultJobs = 16;
+
+// The workers of the pool: as many as asked for (by default one a
+// processor), as far as the limit of open files allows; a number asked
+// for that it does not allow is cut, and said so.
+int PoolSize(const BatchOptions& options, int disks, std::ostream& err) {
+  const int wanted = options.jobs ? options.jobs
+                                  : std::min<int>(kMaxDefaultJobs, std::max(1u, std::thread::hardware_concurrency()));
+  const int free = FreeDescriptors();
+  const int fit = std::max(1, (free - kDescriptorsForTheRun) / kDescriptorsPerJob);
+  if (options.jobs > fit && disks > fit)
+    err << "zeb: --jobs=" << options.jobs << " is cut to " << fit << ": the limit of " << DescriptorLimit()
+        << " open files allows no more\n";
+  return std::min(wanted, fit);
+}
 
 /// Works on the disks on a small pool of threads and hands each outcome to
 /// take, on this thread, in the order of the disks. At most a few outcomes
@@ -589,8 +615,12 @@ int RunCatalog(const BatchOptions& options, std::ostream& out, std::ostream& err
   const std::vector<DiskSource> disks = ExpandDiskArguments(options.disks);
   const int total = static_cast<int>(disks.size());
   InOrder(
-      total, options.jobs ? options.jobs : DefaultJobs(),
-      [&](int k) { return CatalogOnly(disks[k], CatalogWantsMd5AndSha1(options.catalog)); },
+      total, PoolSize(options, total, err),
+      [&](int k) {
+        DiskOutcome outcome = CatalogOnly(disks[k], CatalogWantsMd5AndSha1(options.catalog));
+        catalog->Prepare(outcome.record);
+        return outcome;
+      },
       [&](int k, DiskOutcome& outcome) {
         DiskRecord& record = outcome.record;
         if (progress)
@@ -600,7 +630,8 @@ int RunCatalog(const BatchOptions& options, std::ostream& out, std::ostream& err
         if (record.ok && !record.damage.empty()) ++damaged;
         if (!record.ok || !record.damage.empty()) {
           if (progress) err << "\r\x1B[K";
-          err << Escaped(record.disk + (record.ok ? ": damaged: " + record.damage : ": failed: " + record.reason))
+          err << Escaped(record.disk +
+                         (record.ok ? ": damaged: " + record.damage : ": failed: " + record.reason))
               << "\n";
         }
         written = catalog->Add(record);
@@ -633,12 +664,18 @@ int RunBatch(const BatchOptions& options, PrinterPort& printer, std::ostream& er
   int failed = 0;
   int skipped = 0;
   int fatal = 0;
+  // The logo file read once for every disk.
+  const LogoDrive logo = LogoDrive::ReadOnce(options.logo);
   // An archive of images, or a folder of them, is each of its disks.
   const std::vector<DiskSource> disks = ExpandDiskArguments(options.disks);
   const int total = static_cast<int>(disks.size());
   InOrder(
-      total, options.jobs ? options.jobs : DefaultJobs(),
-      [&](int k) { return BatchDisk(disks[k], options, titles); },
+      total, PoolSize(options, total, err),
+      [&](int k) {
+        DiskOutcome outcome = BatchDisk(disks[k], options, titles, logo);
+        if (catalog) catalog->Prepare(outcome.record);
+        return outcome;
+      },
       [&](int k, DiskOutcome& outcome) {
         DiskRecord& record = outcome.record;
         if (outcome.fatal) {
@@ -665,12 +702,9 @@ int RunBatch(const BatchOptions& options, PrinterPort& printer, std::ostream& er
           ++failed;
           say(record.disk + ": failed: " + record.reason);
         }
-        // A catalogue that cannot be written ends its part of the run; the
-        // labels go on.
-        if (catalog && !catalog->Add(record)) {
-          say("zeb: " + catalog->Error());
-          catalog.reset();
-        }
+        // A catalogue that cannot be written ends there, said at the end;
+        // the labels go on.
+        if (catalog) catalog->Add(record);
         return true;
       });
   if (fatal) return fatal;
@@ -693,8 +727,8 @@ int RunBatch(const BatchOptions& options, PrinterPort& printer, std::ostream& er
   for (const std::string& line : PrinterRemarks(printer)) say("zeb: " + line);
   err << labelled << " disk" << (labelled == 1 ? "" : "s") << " labelled, "
       << (skipped > 0 ? std::to_string(skipped) + " skipped, " : "") << failed << " failed\n";
-  if (catalog && !catalog->End()) say("zeb: " + catalog->Error());
-  const bool catalogued = catalog && catalog->Error().empty();
+  const bool catalogued = catalog && catalog->End();
+  if (catalog && !catalogued) say("zeb: " + catalog->Error());
   if (catalogued) say("zeb: catalogue written to " + CatalogFilesText(options.catalog));
   return failed + skipped > 0 || (!options.catalog.empty() && !catalogued) ? 1 : 0;
 }

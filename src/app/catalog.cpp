@@ -1,10 +1,7 @@
 #include "app/catalog.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <string_view>
 #include <utility>
@@ -20,30 +17,18 @@ namespace {
 // lead back to themselves stops here.
 constexpr int kMaxDepth = 32;
 
-// The SHA-256 of an image file or a device as it is stored, read a piece at
-// a time, and its size; empty when it cannot be read to its end.
-std::string FileSha256(const std::string& path, uint64_t& size) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return {};
-  struct stat info {};
-  bool ok = fstat(fd, &info) == 0 && (S_ISREG(info.st_mode) || S_ISBLK(info.st_mode));
+// The SHA-256 of the image file or the device the disk was read from, as
+// it is stored, and its size; empty when it cannot be read to its end.
+std::string ImageSha256(Drive& drive, uint64_t& size) {
   Checksums sums(false);
-  ok = ok && sums.Ready();
-  char buffer[65536];
-  while (ok) {
-    const ssize_t got = read(fd, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) {
-      ok = got == 0;
-      break;
-    }
-    sums.Take(std::string_view(buffer, static_cast<size_t>(got)));
-    size += static_cast<uint64_t>(got);
-  }
-  close(fd);
+  const auto take = [&](std::string_view piece) {
+    sums.Take(piece);
+    size += piece.size();
+  };
+  if (!sums.Ready() || !drive.ReadImagePieces(take)) return {};
   std::string sha256;
   uint32_t crc = 0;
-  if (ok) sums.End(sha256, crc);
+  sums.End(sha256, crc);
   return sha256;
 }
 
@@ -58,7 +43,14 @@ struct Walk {
 
 std::string Utf8(const std::string& cp437) {
   std::string out;
-  for (const char c : cp437) AppendCp437AsUtf8(out, static_cast<uint8_t>(c));
+  out.reserve(cp437.size());
+  for (const char c : cp437) {
+    if (static_cast<uint8_t>(c) < 0x80) {
+      out += c;  // the same in both
+    } else {
+      AppendCp437AsUtf8(out, static_cast<uint8_t>(c));
+    }
+  }
   return out;
 }
 
@@ -70,7 +62,8 @@ std::string ShownName(const EntryDetails& e) {
   const size_t dot = name.find('.');
   for (size_t i = 0; i < name.size(); ++i) {
     const bool in_extension = dot != std::string::npos && i > dot;
-    if ((e.case_bits & (in_extension ? kLowerCaseExtension : kLowerCaseBase)) && name[i] >= 'A' && name[i] <= 'Z')
+    if ((e.case_bits & (in_extension ? kLowerCaseExtension : kLowerCaseBase)) && name[i] >= 'A' &&
+        name[i] <= 'Z')
       name[i] = static_cast<char>(name[i] - 'A' + 'a');
   }
   return Utf8(name);
@@ -162,23 +155,43 @@ void Collect(Walk& walk, const std::string& path, const std::string& long_path, 
   for (const auto& [sub, long_sub] : subdirectories) Collect(walk, sub, long_sub, depth + 1);
 }
 
-std::string Date(uint16_t date) {
-  if (date == 0) return {};
-  char text[16];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d", 1980 + (date >> 9), (date >> 5) & 15, date & 31);
-  return text;
+// Numbers of two digits, as the catalogue's dates and times write them
+// (the fields of a DOS date and time are never over 99).
+char* TwoDigits(char* at, unsigned value) {
+  at[0] = static_cast<char>('0' + value / 10 % 10);
+  at[1] = static_cast<char>('0' + value % 10);
+  return at + 2;
 }
 
+// "YYYY-MM-DD"; empty when the entry keeps no date.
+std::string Date(uint16_t date) {
+  if (date == 0) return {};
+  char text[10];
+  const unsigned year = 1980u + (date >> 9);
+  char* at = TwoDigits(TwoDigits(text, year / 100), year % 100);
+  *at++ = '-';
+  at = TwoDigits(at, (date >> 5) & 15u);
+  *at++ = '-';
+  TwoDigits(at, date & 31u);
+  return std::string(text, sizeof text);
+}
+
+// "HH:MM:SS"; empty when the entry keeps no date.
 std::string Time(uint16_t date, uint16_t time) {
   if (date == 0) return {};
-  char text[16];
-  std::snprintf(text, sizeof text, "%02d:%02d:%02d", time >> 11, (time >> 5) & 63, (time & 31) * 2);
-  return text;
+  char text[8];
+  char* at = TwoDigits(text, time >> 11);
+  *at++ = ':';
+  at = TwoDigits(at, (time >> 5) & 63u);
+  *at++ = ':';
+  TwoDigits(at, (time & 31u) * 2);
+  return std::string(text, sizeof text);
 }
 
 std::string Crc32Hex(uint32_t crc) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%08x", static_cast<unsigned>(crc));
+  static const char kDigits[] = "0123456789abcdef";
+  std::string text(8, '0');
+  for (int i = 7; i >= 0; --i, crc >>= 4) text[i] = kDigits[crc & 15];
   return text;
 }
 
@@ -249,10 +262,12 @@ bool CatalogDisk(Drive& drive, DiskRecord& record, bool with_md5_and_sha1) {
   record.image_name = drive.ImageName();
   record.image_format = drive.ImageFormat();
   // The image file's own checksum, when the disk given is that file (not a
-  // folder, nor one image of an archive holding several).
+  // folder, nor one image of an archive holding several) and it was read
+  // as a disk: a file in no form ZEB reads is not read whole for it.
   uint64_t image_bytes = 0;
-  if (!record.image_name.empty() && record.image_name == record.disk && record.image_format != "folder")
-    record.image_sha256 = FileSha256(record.image_name, image_bytes);
+  const std::string& format = record.image_format;
+  if (!record.image_name.empty() && record.image_name == record.disk && !format.empty() && format != "folder")
+    record.image_sha256 = ImageSha256(drive, image_bytes);
   record.member_sha256 = Sha256([&](const auto& take) { return drive.ReadMemberPieces(take); });
   // A raw image or a device of whole sectors is its sectors: read once.
   constexpr uint64_t kSectorBytes = 512;
@@ -274,7 +289,9 @@ bool CatalogDisk(Drive& drive, DiskRecord& record, bool with_md5_and_sha1) {
 }
 
 bool IsXmlCatalog(const std::string& path) { return EndsWith(path, ".xml") || EndsWith(path, ".XML"); }
-bool IsSqliteCatalog(const std::string& path) { return EndsWith(path, ".sqlite") || EndsWith(path, ".SQLITE"); }
+bool IsSqliteCatalog(const std::string& path) {
+  return EndsWith(path, ".sqlite") || EndsWith(path, ".SQLITE");
+}
 
 std::string AttributeLetters(uint8_t attributes) {
   std::string letters;

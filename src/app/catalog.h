@@ -48,6 +48,9 @@ struct DiskRecord {
   int file_count = 0, directory_count = 0;
   std::string damage;  ///< the first damage found; empty when none was
   std::vector<CatalogFile> files;
+  /// What a writer's Prepare made of the files, for its Add.
+  bool prepared = false;
+  std::string prepared_text;
 };
 
 /// Reads what the catalogue records of the disk in drive: the image file's
@@ -126,6 +129,10 @@ class CatalogWriter {
  public:
   virtual ~CatalogWriter() = default;
   virtual bool Begin() = 0;
+  /// On any thread, before Add, for disks side by side: renders what Add
+  /// will write of the disk's files into disk.prepared_text, so that Add
+  /// has only to write it. By default nothing: Add does it all.
+  virtual void Prepare(DiskRecord& /*disk*/) const {}
   virtual bool Add(const DiskRecord& disk) = 0;
   /// Before End: every disk added as ok is to say failed, for reason (a
   /// printer that failed after the last disk may have lost every label).

@@ -170,17 +170,30 @@ class StreamOutput : public CatalogOutput {
   uint64_t size_ = 0;
 };
 
-std::string CsvField(const std::string& text) {
-  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-  std::string out = "\"";
-  for (const char c : text) out += c == '"' ? std::string("\"\"") : std::string(1, c);
-  return out + "\"";
+// A field in double quotes when it holds a comma, a quote or a line end,
+// each quote doubled.
+void AppendCsvField(std::string& out, const std::string& text) {
+  const bool quoted = std::any_of(text.begin(), text.end(),
+                                  [](char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; });
+  if (!quoted) {
+    out += text;
+    return;
+  }
+  out += '"';
+  for (const char c : text) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
 }
 
-// The values of a row, or their names for a heading.
+// The values of a row.
 std::string CsvMembers(const std::vector<CatalogColumn>& row) {
   std::string out;
-  for (size_t i = 0; i < row.size(); ++i) out += (i ? "," : "") + CsvField(row[i].text);
+  for (size_t i = 0; i < row.size(); ++i) {
+    if (i) out += ',';
+    AppendCsvField(out, row[i].text);
+  }
   return out;
 }
 
@@ -193,8 +206,8 @@ std::string CsvHeading(const std::vector<CatalogColumn>& row) {
 // A JSON string of UTF-8 text; a byte that is no part of well-formed UTF-8
 // (a host file name in another encoding) becomes U+FFFD, so that the
 // catalogue stays valid whatever the disk's path holds.
-std::string JsonString(const std::string& text) {
-  std::string out = "\"";
+void AppendJsonString(std::string& out, const std::string& text) {
+  out += '"';
   for (size_t i = 0; i < text.size();) {
     const auto byte = static_cast<unsigned char>(text[i]);
     if (byte >= 0x80) {
@@ -221,7 +234,7 @@ std::string JsonString(const std::string& text) {
     }
     ++i;
   }
-  return out + "\"";
+  out += '"';
 }
 
 // The members of a JSON object, without its braces.
@@ -229,8 +242,17 @@ std::string JsonMembers(const std::vector<CatalogColumn>& columns) {
   std::string out;
   for (size_t i = 0; i < columns.size(); ++i) {
     const CatalogColumn& c = columns[i];
-    out += std::string(i ? ", " : "") + "\"" + c.name + "\": ";
-    out += c.text.empty() ? "null" : c.number ? c.text : JsonString(c.text);
+    if (i) out += ", ";
+    out += '"';
+    out += c.name;
+    out += "\": ";
+    if (c.text.empty()) {
+      out += "null";
+    } else if (c.number) {
+      out += c.text;
+    } else {
+      AppendJsonString(out, c.text);
+    }
   }
   return out;
 }
@@ -264,7 +286,7 @@ class TextWriter : public CatalogWriter {
     if (disk.ok)
       ok_.push_back({&output, output.Size() + before.size() + members_({row[0]}).size() + separator_,
                      members_({row[1], row[2]}).size()});
-    return Put(output, before + members_(row) + after);
+    return Put(output, before + members_(row)) && Put(output, after);
   }
 
  private:
@@ -286,10 +308,12 @@ class CsvWriter : public TextWriter {
   bool Begin() override {
     return Put(*files_, CsvHeading(FileColumns({}, {}))) && Put(*disks_, CsvHeading(DiskColumns({})));
   }
+  void Prepare(DiskRecord& disk) const override {
+    disk.prepared_text = Rows(disk);
+    disk.prepared = true;
+  }
   bool Add(const DiskRecord& disk) override {
-    std::string rows;
-    for (const CatalogFile& file : disk.files) rows += CsvMembers(FileColumns(disk, file)) + "\n";
-    return Put(*files_, rows) && PutDisk(*disks_, disk, "", "\n");
+    return Put(*files_, disk.prepared ? disk.prepared_text : Rows(disk)) && PutDisk(*disks_, disk, "", "\n");
   }
   // Both are written out before either is put in place.
   bool End() override {
@@ -298,6 +322,15 @@ class CsvWriter : public TextWriter {
   }
 
  private:
+  static std::string Rows(const DiskRecord& disk) {
+    std::string rows;
+    rows.reserve(disk.files.size() * 256);
+    for (const CatalogFile& file : disk.files) {
+      rows += CsvMembers(FileColumns(disk, file));
+      rows += '\n';
+    }
+    return rows;
+  }
   std::unique_ptr<CatalogOutput> files_, disks_;
 };
 
@@ -305,23 +338,31 @@ class JsonWriter : public TextWriter {
  public:
   explicit JsonWriter(std::unique_ptr<CatalogOutput> out) : TextWriter(JsonMembers, 2), out_(std::move(out)) {}
   bool Begin() override { return Put(*out_, "{\"disks\": ["); }
+  void Prepare(DiskRecord& disk) const override {
+    disk.prepared_text = Files(disk);
+    disk.prepared = true;
+  }
   bool Add(const DiskRecord& disk) override {
-    std::string files;
-    for (size_t k = 0; k < disk.files.size(); ++k) {
-      std::vector<CatalogColumn> columns = FileColumns(disk, disk.files[k]);
-      columns.erase(columns.begin(), columns.begin() + 2);  // the disk's own
-      files += std::string(k ? "," : "") + "\n    {" + JsonMembers(columns) + "}";
-    }
-    files += disk.files.empty() ? "]}" : "\n  ]}";
-    return PutDisk(*out_, disk, std::string(disks_++ ? "," : "") + "\n  {", ", \"files\": [" + files);
+    return PutDisk(*out_, disk, std::string(disks_++ ? "," : "") + "\n  {",
+                   ", \"files\": [" + (disk.prepared ? disk.prepared_text : Files(disk)));
   }
   bool End() override { return Put(*out_, disks_ == 0 ? "]}\n" : "\n]}\n") && Check(*out_, out_->Commit()); }
 
  private:
+  static std::string Files(const DiskRecord& disk) {
+    std::string files;
+    for (size_t k = 0; k < disk.files.size(); ++k) {
+      std::vector<CatalogColumn> columns = FileColumns(disk, disk.files[k]);
+      columns.erase(columns.begin(), columns.begin() + 2);  // the disk's own
+      files += k ? ",\n    {" : "\n    {";
+      files += JsonMembers(columns);
+      files += '}';
+    }
+    return files + (disk.files.empty() ? "]}" : "\n  ]}");
+  }
   std::unique_ptr<CatalogOutput> out_;
   size_t disks_ = 0;
 };
-
 
 // Text for XML: escaped, well-formed UTF-8 (a byte that is no part of it
 // becomes U+FFFD), and a character XML cannot hold (a control character
@@ -335,15 +376,15 @@ std::string XmlText(const std::string& text) {
       c = U'\uFFFD';
       ++i;
     }
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '\'': out += "&apos;"; break;
-      case '"': out += "&quot;"; break;
-      case '\r': out += "&#13;"; break;
-      default:
-        AppendUtf8(out, (c < 0x20 && c != '\t' && c != '\n') || c == 0xFFFE || c == 0xFFFF ? U'\uFFFD' : c);
+    static const std::pair<char32_t, const char*> kReferences[] = {
+        {'&', "&amp;"}, {'<', "&lt;"}, {'>', "&gt;"}, {'\'', "&apos;"}, {'"', "&quot;"}, {'\r', "&#13;"}};
+    const auto* reference = std::find_if(std::begin(kReferences), std::end(kReferences),
+                                         [c](const auto& r) { return r.first == c; });
+    if (reference != std::end(kReferences)) {
+      out += reference->second;
+    } else {
+      const bool unfit = (c < 0x20 && c != '\t' && c != '\n') || c == 0xFFFE || c == 0xFFFF;
+      AppendUtf8(out, unfit ? U'\uFFFD' : c);
     }
   }
   return out;
@@ -359,7 +400,8 @@ constexpr const char* kXmlMemberSeparator = "\n    ";
 std::string XmlMembers(const std::vector<CatalogColumn>& columns) {
   std::string out;
   for (size_t i = 0; i < columns.size(); ++i)
-    out += (i ? kXmlMemberSeparator : "") + XmlElement(std::string("zeb:") + columns[i].name, columns[i].text);
+    out +=
+        (i ? kXmlMemberSeparator : "") + XmlElement(std::string("zeb:") + columns[i].name, columns[i].text);
   return out;
 }
 
@@ -384,7 +426,8 @@ std::string XmlFileObject(const DiskRecord& disk, const CatalogFile& file) {
                     line(XmlElement("filesize", std::to_string(file.size))) + line(XmlElement("alloc", "1")) +
                     line(XmlElement("meta_type", file.folder ? "2" : "1"));
   const std::string& date = ColumnText(columns, "date");
-  if (!date.empty()) out += line(XmlElement("mtime", date + "T" + ColumnText(columns, "time"), " prec=\"2\""));
+  if (!date.empty())
+    out += line(XmlElement("mtime", date + "T" + ColumnText(columns, "time"), " prec=\"2\""));
   if (file.read && file.size > 0) {
     for (const auto& [type, digest] : {std::pair<const char*, const std::string&>{"md5", file.md5},
                                        {"sha1", file.sha1},
@@ -424,18 +467,18 @@ class XmlWriter : public TextWriter {
       : TextWriter(XmlMembers, std::string(kXmlMemberSeparator).size()), out_(std::move(out)) {}
   bool Begin() override {
     return Put(*out_,
-               "<?xml version='1.0' encoding='UTF-8'?>\n"
-               "<dfxml xmlns='http://www.forensicswiki.org/wiki/Category:Digital_Forensics_XML'\n"
-               "  xmlns:dc='http://purl.org/dc/elements/1.1/'\n"
-               "  xmlns:zeb='urn:zeb:catalogue'\n"
-               "  version='1.0'>\n"
-               "  <metadata>\n"
-               "    <dc:type>Disk Image</dc:type>\n"
-               "  </metadata>\n"
-               "  <creator version='1.0'>\n"
-               "    <program>zeb</program>\n"
-               "    <version>" ZEB_VERSION "</version>\n"
-               "  </creator>\n");
+               std::string("<?xml version='1.0' encoding='UTF-8'?>\n"
+                           "<dfxml xmlns='http://www.forensicswiki.org/wiki/Category:Digital_Forensics_XML'\n"
+                           "  xmlns:dc='http://purl.org/dc/elements/1.1/'\n"
+                           "  xmlns:zeb='urn:zeb:catalogue'\n"
+                           "  version='1.0'>\n"
+                           "  <metadata>\n"
+                           "    <dc:type>Disk Image</dc:type>\n"
+                           "  </metadata>\n"
+                           "  <creator version='1.0'>\n"
+                           "    <program>zeb</program>\n"
+                           "    <version>") +
+                   ZEB_VERSION + "</version>\n  </creator>\n");
   }
   bool Add(const DiskRecord& disk) override {
     std::string files;
@@ -448,6 +491,7 @@ class XmlWriter : public TextWriter {
  private:
   std::unique_ptr<CatalogOutput> out_;
 };
+
 }  // namespace
 
 std::unique_ptr<CatalogOutput> CatalogFileOutput(const std::string& path) {

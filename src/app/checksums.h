@@ -1,7 +1,7 @@
 #pragma once
 // The catalogue's checksums, SHA-256 and CRC-32 (and MD5 and SHA-1 for the
 // forensic XML), taken a piece at a time. They are summed by the
-// zeb-checksums plug-in (nettle and zlib), loaded on first use, so that a
+// zeb-checksums plug-in (libcrypto and libdeflate), loaded on first use, so that a
 // run that makes no catalogue maps neither library.
 
 #include <cstdint>

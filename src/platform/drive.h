@@ -103,6 +103,11 @@ class Drive {
   virtual std::string ImageFormat() const { return {}; }
   /// The image file as given (a member of an archive as "ARCHIVE:MEMBER").
   virtual std::string ImageName() const { return {}; }
+  /// The bytes of the image file (or block device) ImageName names, as
+  /// stored, a piece at a time: those the disk was read from when the
+  /// drive holds them, else read from the file. False when it cannot be
+  /// read to its end (the pieces given so far stay given).
+  virtual bool ReadImagePieces(const std::function<void(std::string_view)>& take);
   /// The entries of a directory as ListDirectory gives them, with what the
   /// catalogue records of each. By default without dates or long names.
   virtual bool ListDirectoryDetails(const std::string& path, std::vector<EntryDetails>& entries);

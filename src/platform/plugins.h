@@ -1,7 +1,7 @@
 #pragma once
 // ZEB's plug-ins: the parts that need a large library (SDL for the sound
 // device and the window, cairo for the drawn labels, libarchive for packed
-// images, nettle and zlib for the catalogue's checksums, libtinfo for the
+// images, libcrypto and libdeflate for the catalogue's checksums, libtinfo for the
 // terminal's description) are shared objects
 // of their own, loaded the first time they are used, so that a run maps
 // only the libraries it uses. Each plug-in offers its services as C

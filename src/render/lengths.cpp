@@ -8,12 +8,6 @@ namespace zeb::render {
 
 namespace {
 
-std::string Trim(const std::string& text) {
-  const size_t first = text.find_first_not_of(" \t\r");
-  if (first == std::string::npos) return "";
-  return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
-}
-
 // The whole text as a number; false for anything else.
 bool ParseNumber(const std::string& text, double& value) {
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -21,6 +15,12 @@ bool ParseNumber(const std::string& text, double& value) {
 }
 
 }  // namespace
+
+std::string Trimmed(const std::string& text) {
+  const size_t first = text.find_first_not_of(" \t\r");
+  if (first == std::string::npos) return "";
+  return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
+}
 
 bool ParseLength(const std::string& text, double& length) { return ParseLengthIn(text, 0, length); }
 
@@ -32,13 +32,13 @@ bool ParseLengthIn(const std::string& text, double bare_unit, double& length) {
                 {"mm", kUnitsPerInch / 25.4},
                 {"cm", kUnitsPerInch / 2.54},
                 {"pt", kUnitsPerInch / 72.0}};
-  const std::string t = Trim(text);
+  const std::string t = Trimmed(text);
   if (t == "0") return length = 0, true;
   for (const auto& u : kUnits) {
     const size_t n = std::char_traits<char>::length(u.unit);
     if (t.size() <= n || t.compare(t.size() - n, n, u.unit) != 0) continue;
     double value = 0;
-    if (!ParseNumber(Trim(t.substr(0, t.size() - n)), value)) return false;
+    if (!ParseNumber(Trimmed(t.substr(0, t.size() - n)), value)) return false;
     length = value * u.per_unit;
     return true;
   }

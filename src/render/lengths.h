@@ -14,4 +14,8 @@ bool ParseLength(const std::string& text, double& length);
 /// unit: a ruler's millimetres, say); a bare_unit of 0 wants the unit.
 bool ParseLengthIn(const std::string& text, double bare_unit, double& length);
 
+/// The text without the blanks, tabs and carriage returns at its ends, as
+/// the files and values of lengths are read.
+std::string Trimmed(const std::string& text);
+
 }  // namespace zeb::render

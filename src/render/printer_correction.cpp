@@ -19,17 +19,11 @@ constexpr double kMostMove = 2.0 * kUnitsPerInch;
 constexpr double kLeastScale = 0.9, kMostScale = 1.1;
 constexpr double kMillimetre = kUnitsPerInch / 25.4;
 
-std::string Trim(const std::string& text) {
-  const size_t first = text.find_first_not_of(" \t\r");
-  if (first == std::string::npos) return "";
-  return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
-}
-
 // "1.004", "100.4%": a scale as a factor.
 bool ParseScale(const std::string& text, double& scale) {
-  std::string number = Trim(text);
+  std::string number = Trimmed(text);
   const bool percent = !number.empty() && number.back() == '%';
-  if (percent) number = Trim(number.substr(0, number.size() - 1));
+  if (percent) number = Trimmed(number.substr(0, number.size() - 1));
   const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), scale);
   if (number.empty() || ec != std::errc() || end != number.data() + number.size()) return false;
   if (percent) scale /= 100;

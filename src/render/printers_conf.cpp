@@ -14,17 +14,12 @@
 #include <sstream>
 #include <vector>
 
+#include "render/lengths.h"
 #include "render/rendered_files.h"
 
 namespace zeb::render {
 
 namespace {
-
-std::string Trim(const std::string& text) {
-  const size_t first = text.find_first_not_of(" \t\r");
-  if (first == std::string::npos) return "";
-  return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
-}
 
 std::string Lower(std::string text) {
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -39,13 +34,13 @@ struct ConfLine {
 };
 
 ConfLine ReadLine(const std::string& raw) {
-  const std::string line = Trim(raw);
+  const std::string line = Trimmed(raw);
   if (line.empty() || line.front() == '#') return {};
   if (line.front() == '[' && line.back() == ']')
-    return {ConfLine::kPrinter, Lower(Trim(line.substr(1, line.size() - 2))), ""};
+    return {ConfLine::kPrinter, Lower(Trimmed(line.substr(1, line.size() - 2))), ""};
   const size_t equals = line.find('=');
   if (equals == std::string::npos) return {ConfLine::kBad, "", ""};
-  return {ConfLine::kFact, Lower(Trim(line.substr(0, equals))), Trim(line.substr(equals + 1))};
+  return {ConfLine::kFact, Lower(Trimmed(line.substr(0, equals))), Trimmed(line.substr(equals + 1))};
 }
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -145,10 +140,10 @@ bool ReadPrinterCorrections(const std::string& text, std::map<std::string, Print
       corrections[printer] = {};
     } else if (line.kind == ConfLine::kFact) {
       if (printer.empty() || line.name != "correction")
-        return error = where + "cannot read \"" + Trim(raw) + "\"", false;
+        return error = where + "cannot read \"" + Trimmed(raw) + "\"", false;
       if (!ParseCorrection(line.value, corrections[printer], error)) return error = where + error, false;
     } else if (line.kind == ConfLine::kBad) {
-      return error = where + "cannot read \"" + Trim(raw) + "\"", false;
+      return error = where + "cannot read \"" + Trimmed(raw) + "\"", false;
     }
   }
   return true;
@@ -170,7 +165,7 @@ std::string WithCorrection(const std::string& text, const std::string& printer,
   }
   if (header == lines.size()) {
     if (lines.empty()) lines = Lines(kHeading);
-    if (!Trim(lines.back()).empty()) lines.push_back("");
+    if (!Trimmed(lines.back()).empty()) lines.push_back("");
     lines.push_back("[" + printer + "]");
     lines.push_back(CorrectionLine(correction));
   } else {

@@ -447,6 +447,41 @@ TEST(Batch, TheCatalogueReplacesAFileOnlyWithForce) {
   EXPECT_NE(forced_json.err.find("catalogue written to " + json + "\n"), std::string::npos) << forced_json.err;
 }
 
+// With few files allowed open, a big pool asked for is cut to what the
+// limit allows, and said so: every disk of a box of raw, compressed and
+// ImageDisk images is labelled and catalogued, none failing for want of a
+// descriptor, and the logo file is not taken for a missing one.
+TEST(Batch, ThePoolStaysWithinTheLimitOfOpenFiles) {
+  if (!testing::HaveImageTools()) GTEST_SKIP() << "mkfs.fat and the mtools are needed";
+  TempFolder folder;
+  bool ok = false;
+  testing::Shell("set -e; cd " + testing::Quoted(folder.Path()) +
+                     "; mkdir box; echo a > A.TXT; mkfs.fat -C d.img 1440 >/dev/null; mcopy -i d.img A.TXT ::"
+                     "; gzip -k d.img; dsktrans -itype raw -otype imd d.img d.imd >/dev/null 2>&1"
+                     "; for i in $(seq 100 199); do ln d.img box/r$i.img; ln d.img.gz box/g$i.img.gz;"
+                     " ln d.imd box/i$i.imd; done",
+                 &ok);
+  ASSERT_TRUE(ok);
+  for (const char* jobs : {"64", "256"}) {
+    for (const char* command : {"batch", "catalog"}) {
+      const std::string args = std::string(command) + " --jobs=" + jobs + " --force --catalog=" + folder / "c.csv" +
+                               (command == std::string("batch")
+                                    ? " --logo=" + kLogo + " --stock=4 --kind=1 --printer=file:/dev/null"
+                                    : "") +
+                               " " + folder / "box";
+      const std::string out = testing::Shell("bash -c " + testing::Quoted("ulimit -n 64; exec " ZEB_BINARY " " +
+                                                                          args + " 2>&1"),
+                                             &ok);
+      EXPECT_TRUE(ok) << args << "\n" << out;
+      EXPECT_NE(out.find(command == std::string("batch") ? "300 disks labelled, 0 failed\n"
+                                                          : "300 disks catalogued, 0 failed\n"),
+                std::string::npos)
+          << args << "\n" << out.substr(0, 2000);
+      EXPECT_NE(out.find("zeb: --jobs=" + std::string(jobs) + " is cut to "), std::string::npos) << out.substr(0, 300);
+    }
+  }
+}
+
 // Control bytes of a disk path never reach the terminal raw, and a path
 // that is no UTF-8 still gives a valid JSON catalogue.
 TEST(Batch, StrangeDiskPathsAreEscapedAndTheJsonStaysUtf8) {

@@ -17,6 +17,7 @@
 #include "render/rendered_files.h"
 #include "support/label_streams.h"
 #include "support/render_checks.h"
+#include "support/scoped_environment.h"
 
 namespace zeb {
 namespace {
@@ -159,27 +160,15 @@ TEST(Correction, MovesAndScalesTheOutlinesByExactlyThat) {
 // the programs it runs.
 class CalibrateRun : public ::testing::Test {
  protected:
-  void SetUp() override {
-    // A folder for each test: ctest runs them at once.
-    folder_ = FreshFolder(std::string("calibrate-run-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    const char* old = std::getenv("XDG_CONFIG_HOME");
-    had_ = old != nullptr;
-    if (had_) saved_ = old;
-    setenv("XDG_CONFIG_HOME", (folder_ + "/config").c_str(), 1);
-  }
-  void TearDown() override {
-    if (had_)
-      setenv("XDG_CONFIG_HOME", saved_.c_str(), 1);
-    else
-      unsetenv("XDG_CONFIG_HOME");
-  }
   CommandResult Calibrate(const std::string& args, const std::string& answers) {
     WriteBytes(folder_ + "/answers.txt", answers);
     return RunCommand("cd '" + folder_ + "' && '" + ZEB_BINARY + "' calibrate " + args + " < answers.txt 2>&1");
   }
 
-  std::string folder_, saved_;
-  bool had_ = false;
+  // A folder for each test: ctest runs them at once.
+  const std::string folder_ =
+      FreshFolder(std::string("calibrate-run-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  ScopedEnvironment config_{"XDG_CONFIG_HOME", folder_ + "/config"};
 };
 
 // The round trip: a printer that drifts prints the calibration page as

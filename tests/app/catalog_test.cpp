@@ -409,6 +409,45 @@ TEST(CatalogFiles, ALinkAtTheTemporaryNameIsNotWrittenThrough) {
   EXPECT_EQ(nlohmann::json::parse(testing::ReadFile(folder / "c.json"))["disks"][0]["disk"], "a.img");
 }
 
+// A file that is no diskette in any form is told so without being read
+// for its checksum: a big sparse file named as an image costs nothing.
+TEST(CatalogDisks, OnlyAFileReadAsADiskIsHashed) {
+  TempFolder folder;
+  const std::string sparse = folder / "x.img";
+  ASSERT_EQ(truncate((std::ofstream(sparse), sparse.c_str()), off_t{1} << 30), 0);
+  const auto run = RunZeb({"catalog", sparse});
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_NE(run.err.find("x.img: failed: not a diskette image"), std::string::npos) << run.err;
+  const nlohmann::json disk = nlohmann::json::parse(run.out)["disks"].at(0);
+  EXPECT_TRUE(disk["image_sha256"].is_null()) << disk;
+}
+
+// Files in pieces across the disk (a hole left by a file deleted, filled
+// by the next one), of one cluster, of runs longer than one read, and
+// cut at a run's end: their checksums are those of the files copied in.
+TEST(CatalogDisks, FragmentedFilesAreHashedWhole) {
+  if (!testing::HaveImageTools()) GTEST_SKIP() << "mkfs.fat and the mtools are needed";
+  TempFolder folder;
+  const std::string image = folder / "f.img";
+  bool ok = false;
+  Shell("set -e; cd " + Quoted(folder.Path()) +
+            "; head -c 3000 /dev/urandom > A; head -c 512 /dev/urandom > B; head -c 70000 /dev/urandom > C"
+            "; head -c 200000 /dev/urandom > D; head -c 65537 /dev/urandom > E"
+            "; mkfs.fat -C f.img 1440 >/dev/null; mcopy -i f.img A B ::; mdel -i f.img ::A"
+            "; mcopy -i f.img C D E ::",
+        &ok);
+  ASSERT_TRUE(ok);
+  const auto run = RunZeb({"catalog", image});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const nlohmann::json files = nlohmann::json::parse(run.out)["disks"].at(0)["files"];
+  ASSERT_EQ(files.size(), 4u);
+  for (const auto& file : files) {
+    const std::string name = file["name"];
+    EXPECT_EQ(file["sha256"], Sha256sum("cat " + Quoted(folder / name))) << name;
+    EXPECT_EQ(file["crc32"], GzipCrc32("cat " + Quoted(folder / name))) << name;
+  }
+}
+
 // A box of records for the writers: an ok disk whose name needs quoting in
 // CSV, a failed one, and an ok one with enough files that its rows span
 // several writes.

@@ -1,5 +1,5 @@
-// The plug-ins: SDL, cairo, nettle, zlib, libarchive, SQLite, terminfo and
-// libcups are mapped only by runs that use them.
+// The plug-ins: SDL, cairo, libcrypto, libdeflate, zlib, libarchive,
+// SQLite, terminfo and libcups are mapped only by runs that use them.
 
 #include "platform/plugins.h"
 
@@ -109,14 +109,15 @@ TEST(Plugins, ARunMapsOnlyTheLibrariesItUses) {
     EXPECT_EQ(Has(loaded, "zeb-pdf.so"), c.pdf) << loaded;
     EXPECT_EQ(Has(loaded, "libcairo"), c.drawing) << loaded;
     EXPECT_EQ(Has(loaded, "zeb-checksums.so"), c.checksums) << loaded;
+    EXPECT_EQ(Has(loaded, "libcrypto"), c.checksums) << loaded;
     // libarchive uses nettle, and libcups through GnuTLS.
-    EXPECT_EQ(Has(loaded, "libnettle"), c.checksums || c.archives || c.cups) << loaded;
+    EXPECT_EQ(Has(loaded, "libnettle"), c.archives || c.cups) << loaded;
     EXPECT_EQ(Has(loaded, "zeb-archives.so"), c.archives) << loaded;
     EXPECT_EQ(Has(loaded, "libarchive"), c.archives) << loaded;
-    // libpng, libarchive and libcups use zlib too; the PDF writer, in both
-    // drawing plug-ins and the print service's, libdeflate.
-    EXPECT_EQ(Has(loaded, "libz.so"), c.checksums || c.drawing || c.archives || c.cups) << loaded;
-    EXPECT_EQ(Has(loaded, "libdeflate"), c.pdf || c.drawing || c.cups) << loaded;
+    // libpng, libarchive and libcups use zlib too; the checksums, and the
+    // PDF writer in both drawing plug-ins and the print service's, libdeflate.
+    EXPECT_EQ(Has(loaded, "libz.so"), c.drawing || c.archives || c.cups) << loaded;
+    EXPECT_EQ(Has(loaded, "libdeflate"), c.checksums || c.pdf || c.drawing || c.cups) << loaded;
     EXPECT_FALSE(Has(loaded, "libtinfo")) << loaded;  // only a terminal needs it
     EXPECT_EQ(Has(loaded, "zeb-cups.so"), c.cups) << loaded;
     EXPECT_EQ(Has(loaded, "libcups.so"), c.cups) << loaded;

@@ -13,6 +13,7 @@
 #include "render/printers_conf.h"
 #include "render/rendered_files.h"
 #include "support/render_checks.h"
+#include "support/scoped_environment.h"
 
 namespace zeb::render {
 namespace {
@@ -126,29 +127,17 @@ TEST(PrinterCorrection, FiguresThatCannotBeRightAreRefused) {
 // printers.conf, with XDG_CONFIG_HOME pointed at a folder of the test's own.
 class PrintersConf : public ::testing::Test {
  protected:
-  void SetUp() override {
-    // A folder for each test: ctest runs them at once.
-    folder_ = FreshFolder(std::string("printers-conf-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    const char* old = std::getenv("XDG_CONFIG_HOME");
-    if (old) saved_ = old;
-    had_ = old != nullptr;
-    setenv("XDG_CONFIG_HOME", (folder_ + "/config").c_str(), 1);
-  }
-  void TearDown() override {
-    if (had_)
-      setenv("XDG_CONFIG_HOME", saved_.c_str(), 1);
-    else
-      unsetenv("XDG_CONFIG_HOME");
-  }
   std::string Path() const { return folder_ + "/config/zeb/printers.conf"; }
 
-  std::string folder_, saved_;
-  bool had_ = false;
+  // A folder for each test: ctest runs them at once.
+  const std::string folder_ =
+      FreshFolder(std::string("printers-conf-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  ScopedEnvironment config_{"XDG_CONFIG_HOME", folder_ + "/config"};
 };
 
 TEST_F(PrintersConf, TheFileIsFoundWhereTheUserKeepsSettings) {
   EXPECT_EQ(PrintersConfPath(), Path());
-  setenv("XDG_CONFIG_HOME", "relative/config", 1);  // to be ignored
+  ScopedEnvironment relative("XDG_CONFIG_HOME", "relative/config");  // to be ignored
   const char* home = std::getenv("HOME");
   if (home) {
     EXPECT_EQ(PrintersConfPath(), std::string(home) + "/.config/zeb/printers.conf");

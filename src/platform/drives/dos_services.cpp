@@ -87,11 +87,26 @@ bool PassesAttributeMask(uint8_t attributes, uint8_t mask) {
   return (special & ~mask) == 0;
 }
 
+LogoDrive LogoDrive::ReadOnce(std::string path) {
+  LogoDrive logo(std::move(path));
+  std::vector<DirEntry> entries;
+  logo.ListDirectory("", entries);
+  logo.exists_ = !entries.empty();
+  if (logo.exists_) logo.size_ = entries[0].size;
+  logo.readable_ = logo.exists_ && logo.ReadFilePieces(
+                                       "MYLOGO.TXT", [&](std::string_view piece) { logo.bytes_.append(piece); },
+                                       kMaxTextFileBytes);
+  logo.kept_ = true;
+  return logo;
+}
+
 bool LogoDrive::ListDirectory(const std::string& path, std::vector<DirEntry>& entries) {
   entries.clear();
   if (!path.empty()) return false;
   struct stat info {};
-  if (!path_.empty() && stat(path_.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+  if (kept_) {
+    if (exists_) entries.push_back({"MYLOGO.TXT", kAttrArchive, size_});
+  } else if (!path_.empty() && stat(path_.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
     entries.push_back({"MYLOGO.TXT", kAttrArchive, static_cast<uint32_t>(info.st_size)});
   }
   return true;
@@ -100,6 +115,10 @@ bool LogoDrive::ListDirectory(const std::string& path, std::vector<DirEntry>& en
 bool LogoDrive::ReadFilePieces(const std::string& path, const std::function<void(std::string_view)>& take,
                                size_t max_bytes) {
   if (path != "MYLOGO.TXT" || path_.empty()) return false;
+  if (kept_) {
+    if (readable_) take(std::string_view(bytes_).substr(0, max_bytes));
+    return readable_;
+  }
   // Read with stdio: a run that uses no C++ stream never sets up their locale.
   std::FILE* file = std::fopen(path_.c_str(), "rb");
   if (!file) return false;

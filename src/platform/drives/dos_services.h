@@ -29,6 +29,10 @@ class LogoDrive : public Drive {
  public:
   /// path: the logo file's host path; empty or naming no file: no logo file.
   explicit LogoDrive(std::string path) : path_(std::move(path)) {}
+  /// The logo file read now, once: the drive and its copies (one for each
+  /// disk of a batch) give what it held then and never open it again, so
+  /// that a run short of descriptors cannot take the file for a missing one.
+  static LogoDrive ReadOnce(std::string path);
   bool ListDirectory(const std::string& path, std::vector<DirEntry>& entries) override;
   bool ReadFile(const std::string& path, std::string& contents) override {
     return ReadWholeFileInPieces(path, contents);
@@ -41,6 +45,10 @@ class LogoDrive : public Drive {
 
  private:
   std::string path_;
+  bool kept_ = false;  ///< read once: what follows is used, not the file
+  bool exists_ = false, readable_ = false;
+  uint32_t size_ = 0;
+  std::string bytes_;  ///< its first kMaxTextFileBytes, all the DOS side reads
 };
 
 class DosServices : public Dos {

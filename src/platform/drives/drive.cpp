@@ -1,6 +1,11 @@
 #include "platform/drive.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <utility>
 
 namespace zeb {
@@ -26,6 +31,25 @@ bool Drive::ListDirectoryDetails(const std::string& path, std::vector<EntryDetai
   entries.clear();
   for (DirEntry& entry : listed) entries.push_back({std::move(entry), 0, 0, {}});
   return true;
+}
+
+bool Drive::ReadImagePieces(const std::function<void(std::string_view)>& take) {
+  const int fd = ::open(ImageName().c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return false;
+  struct stat info {};
+  bool ok = ::fstat(fd, &info) == 0 && (S_ISREG(info.st_mode) || S_ISBLK(info.st_mode));
+  char buffer[65536];
+  while (ok) {
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      ok = got == 0;
+      break;
+    }
+    take(std::string_view(buffer, static_cast<size_t>(got)));
+  }
+  ::close(fd);
+  return ok;
 }
 
 std::vector<std::string> SplitDrivePath(const std::string& path) {

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 namespace zeb {
 
@@ -17,14 +18,36 @@ void FileBlockDevice::Close() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
   sectors_ = 0;
+  stored_ = false;
+}
+
+// The file's bytes as they are now, in one go; false when it cannot be
+// read so (it is then read where asked).
+bool FileBlockDevice::ReadWhole(uint64_t size) {
+  bytes_.resize(size);
+  size_t have = 0;
+  while (have < bytes_.size()) {
+    const ssize_t got = ::pread(fd_, bytes_.data() + have, bytes_.size() - have, static_cast<off_t>(have));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return false;
+    if (got == 0) break;  // shorter now than it was
+    have += static_cast<size_t>(got);
+  }
+  bytes_.resize(have);
+  return true;
 }
 
 // Reopened each time so that a changed diskette, or an image file replaced
 // between two disks, is seen as it is now.
 bool FileBlockDevice::Start(uint64_t& sector_count) {
   Close();
+  start_failure_.clear();
   fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-  if (fd_ < 0) return false;
+  if (fd_ < 0) {
+    if (errno == EMFILE || errno == ENFILE || errno == ENOMEM)
+      start_failure_ = "cannot open " + path_ + ": " + std::strerror(errno);
+    return false;
+  }
   struct stat info {};
   uint64_t bytes = 0;
   if (::fstat(fd_, &info) != 0) {
@@ -33,6 +56,11 @@ bool FileBlockDevice::Start(uint64_t& sector_count) {
   }
   if (S_ISREG(info.st_mode)) {
     bytes = static_cast<uint64_t>(info.st_size);
+    if (bytes <= kMaxStoredBytes && ReadWhole(bytes)) {
+      ::close(std::exchange(fd_, -1));
+      stored_ = true;
+      bytes = bytes_.size();
+    }
   } else if (!S_ISBLK(info.st_mode) || ::ioctl(fd_, BLKGETSIZE64, &bytes) != 0 || bytes == 0) {
     Close();  // not a medium, or a drive without a diskette
     return false;
@@ -43,7 +71,11 @@ bool FileBlockDevice::Start(uint64_t& sector_count) {
 }
 
 bool FileBlockDevice::ReadSectors(uint64_t first, uint32_t count, uint8_t* buffer) {
-  if (fd_ < 0 || first > sectors_ || count > sectors_ - first) return false;
+  if ((fd_ < 0 && !stored_) || first > sectors_ || count > sectors_ - first) return false;
+  if (stored_) {
+    std::memcpy(buffer, bytes_.data() + first * kDeviceSectorBytes, size_t{count} * kDeviceSectorBytes);
+    return true;
+  }
   size_t wanted = size_t{count} * kDeviceSectorBytes;
   off_t offset = static_cast<off_t>(first * kDeviceSectorBytes);
   while (wanted > 0) {

@@ -21,9 +21,20 @@ class BlockDevice {
   /// Reads count sectors from first into buffer. False on any error, or
   /// when a sector lies behind the end of the medium.
   virtual bool ReadSectors(uint64_t first, uint32_t count, uint8_t* buffer) = 0;
+  /// The medium's bytes as the last Start found them, a last partial
+  /// sector included, when the device holds them as an image file's (not
+  /// decoded or decompressed); null when it does not.
+  virtual const std::vector<uint8_t>* StoredBytes() const { return nullptr; }
+  /// Why the last Start found no medium when the machine, not the medium,
+  /// was the cause (too many open files, no memory); empty otherwise.
+  virtual std::string StartFailure() const { return {}; }
 };
 
 /// An image file or a block device, opened read-only afresh at each Start.
+/// An image file of at most kMaxStoredBytes is read whole at Start, in one
+/// go, and each read is served from those bytes, so that a disk costs one
+/// read of its file and holds no descriptor; a bigger one and a block
+/// device are read where asked.
 class FileBlockDevice : public BlockDevice {
  public:
   explicit FileBlockDevice(std::string path) : path_(std::move(path)) {}
@@ -32,12 +43,19 @@ class FileBlockDevice : public BlockDevice {
   FileBlockDevice& operator=(const FileBlockDevice&) = delete;
   bool Start(uint64_t& sector_count) override;
   bool ReadSectors(uint64_t first, uint32_t count, uint8_t* buffer) override;
+  const std::vector<uint8_t>* StoredBytes() const override { return stored_ ? &bytes_ : nullptr; }
+  std::string StartFailure() const override { return start_failure_; }
+  static constexpr uint64_t kMaxStoredBytes = uint64_t{64} << 20;
 
  private:
   void Close();
+  bool ReadWhole(uint64_t size);
   std::string path_;
   int fd_ = -1;
   uint64_t sectors_ = 0;
+  bool stored_ = false;
+  std::vector<uint8_t> bytes_;
+  std::string start_failure_;
 };
 
 /// Bytes in memory as a medium; a last partial sector is not there.

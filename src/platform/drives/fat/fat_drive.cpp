@@ -204,6 +204,7 @@ bool FatDrive::Refresh() {
   if (!device_->Start(sectors)) {  // no diskette: an empty drive, not a damaged one
     volume_.reset();
     boot_sector_.clear();
+    if (const std::string failure = device_->StartFailure(); !failure.empty()) Note(failure);
     return false;
   }
   if (sectors == 0 || !device_->ReadSectors(0, 1, boot.data())) boot.clear();
@@ -547,19 +548,47 @@ bool FatDrive::ReadFilePieces(const std::string& path, const std::function<void(
   const Entry* found = Lookup(*dir, name);
   if (!found || (found->entry.attributes & kAttrDirectory) || found->damaged) return false;
   const Volume& v = *volume_;
-  // The chain was followed and found whole when the disk was read.
+  const FatGeometry& g = v.geometry;
+  const size_t cluster_bytes = size_t{g.sectors_per_cluster} * g.bytes_per_sector;
+  // The chain was followed and found whole when the disk was read. Clusters
+  // that follow each other on the disk are read, and handed on, as one
+  // piece of up to kRunBytes.
+  constexpr size_t kRunBytes = 1 << 16;
+  const std::vector<uint8_t>* stored = device_->StoredBytes();
   std::vector<uint8_t> bytes;
   uint32_t cluster = found->start_cluster;
   for (size_t left = std::min<size_t>(found->entry.size, max_bytes); left > 0;) {
-    if (!ReadCluster(v, cluster, bytes)) {
+    const uint32_t first = cluster;
+    size_t run = cluster_bytes;
+    uint32_t next = FatEntry(v.fat, g.fat12, cluster);
+    while (run < left && run + cluster_bytes <= kRunBytes && next == cluster + 1) {
+      cluster = next;
+      next = FatEntry(v.fat, g.fat12, cluster);
+      run += cluster_bytes;
+    }
+    cluster = next;
+    const uint64_t offset = (g.data_start + uint64_t{first - 2} * g.sectors_per_cluster) * g.bytes_per_sector;
+    const size_t length = std::min(run, left);
+    // Straight from the image's bytes where the device holds them whole.
+    if (stored && offset + run <= stored->size()) {
+      take(std::string_view(reinterpret_cast<const char*>(stored->data() + offset), length));
+      left -= length;
+      continue;
+    }
+    if (!ReadBytes(offset, run, bytes)) {
       Note(dir->path + "\\" + name + ": cannot read the file");
       return false;
     }
-    const size_t length = std::min(bytes.size(), left);
     take(std::string_view(reinterpret_cast<const char*>(bytes.data()), length));
     left -= length;
-    cluster = FatEntry(v.fat, v.geometry.fat12, cluster);
   }
+  return true;
+}
+
+bool FatDrive::ReadImagePieces(const std::function<void(std::string_view)>& take) {
+  const std::vector<uint8_t>* stored = device_->StoredBytes();
+  if (!stored) return Drive::ReadImagePieces(take);
+  take(std::string_view(reinterpret_cast<const char*>(stored->data()), stored->size()));
   return true;
 }
 

@@ -63,6 +63,8 @@ class FatDrive : public Drive {
   std::string Problem() const override { return problem_; }
   std::string ImageFormat() const override { return image_format_; }
   std::string ImageName() const override { return image_name_; }
+  /// The bytes the disk was last read from, when the device holds them.
+  bool ReadImagePieces(const std::function<void(std::string_view)>& take) override;
   /// With the stored date and time, and the long name that VFAT long-name
   /// entries give a short entry (only a whole chain whose checksum matches).
   bool ListDirectoryDetails(const std::string& path, std::vector<EntryDetails>& entries) override;
