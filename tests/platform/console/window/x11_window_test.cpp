@@ -13,6 +13,7 @@
 
 #include "platform/console/window/picture_scaler.h"
 #include "platform/console/window/window_device.h"
+#include "support/scoped_environment.h"
 
 // Last: Xlib's macros (None, Bool) would clash with the headers above.
 #include <X11/Xlib.h>
@@ -97,10 +98,8 @@ std::vector<uint32_t> PixelsOnceShown(::Display* display, WindowDevice& window,
 TEST(X11Window, ShowsThePictureGrownAndAChangeSendsItsCells) {
   const PrivateXServer server;
   if (server.Display().empty()) GTEST_SKIP() << "Xvfb is not installed";
-  const char* saved = std::getenv("SDL_VIDEODRIVER");
-  const std::string saved_driver = saved ? saved : "";
-  unsetenv("SDL_VIDEODRIVER");
-  setenv("DISPLAY", server.Display().c_str(), 1);
+  const testing::ScopedEnvironment driver("SDL_VIDEODRIVER", "x11");
+  const testing::ScopedEnvironment on("DISPLAY", server.Display());
   std::string error;
   std::unique_ptr<WindowDevice> window = OpenSdlWindow(error);
   ASSERT_TRUE(window) << error;
@@ -132,9 +131,6 @@ TEST(X11Window, ShowsThePictureGrownAndAChangeSendsItsCells) {
       << "the changed cell is not shown as it is";
 
   XCloseDisplay(display);
-  window.reset();
-  unsetenv("DISPLAY");
-  if (!saved_driver.empty()) setenv("SDL_VIDEODRIVER", saved_driver.c_str(), 1);
 }
 
 }  // namespace
