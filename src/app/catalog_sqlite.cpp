@@ -88,6 +88,7 @@ class SqliteWriter : public CatalogWriter {
     struct stat info {};
     made_ = ::lstat(path_.c_str(), &info) != 0;
     // Never through a link: a link at the name leads the catalogue nowhere else.
+    if (!made_ && S_ISLNK(info.st_mode)) return Fail("it is a symbolic link, which is never written through");
     if (f_->open(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW,
                  nullptr) != SQLITE_OK)
       return FailWithLibrary();

@@ -131,5 +131,16 @@ TEST_F(SqliteCatalog, ADiskKeptAsFailedIsReplacedWhenItGoesWellNow) {
   EXPECT_EQ(Sql("SELECT count(*) FROM files WHERE disk LIKE '%letters.img' AND kind = 'file'"), "2\n");
 }
 
+// A link at the database's name is refused, said as such, and what it
+// leads to is left as it was.
+TEST_F(SqliteCatalog, ALinkAtTheNameIsRefusedAndSaidSo) {
+  MakeBox();
+  InBox("echo precious > victim && ln -s victim box.sqlite");
+  const auto run = Catalogue();
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("box.sqlite: it is a symbolic link"), std::string::npos) << run.err;
+  EXPECT_EQ(Shell("cat " + Quoted(box_ / "victim")), "precious\n");
+}
+
 }  // namespace
 }  // namespace zeb
