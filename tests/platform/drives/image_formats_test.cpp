@@ -364,5 +364,37 @@ TEST(ImageFormats, TheImageReaderEndsWithTheProgramAndLeavesNothing) {
   }
 }
 
+// One reader serves every image of a thread; a reader that died between
+// two images (killed, say) is started again for the next one.
+TEST(ImageFormats, AReaderThatDiedIsStartedAgainForTheNextImage) {
+  if (!HaveConverters()) GTEST_SKIP() << "dsktrans, the compressors or the image tools are missing";
+  TempFolder folder;
+  const std::string raw = MakeDisk(folder, "AGAIN", 360);
+  bool ok = false;
+  Shell("dsktrans -itype raw -otype imd " + Quoted(raw) + " " + Quoted(folder / "disk.imd") + " >/dev/null 2>&1",
+        &ok);
+  ASSERT_TRUE(ok);
+  const auto read_once = [&] {
+    std::string error;
+    const auto drive = OpenDisk(DiskSource(folder / "disk.imd"), nullptr, error);
+    ASSERT_NE(drive, nullptr) << error;
+    EXPECT_EQ(drive->Problem(), "");
+    std::vector<DirEntry> entries;
+    ASSERT_TRUE(drive->ListDirectory("", entries));
+    EXPECT_EQ(entries.at(0).name, "AGAIN");
+  };
+  read_once();
+  const pid_t reader = ReaderOf(::getpid());
+  ASSERT_GT(reader, 0) << "no image reader serves this thread";
+  read_once();
+  EXPECT_EQ(ReaderOf(::getpid()), reader) << "a second reader was started";
+  ASSERT_EQ(::kill(reader, SIGKILL), 0);
+  ASSERT_TRUE(EndsWithin(reader, std::chrono::seconds(3)));
+  read_once();
+  const pid_t again = ReaderOf(::getpid());
+  EXPECT_GT(again, 0);
+  EXPECT_NE(again, reader);
+}
+
 }  // namespace
 }  // namespace zeb
