@@ -3,8 +3,10 @@
 // like zeb; a whole headless label job on a 1.44 MB image of 750 files
 // against `mdir -/` of it, and its peak memory; the same job on the tree as
 // a folder, and a scan of a folder of 20,000 long names, against `ls -lR`
-// of the same folders; and the bytes zeb sends a terminal for its first
-// screen and for a key typed in the title editor.
+// of the same folders; the same job on an image of 10 files against
+// `mdir -/`; what a label drawn into a PDF (the fixed cost of a run) and into
+// PNGs costs beyond printing it to a file; and the bytes zeb sends a
+// terminal for its first screen and for a key typed in the title editor.
 //   zeb_ratio_bench [RUNS]
 
 #include <fcntl.h>
@@ -69,6 +71,13 @@ void Row(const char* what, double ours, double theirs, const char* goal) {
   std::printf("%-52s %9.2f ms %9.2f ms %7.2f   %s\n", what, ours * 1e3, theirs * 1e3, ours / theirs, goal);
 }
 
+// What the first command costs more than the second, for each of `count`
+// labels: the ratio column holds the difference (ms).
+void CostRow(const char* what, double ours, double theirs, int count, const char* goal) {
+  std::printf("%-52s %9.2f ms %9.2f ms %7.2f   %s\n", what, ours * 1e3, theirs * 1e3,
+              (ours - theirs) * 1e3 / count, goal);
+}
+
 // The bytes zeb writes to a terminal until it has been quiet for a while.
 std::string ReadUntilQuiet(int fd) {
   std::string bytes;
@@ -125,6 +134,10 @@ int main(int argc, char** argv) {
     const std::string image = (dir / "scan.img").string(), tree = (dir / "tree").string();
     Shell("mkfs.fat -C -n BENCH '" + image + "' 1440 >/dev/null");
     Shell("cd '" + tree + "' && mcopy -s -i '" + image + "' * ::/");
+    const std::string small = (dir / "small.img").string();
+    Shell("mkfs.fat -C -n SMALL '" + small + "' 1440 >/dev/null");
+    Shell("cd '" + tree + "' && mcopy -i '" + small + "' ROOT1.TXT ROOT2.TXT ROOT3.TXT ROOT4.TXT ROOT5.TXT " +
+          "ROOT6.TXT ROOT7.TXT ROOT8.TXT ROOT9.TXT ROOT10.TXT ::/");
     const fs::path long_names = dir / "long";
     fs::create_directories(long_names);
     for (int i = 0; i < 20000; ++i) {
@@ -147,18 +160,31 @@ int main(int argc, char** argv) {
 
     std::printf("%-52s %12s %12s %7s   %s\n", "", "zeb", "reference", "ratio", "goal");
     auto [a, b] = Compare({ZEB_BINARY, "--version"}, 0, {"mdir", "--version"}, runs);
-    Row("zeb --version / mdir --version", a, b, "ratio under 2");
+    Row("zeb --version / mdir --version", a, b, "ratio under 1.15");
     std::tie(a, b) = Compare({ZEB_BINARY, "--version"}, 0, {ZEB_HELLO_BINARY}, runs);
     Row("zeb --version / hello world linked like zeb", a, b, "");
     long peak_kb = 0;
     std::tie(a, b) = Compare(zeb_job(job, image), 0, {"mdir", "-/", "-i", image, "::"}, runs, &peak_kb);
-    Row("whole job, 750-file image / mdir -/", a, b, "ratio under 1.5");
+    Row("whole job, 750-file image / mdir -/", a, b, "ratio under 1.0");
     std::printf("%-52s %9.2f MB %35s\n", "peak memory of that job", peak_kb / 1024.0, "under 5 MB");
+    std::tie(a, b) = Compare(zeb_job(job, small), 0, {"mdir", "-/", "-i", small, "::"}, runs);
+    Row("whole job, 10-file image / mdir -/", a, b, "ratio under 1.2");
     std::tie(a, b) = Compare(zeb_job(job, tree), 0, {"ls", "-lR", tree}, runs);
     Row("whole job, 750-file folder / ls -lR", a, b, "ratio under 1.5");
     std::tie(a, b) = Compare(zeb_job(scan, long_names.string()), 3, {"ls", "-lR", long_names.string()},
                              std::max(1, runs / 10));
     Row("scan of 20,000 long names / ls -lR", a, b, "zeb under 500 ms");
+    // Drawing: a batch label into a PDF and ten into PNGs at 300 dpi, beside
+    // the same labels printed to a file.
+    const auto batch = [&](const std::string& printer, int copies) {
+      return Args{ZEB_BINARY, "batch", "--logo=" + logo, "--stock=4", "--kind=1", "--force",
+                  "--copies=" + std::to_string(copies), "--printer=" + printer, small};
+    };
+    std::tie(a, b) = Compare(batch("pdf:" + (dir / "one.pdf").string(), 1), 0, batch("file:/dev/null", 1), runs);
+    CostRow("pdf: fixed cost, 1 label / file: (ms)", a, b, 1, "under 2 ms");
+    const std::string pngs = (dir / "label.png").string();
+    std::tie(a, b) = Compare(batch("png:" + pngs, 10), 0, batch("file:/dev/null", 10), std::max(1, runs / 5));
+    CostRow("png: a label at 300 dpi, 10 labels / file: (ms)", a, b, 10, "under 8 ms");
     const auto [first, key] = TerminalBytes(
         ZEB_BINARY, {"--sound=none", "--drive-a=" + tree, "--printer=file:/dev/null", "--logo=" + logo});
     std::printf("%-52s %9zu B  %34s\n", "first screen on an xterm-256color terminal", first, "under 3,000 B");

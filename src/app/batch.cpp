@@ -638,7 +638,8 @@ int RunCatalog(const BatchOptions& options, std::ostream& out, std::ostream& err
         if (record.ok && !record.damage.empty()) ++damaged;
         if (!record.ok || !record.damage.empty()) {
           if (progress) err << "\r\x1B[K";
-          err << Escaped(record.disk + (record.ok ? ": damaged: " + record.damage : ": failed: " + record.reason))
+          err << Escaped(record.disk +
+                         (record.ok ? ": damaged: " + record.damage : ": failed: " + record.reason))
               << "\n";
         }
         written = catalog->Add(record);

@@ -62,7 +62,8 @@ std::string ShownName(const EntryDetails& e) {
   const size_t dot = name.find('.');
   for (size_t i = 0; i < name.size(); ++i) {
     const bool in_extension = dot != std::string::npos && i > dot;
-    if ((e.case_bits & (in_extension ? kLowerCaseExtension : kLowerCaseBase)) && name[i] >= 'A' && name[i] <= 'Z')
+    if ((e.case_bits & (in_extension ? kLowerCaseExtension : kLowerCaseBase)) && name[i] >= 'A' &&
+        name[i] <= 'Z')
       name[i] = static_cast<char>(name[i] - 'A' + 'a');
   }
   return Utf8(name);
@@ -288,7 +289,9 @@ bool CatalogDisk(Drive& drive, DiskRecord& record, bool with_md5_and_sha1) {
 }
 
 bool IsXmlCatalog(const std::string& path) { return EndsWith(path, ".xml") || EndsWith(path, ".XML"); }
-bool IsSqliteCatalog(const std::string& path) { return EndsWith(path, ".sqlite") || EndsWith(path, ".SQLITE"); }
+bool IsSqliteCatalog(const std::string& path) {
+  return EndsWith(path, ".sqlite") || EndsWith(path, ".SQLITE");
+}
 
 std::string AttributeLetters(uint8_t attributes) {
   std::string letters;

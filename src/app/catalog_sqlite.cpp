@@ -27,7 +27,8 @@ const SqliteFunctions* Library(std::string& error) {
 // "?1, ?2, ..." of a row's columns.
 std::string ColumnDefinitions(const std::vector<CatalogColumn>& row) {
   std::string out;
-  for (const CatalogColumn& c : row) out += std::string(out.empty() ? "" : ", ") + c.name + (c.number ? " INTEGER" : " TEXT");
+  for (const CatalogColumn& c : row)
+    out += std::string(out.empty() ? "" : ", ") + c.name + (c.number ? " INTEGER" : " TEXT");
   return out;
 }
 
@@ -86,8 +87,8 @@ class SqliteWriter : public CatalogWriter {
     struct stat info {};
     made_ = ::lstat(path_.c_str(), &info) != 0;
     // Never through a link: a link at the name leads the catalogue nowhere else.
-    if (f_->open(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW, nullptr) !=
-        SQLITE_OK)
+    if (f_->open(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW,
+                 nullptr) != SQLITE_OK)
       return FailWithLibrary();
     if (!Exec("BEGIN IMMEDIATE")) return false;
     in_transaction_ = true;
@@ -142,7 +143,8 @@ class SqliteWriter : public CatalogWriter {
   bool FailWithLibrary() { return Fail(db_ ? f_->errmsg(db_) : "out of memory"); }
 
   bool Exec(const std::string& sql) {
-    return error_.empty() && (f_->exec(db_, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK || FailWithLibrary());
+    return error_.empty() &&
+           (f_->exec(db_, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK || FailWithLibrary());
   }
 
   sqlite3_stmt* Prepare(const std::string& sql) {
@@ -163,15 +165,16 @@ class SqliteWriter : public CatalogWriter {
       const int at = static_cast<int>(i + 1);
       const int result = v.text.empty() ? f_->bind_null(statement, at)
                          : v.number     ? f_->bind_int64(statement, at, std::stoll(v.text))
-                                        : f_->bind_text(statement, at, v.text.data(), static_cast<int>(v.text.size()),
-                                                        SQLITE_TRANSIENT);
+                                        : f_->bind_text(statement, at, v.text.data(),
+                                                        static_cast<int>(v.text.size()), SQLITE_TRANSIENT);
       if (result != SQLITE_OK) return FailWithLibrary();
     }
     return true;
   }
 
   bool Run(sqlite3_stmt* statement, const std::vector<CatalogColumn>& values) {
-    return error_.empty() && Bind(statement, values) && (f_->step(statement) == SQLITE_DONE || FailWithLibrary());
+    return error_.empty() && Bind(statement, values) &&
+           (f_->step(statement) == SQLITE_DONE || FailWithLibrary());
   }
 
   bool Find(const std::string& disk, bool& known, std::string& sectors_sha256) {

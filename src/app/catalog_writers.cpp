@@ -364,7 +364,6 @@ class JsonWriter : public TextWriter {
   size_t disks_ = 0;
 };
 
-
 // Text for XML: escaped, well-formed UTF-8 (a byte that is no part of it
 // becomes U+FFFD), and a character XML cannot hold (a control character
 // other than tab and line end) U+FFFD too; a carriage return is written as
@@ -377,15 +376,15 @@ std::string XmlText(const std::string& text) {
       c = U'\uFFFD';
       ++i;
     }
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '\'': out += "&apos;"; break;
-      case '"': out += "&quot;"; break;
-      case '\r': out += "&#13;"; break;
-      default:
-        AppendUtf8(out, (c < 0x20 && c != '\t' && c != '\n') || c == 0xFFFE || c == 0xFFFF ? U'\uFFFD' : c);
+    static const std::pair<char32_t, const char*> kReferences[] = {
+        {'&', "&amp;"}, {'<', "&lt;"}, {'>', "&gt;"}, {'\'', "&apos;"}, {'"', "&quot;"}, {'\r', "&#13;"}};
+    const auto* reference = std::find_if(std::begin(kReferences), std::end(kReferences),
+                                         [c](const auto& r) { return r.first == c; });
+    if (reference != std::end(kReferences)) {
+      out += reference->second;
+    } else {
+      const bool unfit = (c < 0x20 && c != '\t' && c != '\n') || c == 0xFFFE || c == 0xFFFF;
+      AppendUtf8(out, unfit ? U'\uFFFD' : c);
     }
   }
   return out;
@@ -401,7 +400,8 @@ constexpr const char* kXmlMemberSeparator = "\n    ";
 std::string XmlMembers(const std::vector<CatalogColumn>& columns) {
   std::string out;
   for (size_t i = 0; i < columns.size(); ++i)
-    out += (i ? kXmlMemberSeparator : "") + XmlElement(std::string("zeb:") + columns[i].name, columns[i].text);
+    out +=
+        (i ? kXmlMemberSeparator : "") + XmlElement(std::string("zeb:") + columns[i].name, columns[i].text);
   return out;
 }
 
@@ -426,7 +426,8 @@ std::string XmlFileObject(const DiskRecord& disk, const CatalogFile& file) {
                     line(XmlElement("filesize", std::to_string(file.size))) + line(XmlElement("alloc", "1")) +
                     line(XmlElement("meta_type", file.folder ? "2" : "1"));
   const std::string& date = ColumnText(columns, "date");
-  if (!date.empty()) out += line(XmlElement("mtime", date + "T" + ColumnText(columns, "time"), " prec=\"2\""));
+  if (!date.empty())
+    out += line(XmlElement("mtime", date + "T" + ColumnText(columns, "time"), " prec=\"2\""));
   if (file.read && file.size > 0) {
     for (const auto& [type, digest] : {std::pair<const char*, const std::string&>{"md5", file.md5},
                                        {"sha1", file.sha1},
@@ -466,18 +467,18 @@ class XmlWriter : public TextWriter {
       : TextWriter(XmlMembers, std::string(kXmlMemberSeparator).size()), out_(std::move(out)) {}
   bool Begin() override {
     return Put(*out_,
-               "<?xml version='1.0' encoding='UTF-8'?>\n"
-               "<dfxml xmlns='http://www.forensicswiki.org/wiki/Category:Digital_Forensics_XML'\n"
-               "  xmlns:dc='http://purl.org/dc/elements/1.1/'\n"
-               "  xmlns:zeb='urn:zeb:catalogue'\n"
-               "  version='1.0'>\n"
-               "  <metadata>\n"
-               "    <dc:type>Disk Image</dc:type>\n"
-               "  </metadata>\n"
-               "  <creator version='1.0'>\n"
-               "    <program>zeb</program>\n"
-               "    <version>" ZEB_VERSION "</version>\n"
-               "  </creator>\n");
+               std::string("<?xml version='1.0' encoding='UTF-8'?>\n"
+                           "<dfxml xmlns='http://www.forensicswiki.org/wiki/Category:Digital_Forensics_XML'\n"
+                           "  xmlns:dc='http://purl.org/dc/elements/1.1/'\n"
+                           "  xmlns:zeb='urn:zeb:catalogue'\n"
+                           "  version='1.0'>\n"
+                           "  <metadata>\n"
+                           "    <dc:type>Disk Image</dc:type>\n"
+                           "  </metadata>\n"
+                           "  <creator version='1.0'>\n"
+                           "    <program>zeb</program>\n"
+                           "    <version>") +
+                   ZEB_VERSION + "</version>\n  </creator>\n");
   }
   bool Add(const DiskRecord& disk) override {
     std::string files;
@@ -490,6 +491,7 @@ class XmlWriter : public TextWriter {
  private:
   std::unique_ptr<CatalogOutput> out_;
 };
+
 }  // namespace
 
 std::unique_ptr<CatalogOutput> CatalogFileOutput(const std::string& path) {

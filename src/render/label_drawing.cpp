@@ -47,8 +47,8 @@ cairo_status_t RenderStyleGlyph(cairo_scaled_font_t* font, unsigned long glyph, 
   return CAIRO_STATUS_SUCCESS;
 }
 
-// The user fonts of one drawing, one for each style met; they live until
-// the surface that uses them is finished.
+// The user fonts of the drawings, one for each style met; they live until
+// the surfaces that use them are finished.
 class StyleFonts {
  public:
   StyleFonts() = default;
@@ -192,12 +192,11 @@ void AppendPng(png_structp png, png_bytep data, png_size_t length) {
 }
 
 // The image as an RGB PNG that records its resolution (pHYs, pixels a metre).
-bool EncodePng(cairo_surface_t* image, int dpi, std::string& out) {
-  const int width = cairo_image_surface_get_width(image);
-  const int height = cairo_image_surface_get_height(image);
-  const int stride = cairo_image_surface_get_stride(image);
-  const unsigned char* pixels = cairo_image_surface_get_data(image);
-  std::vector<png_byte> row(static_cast<size_t>(width) * 3);
+// The pixels, `channels` bytes each, as a PNG: their rows filtered by their
+// difference to the row above (line art compresses best so), at zlib's
+// fast level 3.
+bool WritePng(const std::vector<png_byte>& pixels, int width, int height, int channels, int dpi,
+              std::string& out) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   if (!png) return false;
   png_infop info = png_create_info_struct(png);
@@ -206,23 +205,53 @@ bool EncodePng(cairo_surface_t* image, int dpi, std::string& out) {
     return false;
   }
   png_set_write_fn(png, &out, AppendPng, nullptr);
-  png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
+  png_set_IHDR(png, info, width, height, 8, channels == 1 ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_RGB,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
+  png_set_compression_level(png, 3);
   const auto per_metre = static_cast<png_uint_32>(std::lround(dpi / 0.0254));
   png_set_pHYs(png, info, per_metre, per_metre, PNG_RESOLUTION_METER);
   png_write_info(png, info);
-  for (int y = 0; y < height; ++y) {
-    const auto* argb = reinterpret_cast<const uint32_t*>(pixels + static_cast<size_t>(y) * stride);
-    for (int x = 0; x < width; ++x) {
-      row[3 * x] = (argb[x] >> 16) & 0xFF;
-      row[3 * x + 1] = (argb[x] >> 8) & 0xFF;
-      row[3 * x + 2] = argb[x] & 0xFF;
-    }
-    png_write_row(png, row.data());
-  }
+  for (int y = 0; y < height; ++y)
+    png_write_row(png, pixels.data() + static_cast<size_t>(y) * width * channels);
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   return true;
+}
+
+// The image as a PNG: grey when every pixel is a grey (the labels in
+// black, outlines, marks), one byte a pixel, else RGB. The buffer is kept
+// from one image to the next.
+bool EncodePng(cairo_surface_t* image, int dpi, std::string& out) {
+  const int width = cairo_image_surface_get_width(image);
+  const int height = cairo_image_surface_get_height(image);
+  const int stride = cairo_image_surface_get_stride(image);
+  const unsigned char* data = cairo_image_surface_get_data(image);
+  const auto row = [&](int y) { return reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride); };
+  static thread_local std::vector<png_byte> pixels;
+  const size_t count = static_cast<size_t>(width) * height;
+  pixels.resize(count);
+  png_byte* to = pixels.data();
+  bool grey = true;
+  for (int y = 0; y < height && grey; ++y) {
+    for (const uint32_t* p = row(y); p != row(y) + width; ++p) {
+      const uint32_t blue = *p & 0xFF;
+      grey = grey && ((*p >> 8) & 0xFF) == blue && ((*p >> 16) & 0xFF) == blue;
+      *to++ = static_cast<png_byte>(blue);
+    }
+  }
+  if (!grey) {
+    pixels.resize(count * 3);
+    to = pixels.data();
+    for (int y = 0; y < height; ++y) {
+      for (const uint32_t* p = row(y); p != row(y) + width; ++p) {
+        *to++ = (*p >> 16) & 0xFF;
+        *to++ = (*p >> 8) & 0xFF;
+        *to++ = *p & 0xFF;
+      }
+    }
+  }
+  return WritePng(pixels, width, height, grey ? 1 : 3, dpi, out);
 }
 
 }  // namespace
@@ -232,10 +261,18 @@ bool DrawSheetPng(const SheetPage& sheet, const std::vector<PrintedPage>& labels
   dpi = std::clamp(dpi, 10, 2400);
   const int width = std::max(1, static_cast<int>(std::lround(sheet.width * dpi / kUnitsPerInch)));
   const int height = std::max(1, static_cast<int>(std::lround(sheet.height * dpi / kUnitsPerInch)));
-  cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+  // The surface's memory is kept from one drawing to the next: made anew, it
+  // costs more in page faults than the drawing.
+  static thread_local std::vector<unsigned char> memory;
+  const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, width);
+  memory.resize(static_cast<size_t>(stride) * height);
+  cairo_surface_t* image =
+      cairo_image_surface_create_for_data(memory.data(), CAIRO_FORMAT_RGB24, width, height, stride);
   bool ok = cairo_surface_status(image) == CAIRO_STATUS_SUCCESS;
   if (ok) {
-    StyleFonts fonts;
+    // The fonts outlive the drawing, so that cairo keeps the glyphs it drew
+    // for the next label (a run draws label after label).
+    static thread_local StyleFonts fonts;
     cairo_t* cr = cairo_create(image);
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_paint(cr);

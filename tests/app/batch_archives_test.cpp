@@ -74,10 +74,10 @@ std::vector<uint8_t> Zip(const std::vector<ZipEntry>& entries) {
     const uint32_t crc = entry.deflated ? 0 : Crc32(entry.data);
     const uint32_t size = entry.deflated ? entry.size : static_cast<uint32_t>(entry.data.size());
     const auto common = [&](std::vector<uint8_t>& to) {
-      put(to, 20, 2);                         // version needed
-      put(to, 0, 2);                          // flags
-      put(to, entry.deflated ? 8 : 0, 2);     // method
-      put(to, 0, 4);                          // time and date
+      put(to, 20, 2);                      // version needed
+      put(to, 0, 2);                       // flags
+      put(to, entry.deflated ? 8 : 0, 2);  // method
+      put(to, 0, 4);                       // time and date
       put(to, crc, 4);
       put(to, static_cast<uint32_t>(entry.data.size()), 4);
       put(to, size, 4);
@@ -118,9 +118,10 @@ TEST(BatchArchives, WhatCannotBeReadInAnArchiveIsItsOwnFailedDisk) {
   if (!testing::HaveImageTools()) GTEST_SKIP() << "mkfs.fat or the mtools are missing";
   testing::TempFolder folder;
   bool ok = false;
-  testing::Shell("cd " + Quoted(folder.Path()) + " && echo readme >README.TXT && for n in ONE TWO; do " +
-                     "mkfs.fat -C -n $n $n.img 360 >/dev/null && mcopy -i $n.img README.TXT :: || exit 1; done",
-                 &ok);
+  testing::Shell(
+      "cd " + Quoted(folder.Path()) + " && echo readme >README.TXT && for n in ONE TWO; do " +
+          "mkfs.fat -C -n $n $n.img 360 >/dev/null && mcopy -i $n.img README.TXT :: || exit 1; done",
+      &ok);
   ASSERT_TRUE(ok);
   const std::vector<uint8_t> one = testing::FileBytes(folder / "ONE.img");
   const std::vector<uint8_t> two = testing::FileBytes(folder / "TWO.img");
@@ -147,14 +148,17 @@ TEST(BatchArchives, WhatCannotBeReadInAnArchiveIsItsOwnFailedDisk) {
   };
   const std::vector<Case> cases = {
       {"box.zip",
-       "@:ONE.img: labelled, 1 file\n@:BAD.img: failed: damaged in the archive: ZIP decompression failed (-3)\n"
+       "@:ONE.img: labelled, 1 file\n@:BAD.img: failed: damaged in the archive: ZIP decompression failed "
+       "(-3)\n"
        "@:TWO.img: labelled, 1 file\n2 disks labelled, 1 failed\n",
        "ONE TWO "},
       {"cut.zip",
-       "@:ONE.img: labelled, 1 file\n@:BAD.img: failed: damaged in the archive: ZIP decompression failed (-3)\n"
+       "@:ONE.img: labelled, 1 file\n@:BAD.img: failed: damaged in the archive: ZIP decompression failed "
+       "(-3)\n"
        "@:TWO.img: failed: cut short: @ ends inside it\n1 disk labelled, 2 failed\n",
        "ONE "},
-      {"between.zip", "@:ONE.img: labelled, 1 file\n@: failed: @ is cut short after ONE.img\n1 disk labelled, 1 failed\n",
+      {"between.zip",
+       "@:ONE.img: labelled, 1 file\n@: failed: @ is cut short after ONE.img\n1 disk labelled, 1 failed\n",
        "ONE "},
       {"many.zip",
        "@:ONE.img: labelled, 1 file\n@: failed: @ holds more than 100000 files: those after the first 100000 "

@@ -80,7 +80,8 @@ std::vector<Objects> Volumes(const std::string& path) {
   xmlDoc* document = xmlReadFile(path.c_str(), nullptr, XML_PARSE_NONET);
   EXPECT_NE(document, nullptr) << path << " is no well-formed XML";
   if (!document) return volumes;
-  for (xmlNode* volume : Children(xmlDocGetRootElement(document), "volume")) volumes.push_back(FileObjects(volume));
+  for (xmlNode* volume : Children(xmlDocGetRootElement(document), "volume"))
+    volumes.push_back(FileObjects(volume));
   xmlFreeDoc(document);
   return volumes;
 }
@@ -95,40 +96,55 @@ struct Image {
 };
 const Image kImages[] = {
     {"long-names.img",
-     "mkdir -p f/'Sub Dir'/'Deeper Long Folder' f/'Empty Folder' && echo one > f/'A rather long file name.txt'"
+     "mkdir -p f/'Sub Dir'/'Deeper Long Folder' f/'Empty Folder' && echo one > f/'A rather long file "
+     "name.txt'"
      " && echo two > f/'Sub Dir'/'Deeper Long Folder'/'Last one in.doc' && : > f/'Sub Dir'/empty.txt"
-     " && touch -d '1994-03-07 08:05:00' f/'Sub Dir' && mkfs.fat -C -n LONG IMG 1440 && mcopy -s -m -i IMG f/* ::"},
-    {"fat12-720.img", "mkdir f && head -c 30000 /dev/urandom > f/DATA.BIN && echo x > f/note.txt"
-                      " && mkfs.fat -C IMG 720 && mcopy -i IMG f/* :: && mmd -i IMG ::DIR && mcopy -i IMG f/DATA.BIN ::DIR"},
-    {"fat12-360.img", "mkdir f && echo a > f/A.TXT && echo b > f/B.TXT && mkfs.fat -C IMG 360 && mcopy -i IMG f/* ::"},
-    {"fat12-2880.img", "mkdir -p f/x/y/z && head -c 100000 /dev/urandom > f/x/y/z/deep.bin && echo r > f/ROOT.TXT"
-                       " && mkfs.fat -C IMG 2880 && mcopy -s -i IMG f/* ::"},
-    {"fat16-16m.img", "mkdir -p f/Folder && head -c 200000 /dev/urandom > f/Folder/'Big file.bin' && echo s > f/small.txt"
-                      " && mkfs.fat -C -F 16 IMG 16384 && mcopy -s -i IMG f/* ::"},
-    {"fat16-32m-8k.img", "mkdir f && head -c 70000 /dev/urandom > f/clusters.bin && mkfs.fat -C -F 16 -s 16 IMG 32768"
-                         " && mcopy -i IMG f/* :: && mmd -i IMG ::EMPTY"},
-    {"many-in-a-folder.img", "mkdir -p f/Many && for i in $(seq 1 60); do echo $i > f/Many/\"file number $i.txt\"; done"
-                             " && mkfs.fat -C IMG 1440 && mcopy -s -i IMG f/* ::"},
-    {"lower-case.img", "mkdir f && echo a > f/README.txt && echo b > f/mixed.TXT && echo c > f/lower.txt"
-                       " && echo d > f/Ab.txt && mkfs.fat -C IMG 1440 && mcopy -i IMG f/* ::"},
-    {"attributes.img", "mkdir f && echo h > f/HIDDEN.SYS && echo r > f/RO.TXT && echo s > f/SYSTEM.DAT"
-                       " && mkfs.fat -C IMG 1440 && mcopy -i IMG f/* :: && mattrib -i IMG +h +s ::/HIDDEN.SYS"
-                       " && mattrib -i IMG +r ::/RO.TXT && mattrib -i IMG +s -a ::/SYSTEM.DAT"},
+     " && touch -d '1994-03-07 08:05:00' f/'Sub Dir' && mkfs.fat -C -n LONG IMG 1440 && mcopy -s -m -i IMG "
+     "f/* ::"},
+    {"fat12-720.img",
+     "mkdir f && head -c 30000 /dev/urandom > f/DATA.BIN && echo x > f/note.txt"
+     " && mkfs.fat -C IMG 720 && mcopy -i IMG f/* :: && mmd -i IMG ::DIR && mcopy -i IMG f/DATA.BIN ::DIR"},
+    {"fat12-360.img",
+     "mkdir f && echo a > f/A.TXT && echo b > f/B.TXT && mkfs.fat -C IMG 360 && mcopy -i IMG f/* ::"},
+    {"fat12-2880.img",
+     "mkdir -p f/x/y/z && head -c 100000 /dev/urandom > f/x/y/z/deep.bin && echo r > f/ROOT.TXT"
+     " && mkfs.fat -C IMG 2880 && mcopy -s -i IMG f/* ::"},
+    {"fat16-16m.img",
+     "mkdir -p f/Folder && head -c 200000 /dev/urandom > f/Folder/'Big file.bin' && echo s > f/small.txt"
+     " && mkfs.fat -C -F 16 IMG 16384 && mcopy -s -i IMG f/* ::"},
+    {"fat16-32m-8k.img",
+     "mkdir f && head -c 70000 /dev/urandom > f/clusters.bin && mkfs.fat -C -F 16 -s 16 IMG 32768"
+     " && mcopy -i IMG f/* :: && mmd -i IMG ::EMPTY"},
+    {"many-in-a-folder.img",
+     "mkdir -p f/Many && for i in $(seq 1 60); do echo $i > f/Many/\"file number $i.txt\"; done"
+     " && mkfs.fat -C IMG 1440 && mcopy -s -i IMG f/* ::"},
+    {"lower-case.img",
+     "mkdir f && echo a > f/README.txt && echo b > f/mixed.TXT && echo c > f/lower.txt"
+     " && echo d > f/Ab.txt && mkfs.fat -C IMG 1440 && mcopy -i IMG f/* ::"},
+    {"attributes.img",
+     "mkdir f && echo h > f/HIDDEN.SYS && echo r > f/RO.TXT && echo s > f/SYSTEM.DAT"
+     " && mkfs.fat -C IMG 1440 && mcopy -i IMG f/* :: && mattrib -i IMG +h +s ::/HIDDEN.SYS"
+     " && mattrib -i IMG +r ::/RO.TXT && mattrib -i IMG +s -a ::/SYSTEM.DAT"},
     {"deleted-and-fragmented.img",
-     "mkdir f && for i in 1 2 3 4; do head -c 3000 /dev/urandom > f/P$i.BIN; done && head -c 9000 /dev/urandom > f/WHOLE.BIN"
-     " && mkfs.fat -C IMG 1440 && mcopy -i IMG f/P1.BIN f/P2.BIN f/P3.BIN f/P4.BIN :: && mdel -i IMG ::/P1.BIN ::/P3.BIN"
+     "mkdir f && for i in 1 2 3 4; do head -c 3000 /dev/urandom > f/P$i.BIN; done && head -c 9000 "
+     "/dev/urandom > f/WHOLE.BIN"
+     " && mkfs.fat -C IMG 1440 && mcopy -i IMG f/P1.BIN f/P2.BIN f/P3.BIN f/P4.BIN :: && mdel -i IMG "
+     "::/P1.BIN ::/P3.BIN"
      " && mcopy -i IMG f/WHOLE.BIN ::"},
-    {"escaped-names.img", "mkdir -p f/'Tom & Jerry' && echo q > f/'Tom & Jerry'/'a+b=c; [x].txt'"
-                          " && echo a > f/\"it's.txt\" && mkfs.fat -C IMG 1440 && mcopy -s -i IMG f/* ::"},
-    {"one-fat-4k.img", "mkdir -p f/A/B && head -c 50000 /dev/urandom > f/A/B/'four k clusters.bin'"
-                       " && touch -d '1980-01-01 00:00:00' f/A/B/'four k clusters.bin'"
-                       " && mkfs.fat -C -f 1 -s 8 -r 64 IMG 1440 && mcopy -s -m -i IMG f/* ::"},
+    {"escaped-names.img",
+     "mkdir -p f/'Tom & Jerry' && echo q > f/'Tom & Jerry'/'a+b=c; [x].txt'"
+     " && echo a > f/\"it's.txt\" && mkfs.fat -C IMG 1440 && mcopy -s -i IMG f/* ::"},
+    {"one-fat-4k.img",
+     "mkdir -p f/A/B && head -c 50000 /dev/urandom > f/A/B/'four k clusters.bin'"
+     " && touch -d '1980-01-01 00:00:00' f/A/B/'four k clusters.bin'"
+     " && mkfs.fat -C -f 1 -s 8 -r 64 IMG 1440 && mcopy -s -m -i IMG f/* ::"},
 };
 
 TEST(ForensicXml, FileObjectsAgreeWithFiwalk) {
   bool ok = false;
   Shell("command -v fiwalk >/dev/null", &ok);
-  if (!ok || !testing::HaveImageTools()) GTEST_SKIP() << "fiwalk (sleuthkit), mkfs.fat and the mtools are needed";
+  if (!ok || !testing::HaveImageTools())
+    GTEST_SKIP() << "fiwalk (sleuthkit), mkfs.fat and the mtools are needed";
   TempFolder folder;
   std::vector<std::string> images;
   for (const Image& image : kImages) {
@@ -160,7 +176,8 @@ TEST(ForensicXml, FileObjectsAgreeWithFiwalk) {
   std::string type, md5, sha1, mtime;
   uint32_t size = 0;
   many >> type >> size >> md5 >> sha1 >> mtime;
-  EXPECT_EQ(type + " " + std::to_string(md5.size()) + " " + std::to_string(sha1.size()), "d 32 40") << many.str();
+  EXPECT_EQ(type + " " + std::to_string(md5.size()) + " " + std::to_string(sha1.size()), "d 32 40")
+      << many.str();
   EXPECT_GT(size, 512u) << "60 long names take more than a cluster";
 }
 

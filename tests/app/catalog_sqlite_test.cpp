@@ -46,8 +46,8 @@ class SqliteCatalog : public ::testing::Test {
   }
   // An image of files of the test's folder.
   void Image(const std::string& image, const std::string& files) {
-    InBox("mkfs.fat -C -n DISK " + Quoted(image) + " 1440 >/dev/null && mcopy -s -i " + Quoted(image) + " " + files +
-          " ::");
+    InBox("mkfs.fat -C -n DISK " + Quoted(image) + " 1440 >/dev/null && mcopy -s -i " + Quoted(image) + " " +
+          files + " ::");
   }
   std::string Sql(const std::string& query) {
     return Shell("cd " + Quoted(box_.Path()) + " && sqlite3 box.sqlite " + Quoted(query));
@@ -58,8 +58,10 @@ class SqliteCatalog : public ::testing::Test {
   // A box of three disks: a letter in a folder on one, the same disk
   // compressed, and another disk with a copy of the letter.
   void MakeBox() {
-    InBox("mkdir box 'Tax 1994' && echo 'Dear bank' > 'Tax 1994/Letter to the bank.txt'"
-          " && cp 'Tax 1994/Letter to the bank.txt' OLDLETTR.TXT && echo readme > README.TXT && echo mine > notes.txt");
+    InBox(
+        "mkdir box 'Tax 1994' && echo 'Dear bank' > 'Tax 1994/Letter to the bank.txt'"
+        " && cp 'Tax 1994/Letter to the bank.txt' OLDLETTR.TXT && echo readme > README.TXT && echo mine > "
+        "notes.txt");
     Image("box/letters.img", "'Tax 1994' README.TXT");
     Image("box/other.img", "OLDLETTR.TXT README.TXT notes.txt");
     InBox("gzip -c box/letters.img > box/copy.img.gz");

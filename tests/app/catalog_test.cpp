@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -351,6 +352,23 @@ TEST(CatalogDamage, AChainThatLoopsAfterTheFileIsDamageInEveryForm) {
             std::string::npos);
   const Row file = ReadCsv(f / "c.csv").at(0);
   EXPECT_EQ(file.at("sha256"), Sha256sum("cat " + Quoted(f / "A.TXT"))) << "the contents are still whole";
+}
+
+// A folder drive's host name is given as it is, tab and line end too: the
+// CSV quotes it, JSON escapes it, and both give it back whole.
+TEST(CatalogFiles, AFolderDrivesHostNamesAreGivenAsTheyAre) {
+  TempFolder f;
+  const std::string host_name = "tab\there\nand a line end.txt";
+  std::filesystem::create_directory(f / "disk");
+  std::ofstream(f / ("disk/" + host_name)) << "x";
+  for (const std::string name : {"c.csv", "c.json"})
+    ASSERT_EQ(RunZeb({"catalog", "--catalog=" + f / name, f / "disk"}).status, 0) << name;
+  const std::vector<Row> rows = ReadCsv(f / "c.csv");
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].at("long_name"), host_name);
+  EXPECT_EQ(rows[0].at("long_path"), "\\" + host_name);
+  const nlohmann::json json = nlohmann::json::parse(testing::ReadFile(f / "c.json"));
+  EXPECT_EQ(json["disks"][0]["files"][0]["long_name"], host_name);
 }
 
 TEST(CatalogFiles, CsvQuotesJsonEscapesAndTheDisksFileSitsBeside) {

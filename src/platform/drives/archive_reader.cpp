@@ -148,7 +148,8 @@ std::string MemberName(archive* a, archive_entry* entry, const ArchiveSource& so
   const int64_t at = archive_read_header_position(a);
   const std::string header = SourceBytes(source, at, 30);
   if (header.size() < 30 || header.compare(0, 4, "PK\x03\x04", 4) != 0) return name;
-  const size_t length = static_cast<uint8_t>(header[26]) | static_cast<size_t>(static_cast<uint8_t>(header[27])) << 8;
+  const size_t length =
+      static_cast<uint8_t>(header[26]) | static_cast<size_t>(static_cast<uint8_t>(header[27])) << 8;
   const std::string stored = SourceBytes(source, at + 30, length);
   if (stored.size() == length && length > name.size() && stored.compare(0, name.size(), name) == 0 &&
       stored[name.size()] == '\0')
@@ -205,12 +206,13 @@ namespace {
 void TellCutShort(const ArchiveSource& source, std::vector<ArchiveMember>& members, std::string& error) {
   std::vector<uint8_t> contents;
   std::string why;
-  if (!members.empty() && (!members.back().damage.empty() ||
-                           !ReadArchiveMember(source, members.back().index, contents, why))) {
+  if (!members.empty() &&
+      (!members.back().damage.empty() || !ReadArchiveMember(source, members.back().index, contents, why))) {
     members.back().damage = "cut short: " + Name(source) + " ends inside it";
     error.clear();
   } else {
-    error = Name(source) + " is cut short" + (members.empty() ? std::string() : " after " + members.back().name);
+    error =
+        Name(source) + " is cut short" + (members.empty() ? std::string() : " after " + members.back().name);
   }
 }
 

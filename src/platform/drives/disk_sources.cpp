@@ -133,9 +133,8 @@ std::vector<ArchiveMember> ImageMembers(const ArchiveSource& source, std::string
   std::string not_archive;
   if (!ProbeArchive(source, kind, not_archive) || !kind.archive) return {};
   ListArchive(source, kHeadBytes, members, error);
-  std::erase_if(members, [](const ArchiveMember& m) {
-    return m.damage.empty() && !IsImage(m.head, BaseName(m.name));
-  });
+  std::erase_if(
+      members, [](const ArchiveMember& m) { return m.damage.empty() && !IsImage(m.head, BaseName(m.name)); });
   return members;
 }
 
@@ -221,7 +220,8 @@ std::unique_ptr<Drive> OpenPacked(const ArchiveSource& source, const ArchiveKind
     std::string why;
     const std::vector<ArchiveMember> images = ImageMembers(source, why);
     if (images.empty()) {
-      error = why.empty() ? (source.path.empty() ? "the archive" : source.path) + " holds no diskette image" : why;
+      error = why.empty() ? (source.path.empty() ? "the archive" : source.path) + " holds no diskette image"
+                          : why;
       return nullptr;
     }
     if (!images.front().damage.empty()) {
@@ -237,7 +237,8 @@ std::unique_ptr<Drive> OpenPacked(const ArchiveSource& source, const ArchiveKind
   std::vector<uint8_t> member_bytes;
   if (kind.archive) member_bytes = bytes;
   std::unique_ptr<Drive> drive = DriveFromBytes(std::move(bytes), disk_name, kind.suffix);
-  if (auto* fat = dynamic_cast<FatDrive*>(drive.get()); fat && kind.archive) fat->KeepMember(std::move(member_bytes));
+  if (auto* fat = dynamic_cast<FatDrive*>(drive.get()); fat && kind.archive)
+    fat->KeepMember(std::move(member_bytes));
   return drive;
 }
 

@@ -1,5 +1,8 @@
 #include "platform/printer/cups_jobs.h"
 
+#include <pthread.h>
+#include <signal.h>
+
 #include <algorithm>
 #include <cstdio>
 
@@ -68,7 +71,8 @@ ipp_t* Ask(http_t* http, ipp_op_t operation, const std::string& uri, int job, co
 }  // namespace
 
 std::string Job::Line(const std::string& destination) const {
-  if (!not_sent.empty()) return Labels(labels) + " for " + destination + " were not sent: " + not_sent;
+  if (!not_sent.empty())
+    return Labels(labels) + " for " + destination + (labels == 1 ? " was" : " were") + " not sent: " + not_sent;
   std::string line = Labels(labels) + " sent to " + destination + " as job " + std::to_string(id) + ": ";
   if (!ended) {
     line += state == IPP_JSTATE_PROCESSING ? "still printing when zeb ended" : "still waiting when zeb ended";
@@ -87,7 +91,12 @@ Spooler::Spooler(cups_dest_t* dest, bool local)
     : dest_(dest), local_(local), deadline_(Clock::time_point::max().time_since_epoch().count()) {
   const char* uri = cupsGetOption("printer-uri-supported", dest->num_options, dest->options);
   uri_ = uri ? uri : "";
+  // Signals stay the program's: the thread starts with all of them blocked.
+  sigset_t all, before;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &before);
   thread_ = std::thread([this] { Run(); });
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
 Spooler::~Spooler() { Finish(Clock::duration::zero()); }

@@ -16,6 +16,8 @@
 #include "render/escp_interpreter.h"
 #include "render/label_pdf.h"
 #include "render/media_choice.h"
+#include "render/printer_correction.h"
+#include "render/printers_conf.h"
 #include "render/sheet_layout.h"
 
 namespace zeb::cups {
@@ -42,8 +44,11 @@ class CupsPrinter : public PrinterPort {
  public:
   /// A destination that takes jobs; drawn with `layout` (its sheet, when
   /// one was named) unless it takes the printer's bytes.
-  CupsPrinter(Destination destination, render::SheetOptions layout)
-      : destination_(std::move(destination)), layout_(std::move(layout)), next_free_(layout_.start_at) {
+  CupsPrinter(Destination destination, render::SheetOptions layout, std::vector<std::string> said)
+      : destination_(std::move(destination)),
+        layout_(std::move(layout)),
+        next_free_(layout_.start_at),
+        said_(std::move(said)) {
     spooler_ = std::make_unique<Spooler>(destination_.dest.get(), destination_.name.find("://") == std::string::npos);
   }
   /// A destination that cannot be had, or takes no jobs: every byte fails.
@@ -177,6 +182,22 @@ class CupsPrinter : public PrinterPort {
   std::vector<Job> jobs_;
 };
 
+// The correction for a destination's drawings: the one --correction names,
+// else the one printers.conf keeps under the destination's name, said once.
+bool Correct(const RenderedLayout& given, const Destination& destination, render::SheetOptions& layout,
+             std::vector<std::string>& said, std::string& error) {
+  if (!given.correction.empty()) return render::ResolveCorrection(given.correction, layout.correction, error);
+  std::string why;
+  if (const std::optional<render::PrinterCorrection> kept = render::StoredCorrection(destination.name, why)) {
+    layout.correction = *kept;
+    said.push_back("labels for " + destination.name + " corrected by " + render::CorrectionText(*kept) +
+                   ", kept for it in " + render::PrintersConfPath());
+  } else if (!why.empty()) {
+    said.push_back(why + ": the labels for " + destination.name + " are not corrected");
+  }
+  return true;
+}
+
 PrinterPort* OpenPrinter(const char* which, const RenderedLayout* given, std::string* error) {
   render::SheetOptions layout;
   if (!render::MakeSheetOptions(given->sheet, given->start_at, given->offset, given->outline, layout, *error))
@@ -192,7 +213,9 @@ PrinterPort* OpenPrinter(const char* which, const RenderedLayout* given, std::st
   }
   const std::string refusal = destination->Refusal();
   if (!refusal.empty()) return new CupsPrinter(destination->name, refusal);
-  return new CupsPrinter(std::move(*destination), std::move(layout));
+  std::vector<std::string> said;
+  if (!destination->raw && !Correct(*given, *destination, layout, said, *error)) return nullptr;
+  return new CupsPrinter(std::move(*destination), std::move(layout), std::move(said));
 }
 
 int ListPrinters(std::string* out, std::string* err) {

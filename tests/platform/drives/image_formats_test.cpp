@@ -119,8 +119,8 @@ TEST(ImageFormats, EveryFormOfADiskPrintsAndCataloguesTheSame) {
         {"xz -c " + base + ".td0 >" + base + ".td0.xz", base + ".td0.xz", "td0+xz"},
         {"cd " + Quoted(folder.Path()) + " && zip -q " + label + ".zip " + label + ".img", base + ".zip",
          "raw+zip"},
-        {"cd " + Quoted(folder.Path()) + " && zip -q " + label + "-imd.zip " + label + ".imd", base + "-imd.zip",
-         "imd+zip"},
+        {"cd " + Quoted(folder.Path()) + " && zip -q " + label + "-imd.zip " + label + ".imd",
+         base + "-imd.zip", "imd+zip"},
     };
     const Labelled expected = BatchLabelled(folder, raw);
     ASSERT_NE(expected.printed.find("Notes of " + label), std::string::npos);
@@ -146,7 +146,9 @@ TEST(ImageFormats, EveryFormOfADiskPrintsAndCataloguesTheSame) {
       EXPECT_EQ(got.files, expected.files);
       EXPECT_EQ(got.disks, expected.disks);
       // Only a member of an archive has a checksum of its own: the image it holds.
-      const std::string zipped = form.format == "raw+zip" ? raw : form.format == "imd+zip" ? base + ".imd" : "";
+      const std::string zipped = form.format == "raw+zip"   ? raw
+                                 : form.format == "imd+zip" ? base + ".imd"
+                                                            : "";
       EXPECT_EQ(got.member_sha256, zipped.empty() ? "" : Shell("sha256sum " + Quoted(zipped)).substr(0, 64));
       EXPECT_EQ(drive->Problem(), "");
     }
@@ -331,7 +333,8 @@ TEST(ImageFormats, TheImageReaderEndsWithTheProgramAndLeavesNothing) {
   TempFolder folder;
   const std::string raw = MakeDisk(folder, "SIGNALS", 720);
   bool ok = false;
-  Shell("dsktrans -itype raw -otype imd " + Quoted(raw) + " " + Quoted(folder / "disk.imd") + " >/dev/null 2>&1",
+  Shell("dsktrans -itype raw -otype imd " + Quoted(raw) + " " + Quoted(folder / "disk.imd") +
+            " >/dev/null 2>&1",
         &ok);
   ASSERT_TRUE(ok);
   for (const int number : {SIGTERM, SIGINT, SIGHUP}) {
@@ -355,9 +358,42 @@ TEST(ImageFormats, TheImageReaderEndsWithTheProgramAndLeavesNothing) {
     EXPECT_EQ(zeb.WaitForExit(), 128 + number);
     EXPECT_TRUE(EndsWithin(reader, std::chrono::seconds(3))) << "the image reader runs on";
     std::vector<std::string> left;
-    for (const auto& entry : std::filesystem::directory_iterator(temp)) left.push_back(entry.path().filename());
+    for (const auto& entry : std::filesystem::directory_iterator(temp))
+      left.push_back(entry.path().filename());
     EXPECT_TRUE(left.empty()) << left.front();
   }
+}
+
+// One reader serves every image of a thread; a reader that died between
+// two images (killed, say) is started again for the next one.
+TEST(ImageFormats, AReaderThatDiedIsStartedAgainForTheNextImage) {
+  if (!HaveConverters()) GTEST_SKIP() << "dsktrans, the compressors or the image tools are missing";
+  TempFolder folder;
+  const std::string raw = MakeDisk(folder, "AGAIN", 360);
+  bool ok = false;
+  Shell("dsktrans -itype raw -otype imd " + Quoted(raw) + " " + Quoted(folder / "disk.imd") + " >/dev/null 2>&1",
+        &ok);
+  ASSERT_TRUE(ok);
+  const auto read_once = [&] {
+    std::string error;
+    const auto drive = OpenDisk(DiskSource(folder / "disk.imd"), nullptr, error);
+    ASSERT_NE(drive, nullptr) << error;
+    EXPECT_EQ(drive->Problem(), "");
+    std::vector<DirEntry> entries;
+    ASSERT_TRUE(drive->ListDirectory("", entries));
+    EXPECT_EQ(entries.at(0).name, "AGAIN");
+  };
+  read_once();
+  const pid_t reader = ReaderOf(::getpid());
+  ASSERT_GT(reader, 0) << "no image reader serves this thread";
+  read_once();
+  EXPECT_EQ(ReaderOf(::getpid()), reader) << "a second reader was started";
+  ASSERT_EQ(::kill(reader, SIGKILL), 0);
+  ASSERT_TRUE(EndsWithin(reader, std::chrono::seconds(3)));
+  read_once();
+  const pid_t again = ReaderOf(::getpid());
+  EXPECT_GT(again, 0);
+  EXPECT_NE(again, reader);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <cmath>
 #include <regex>
 #include <thread>
@@ -134,7 +136,7 @@ TEST(CupsPrinter, EachPrintRunIsAJobPrintedWhileZebWaitsAtTheQuestions) {
 // The page size and one word's box of the first page of a PDF, in points.
 struct Page {
   double width = 0, height = 0;
-  double word_width = 0, word_height = 0;
+  double word_left = 0, word_top = 0, word_width = 0, word_height = 0;
 };
 
 Page FirstPage(const std::string& pdf, const std::string& word) {
@@ -152,6 +154,8 @@ Page FirstPage(const std::string& pdf, const std::string& word) {
   if (std::regex_search(boxes, match,
                         std::regex("xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">" +
                                    word + "<"))) {
+    page.word_left = std::stod(match[1]);
+    page.word_top = std::stod(match[2]);
     page.word_width = std::stod(match[3]) - std::stod(match[1]);
     page.word_height = std::stod(match[4]) - std::stod(match[2]);
   }
@@ -207,6 +211,67 @@ TEST(CupsPrinter, DrawnLabelsGoOnTheMediaThatHoldsThemAtTrueSize) {
   }
 }
 
+// Every left edge of a word on the first page of a PDF, in points.
+std::vector<double> WordLefts(const std::string& pdf, const std::string& word) {
+  TempFolder folder;
+  const std::string path = folder / "document.pdf";
+  testing::WriteFileBytes(path, std::vector<uint8_t>(pdf.begin(), pdf.end()));
+  const std::string boxes = testing::Shell("pdftotext -f 1 -l 1 -bbox " + Quoted(path) + " -");
+  std::vector<double> lefts;
+  const std::regex box("xMin=\"([0-9.]+)\"[^>]*>" + word + "<");
+  for (auto it = std::sregex_iterator(boxes.begin(), boxes.end(), box); it != std::sregex_iterator(); ++it)
+    lefts.push_back(std::stod((*it)[1]));
+  return lefts;
+}
+
+// Interactive on a sheet: the second print run's job goes on at the first
+// free label of the sheet the first one began, and the end says where the
+// next would.
+TEST(CupsPrinter, TheNextPrintRunOnASheetGoesOnAtTheNextFreeLabel) {
+  START_CUPS(cups);
+  ASSERT_TRUE(cups.AddQueue("office", kGeneric));
+  const auto run = testing::RunHeadlessZeb(
+      "<Down><Down><Down><Enter><Enter><Down><Down><Down><Down><Enter>"
+      "<Enter><Enter><Enter><Enter><Enter><Enter><Enter><Enter><Enter><Enter><Enter><Enter><Enter><Enter>"
+      "1<Enter>nx" "y2<Enter>nx" "nnz",
+      {"--drive-a=" + kSample, "--printer=cups:office", "--sheet=avery-5196"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(Says(run, "zeb: next free label on the sheet: 4, --start-at=4\n")) << run.err;
+  const std::vector<int> jobs = cups.PrintedJobs("office");
+  ASSERT_EQ(jobs.size(), 2u) << run.err;
+  const std::vector<double> first = WordLefts(cups.Document(jobs[0]), "PORRIDGE.TXT");
+  const std::vector<double> second = WordLefts(cups.Document(jobs[1]), "PORRIDGE.TXT");
+  ASSERT_EQ(first.size(), 1u);
+  ASSERT_EQ(second.size(), 2u);
+  // The sheet's labels are 2.75 in apart across: places 2 and 3 of its first row.
+  EXPECT_NEAR(second[0] - first[0], 198, 0.1);
+  EXPECT_NEAR(second[1] - first[0], 396, 0.1);
+}
+
+// The correction printers.conf keeps under a destination's name is used
+// for it without any option; --correction=none leaves it out.
+TEST(CupsPrinter, ADestinationUsesTheCorrectionKeptUnderItsName) {
+  START_CUPS(cups);
+  ASSERT_TRUE(cups.AddQueue("office", kGeneric));
+  TempFolder config;
+  std::filesystem::create_directories(config / "zeb");
+  std::ofstream(config / "zeb/printers.conf") << "[Office]\ncorrection = 2.54mm,-2.54mm,100%,100%\n";
+  setenv("XDG_CONFIG_HOME", config.Path().c_str(), 1);
+  const auto corrected = Batch("cups:office", {"--stock=1", "--kind=1"});
+  const auto plain = Batch("cups:office", {"--stock=1", "--kind=1", "--correction=none"});
+  unsetenv("XDG_CONFIG_HOME");
+  EXPECT_EQ(corrected.status, 0) << corrected.err;
+  EXPECT_TRUE(Says(corrected, "zeb: labels for office corrected by 2.54mm,-2.54mm,100%,100%, kept for it in " +
+                                  config / "zeb/printers.conf"))
+      << corrected.err;
+  EXPECT_FALSE(Says(plain, "corrected")) << plain.err;
+  const Page moved = FirstPage(cups.Document(JobId(corrected.err, "office")), "Sample");
+  const Page kept = FirstPage(cups.Document(JobId(plain.err, "office")), "Sample");
+  ASSERT_GT(kept.word_width, 0);
+  EXPECT_NEAR(moved.word_left - kept.word_left, 7.2, 0.05) << "0.1 in to the right";
+  EXPECT_NEAR(moved.word_top - kept.word_top, -7.2, 0.05) << "0.1 in up";
+}
+
 // A stopped queue, one that does not exist, one whose printer fails: told
 // in words, every disk failed, nothing said to have printed.
 TEST(CupsPrinter, AQueueThatCannotPrintFailsTheBatchInWords) {
@@ -237,6 +302,24 @@ TEST(CupsPrinter, AQueueThatCannotPrintFailsTheBatchInWords) {
   }
   const auto broken = Batch("cups:broken", {"--stock=1", "--kind=5"});
   EXPECT_TRUE(Says(broken, "aborted: the test printer refuses every job")) << broken.err;
+  EXPECT_TRUE(cups.PrintedJobs("broken").empty());
+  // The interactive program says the same when it ends.
+  const std::string two_labels =
+      "<Down><Down><Down><Enter><Enter><Down><Down><Down><Down><Enter>"
+      "<Enter><Enter><Enter><Enter><Enter><Enter><Enter><Enter><Enter><Enter><Enter><Enter><Enter><Enter>"
+      "2<Enter>nxnnz";
+  const Case interactive[] = {
+      {"broken", "zeb: 2 labels sent to broken as job "},
+      {"stopped", "zeb: 0 labels printed to stopped, 2 did not reach it: the CUPS destination stopped is stopped"},
+      {"nowhere", "zeb: 0 labels printed to nowhere, 2 did not reach it: there is no CUPS destination nowhere"},
+  };
+  for (const Case& c : interactive) {
+    const auto run = testing::RunHeadlessZeb(two_labels, {"--drive-a=" + kSample, "--printer=cups:" + c.queue});
+    SCOPED_TRACE(c.queue + "\n" + run.err);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(Says(run, c.said));
+    EXPECT_FALSE(Says(run, "completed"));
+  }
   EXPECT_TRUE(cups.PrintedJobs("broken").empty());
 }
 

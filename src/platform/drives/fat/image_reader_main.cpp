@@ -139,9 +139,9 @@ int Decode(int input, int output, uint32_t first) {
 // ---- The reader.
 
 struct Reader {
-  int signals = -1;   ///< a signalfd: SIGTERM, SIGINT, SIGHUP, SIGCHLD
-  std::string base;   ///< the temporary folder the program was given
-  std::string folder; ///< the image's own folder in it, while it is read
+  int signals = -1;    ///< a signalfd: SIGTERM, SIGINT, SIGHUP, SIGCHLD
+  std::string base;    ///< the temporary folder the program was given
+  std::string folder;  ///< the image's own folder in it, while it is read
 };
 
 /// Empties the temporary folder; with remove, removes it too.
@@ -157,12 +157,14 @@ void ClearFolder(const std::string& folder, bool remove) {
   if (remove) ::rmdir(folder.c_str());
 }
 
-[[noreturn]] void End(const Reader& reader, pid_t child) {
-  if (child > 0) {
-    ::kill(child, SIGKILL);
-    while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
-    }
+void KillAndReap(pid_t child) {
+  ::kill(child, SIGKILL);
+  while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
   }
+}
+
+[[noreturn]] void End(const Reader& reader, pid_t child) {
+  if (child > 0) KillAndReap(child);
   ClearFolder(reader.folder, true);
   ::_exit(0);
 }
@@ -191,9 +193,7 @@ Reply AwaitChild(const Reader& reader, pid_t child) {
     }
     const long long left = deadline - MonotonicMs();
     if (left <= 0) {
-      ::kill(child, SIGKILL);
-      while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
-      }
+      KillAndReap(child);
       reply.signal = SIGKILL;
       reply.timed_out = 1;
       return reply;

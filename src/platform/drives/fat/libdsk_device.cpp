@@ -86,9 +86,7 @@ void Pause(long nanoseconds) {
 // what came is not exactly that.
 class OutputReader {
  public:
-  OutputReader(Header& header, std::vector<uint8_t>& body) : header_(header), body_(body) {
-    body_.clear();
-  }
+  OutputReader(Header& header, std::vector<uint8_t>& body) : header_(header), body_(body) { body_.clear(); }
   // Takes what the pipe holds; false at its end.
   bool Take(int from) {
     static thread_local uint8_t waste[4096];
@@ -329,7 +327,8 @@ bool DecodeWithLibdsk(int sealed, std::span<const uint8_t> head, DecodedImage& i
   }
   switch (reply.status) {
     case kDecoded:
-      if (header.magic != kOutputMagic || header.format >= kFormatCount || header.sectors == 0 || body.empty()) {
+      if (header.magic != kOutputMagic || header.format >= kFormatCount || header.sectors == 0 ||
+          body.empty()) {
         error = "libdsk handed back no whole image";
         return false;
       }
@@ -341,9 +340,10 @@ bool DecodeWithLibdsk(int sealed, std::span<const uint8_t> head, DecodedImage& i
       error = "libdsk finds no diskette geometry in it";
       return false;
     case kOddSectors:
-      error = "its sectors hold " +
-              (header.magic == kOutputMagic ? std::to_string(header.sector_bytes) : std::string("other than")) +
-              " bytes; a DOS diskette's hold 512";
+      error =
+          "its sectors hold " +
+          (header.magic == kOutputMagic ? std::to_string(header.sector_bytes) : std::string("other than")) +
+          " bytes; a DOS diskette's hold 512";
       return false;
     case kTooBig:
       error = "its geometry holds no sectors or more than " + std::to_string(kMaxImageBytes >> 20) + " MiB";
