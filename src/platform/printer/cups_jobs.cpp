@@ -14,8 +14,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// How often a job is looked at until it has ended.
-constexpr auto kFollowEvery = std::chrono::milliseconds(50);
+// How often a job is looked at until it has ended: often in its first
+// second, when a label printer's job ends, then less often, so that a long
+// job does not keep the print service busy.
+constexpr auto kFollowSoon = std::chrono::milliseconds(10);
+constexpr auto kFollowLater = std::chrono::milliseconds(200);
+constexpr auto kSoon = std::chrono::seconds(1);
 // The longest a connection to the print service is waited for.
 constexpr int kConnectMs = 2000;
 
@@ -71,9 +75,11 @@ ipp_t* Ask(http_t* http, ipp_op_t operation, const std::string& uri, int job, co
 }  // namespace
 
 std::string Job::Line(const std::string& destination) const {
+  // A job without labels is a feed of the paper (F8).
+  const std::string what = labels > 0 ? Labels(labels) : "a feed of the paper";
   if (!not_sent.empty())
-    return Labels(labels) + " for " + destination + (labels == 1 ? " was" : " were") + " not sent: " + not_sent;
-  std::string line = Labels(labels) + " sent to " + destination + " as job " + std::to_string(id) + ": ";
+    return what + " for " + destination + (labels > 1 ? " were" : " was") + " not sent: " + not_sent;
+  std::string line = what + " sent to " + destination + " as job " + std::to_string(id) + ": ";
   if (!ended) {
     line += state == IPP_JSTATE_PROCESSING ? "still printing when zeb ended" : "still waiting when zeb ended";
   } else {
@@ -178,13 +184,16 @@ void Spooler::Run() {
     // Nothing to follow: asleep until a job or the end comes.
     if (open.empty()) {
       changed_.wait(lock, woken);
-    } else {
-      changed_.wait_for(lock, kFollowEvery, woken);
+      continue;
     }
-    if (finishing_ && !open.empty()) {
+    const bool young = std::any_of(open.begin(), open.end(),
+                                   [&](size_t i) { return Clock::now() - jobs_[i].handed < kSoon; });
+    const auto step = young ? kFollowSoon : kFollowLater;
+    changed_.wait_for(lock, step, woken);
+    if (finishing_) {
       // Looked at again after the step, not at once.
       lock.unlock();
-      std::this_thread::sleep_for(kFollowEvery);
+      std::this_thread::sleep_for(step);
       lock.lock();
     }
   }

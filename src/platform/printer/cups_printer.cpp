@@ -69,6 +69,15 @@ class CupsPrinter : public PrinterPort {
 
   void EndOfPrintRun() override { HandOver(); }
 
+  /// Raw, the paper feed goes as a job of its own; drawn, it moves nothing.
+  void FeedNow() override {
+    if (!spooler_ || !destination_.raw || bytes_.empty() || labels_in_job_ > 0) return;
+    Job job;
+    job.document = std::move(bytes_);
+    bytes_.clear();
+    spooler_->Add(std::move(job));
+  }
+
   /// The last job goes (bytes that hold no label make none), and every job
   /// is followed to its end, at most 30 seconds in all.
   void Finish() override {
@@ -94,7 +103,8 @@ class CupsPrinter : public PrinterPort {
 
   std::vector<std::string> JobReport() const override {
     std::vector<std::string> lines = said_;
-    for (const Job& job : jobs_) lines.push_back(job.Line(Name()));
+    for (const Job& job : jobs_)
+      if (job.labels > 0 || job.failed) lines.push_back(job.Line(Name()));
     if (layout_.sheet && !layout_.sheet->roll && !jobs_.empty())
       lines.push_back("next free label on the sheet: " + std::to_string(next_free_) +
                       ", --start-at=" + std::to_string(next_free_));
