@@ -31,7 +31,8 @@ std::string LogoFileAccount(const std::string& path) {
   } else {
     return "the logo file " + path + ": " + std::strerror(errno);
   }
-  return "the logo file " + path + ": its 21st item is not the check line \"" + std::string(LogoCheckLine) + "\"";
+  return "the logo file " + path + ": its 21st item is not the check line \"" + std::string(LogoCheckLine) +
+         "\"";
 }
 
 std::string Escaped(std::string_view text) {

@@ -34,8 +34,8 @@ ScriptRun RunScript(const TempFolder& top, const std::string& arguments) {
   WriteScript(top / "scripts/setup", "exit 0\n");
   WriteScript(top / "scripts/build", "echo \"$ZEB_BUILD_TARGETS in $1\" > " + Quoted(top / "built") + "\n");
   WriteScript(build + "/zeb", "for arg; do echo \"$arg\"; done\n");
-  const CommandResult result =
-      RunCommand("cd " + Quoted(top.Path()) + " && ZEB_BUILD_DIR=" + Quoted(build) + " scripts/run " + arguments);
+  const CommandResult result = RunCommand("cd " + Quoted(top.Path()) + " && ZEB_BUILD_DIR=" + Quoted(build) +
+                                          " scripts/run " + arguments);
   EXPECT_EQ(result.status, 0) << arguments;
   ScriptRun run;
   std::stringstream lines(result.out);

@@ -165,8 +165,8 @@ TEST(LogoFile, TheProgramEndsWithStatus1AndTheMessageOnStandardError) {
            Case{folder.Path(), "File MYLOGO.TXT is missing or has been changed",
                 "the logo file " + folder.Path() + " is not a file"},
            Case{altered, "File MYLOGO.TXT has been altered CANNOT proceed",
-                "the logo file " + altered + ": its 21st item is not the check line \"" + std::string(kCheck) +
-                    "\""},
+                "the logo file " + altered + ": its 21st item is not the check line \"" +
+                    std::string(kCheck) + "\""},
        }) {
     const std::string said = "zeb: " + c.message + "\nzeb: " + c.account + "\n";
     const auto run = testing::RunHeadlessZeb("", {"--logo=" + c.logo});

@@ -50,10 +50,12 @@ TEST(TerminalSize, AtTheMessageEscF10AndQLeave) {
     PtyZeb::Options options;
     options.rows = 24;
     PtyZeb zeb(kQuickClock, options);
-    ASSERT_TRUE(zeb.WaitForText("Make it larger, or press Esc, F10 or q to leave ZEB.")) << ShowRows(zeb.Screen());
+    ASSERT_TRUE(zeb.WaitForText("Make it larger, or press Esc, F10 or q to leave ZEB."))
+        << ShowRows(zeb.Screen());
     zeb.Type(key);
     EXPECT_EQ(zeb.WaitForExit(), 0) << ::testing::PrintToString(key);
-    EXPECT_EQ(zeb.Errors(), "zeb: left while the terminal was too small: 80 x 24, at least 80 x 25 is needed\n");
+    EXPECT_EQ(zeb.Errors(),
+              "zeb: left while the terminal was too small: 80 x 24, at least 80 x 25 is needed\n");
     EXPECT_NE(zeb.Output().rfind("\x1b[?1049l"), std::string::npos) << "the screen given back";
   }
 }

@@ -43,7 +43,8 @@ TEST(HostText, LinuxLineEndsBecomeDosOnes) {
       {"lone\rcarriage return", "lone\rcarriage return"},
       {"", ""},
   };
-  for (const Case& c : cases) EXPECT_EQ(HostLineEndsToDos(c.text), c.read) << ::testing::PrintToString(c.text);
+  for (const Case& c : cases)
+    EXPECT_EQ(HostLineEndsToDos(c.text), c.read) << ::testing::PrintToString(c.text);
 }
 
 // The notes file as the program opens it: converted on a folder drive,

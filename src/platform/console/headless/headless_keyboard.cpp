@@ -49,7 +49,8 @@ void HeadlessKeyboard::TakeDumps() {
 
 void HeadlessKeyboard::WaitForInput() {
   TakeDumps();
-  if (next_ >= steps_.size()) throw ProgramEnd{kKeyScriptRanOut, "the key script ran out after " + KeysTyped()};
+  if (next_ >= steps_.size())
+    throw ProgramEnd{kKeyScriptRanOut, "the key script ran out after " + KeysTyped()};
   Arrive(steps_[next_].key);
 }
 

@@ -51,8 +51,8 @@ void TerminalKeyboard::Pump() {
   if (!decoded_.empty() && console_.TooSmall()) {
     for (const KeyCode key : decoded_) {
       if (!LeavesWhileTooSmall(key)) continue;
-      throw ProgramEnd{0, "left while the terminal was too small: " + std::to_string(console_.Cols()) + " x " +
-                              std::to_string(console_.Rows()) + ", at least 80 x 25 is needed"};
+      throw ProgramEnd{0, "left while the terminal was too small: " + std::to_string(console_.Cols()) +
+                              " x " + std::to_string(console_.Rows()) + ", at least 80 x 25 is needed"};
     }
     decoded_.clear();
   }

@@ -28,7 +28,8 @@ PictureScaler::PictureScaler(int place_width, int place_height)
 std::pair<int, int> PictureScaler::Span(const std::vector<Tap>& taps, int from, int to) {
   int first = static_cast<int>(taps.size()), last = 0;
   for (int p = 0; p < static_cast<int>(taps.size()); ++p) {
-    const bool touches = (taps[p].first >= from && taps[p].first < to) || (taps[p].second >= from && taps[p].second < to);
+    const bool touches =
+        (taps[p].first >= from && taps[p].first < to) || (taps[p].second >= from && taps[p].second < to);
     if (!touches) continue;
     first = std::min(first, p);
     last = p + 1;

@@ -4,14 +4,15 @@
 #include <poll.h>
 
 #include <algorithm>
-#include <optional>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <type_traits>
 
 #include "platform/console/window/picture_scaler.h"
 #include "platform/console/window/window_device.h"
 #include "platform/console/window/window_keys.h"
+#include "platform/console/window/x11_picture.h"
 #include "platform/plugins.h"
 #include "platform/text/cp437.h"
 
@@ -102,7 +103,7 @@ bool DriverWithoutDisplay() {
 /// display, so that a blinking cursor costs a cell's worth of pixels.
 class SdlWindow : public WindowDevice {
  public:
-  explicit SdlWindow(SDL_Window* window) : window_(window) {
+  explicit SdlWindow(SDL_Window* window) : window_(window), x11_(X11Picture::Of(window)) {
     // Drivers that take no events from outside have no wait of their own:
     // SDL would poll every millisecond, so the wait is a plain sleep.
     sleep_to_wait_ = DriverWithoutDisplay();
@@ -115,6 +116,7 @@ class SdlWindow : public WindowDevice {
     shown_.assign(static_cast<size_t>(kPictureWidth) * kPictureHeight, 0);
   }
   ~SdlWindow() override {
+    x11_.reset();  // its drawing context goes with the display, before SDL closes it
     if (place_surface_) SDL_FreeSurface(place_surface_);
     SDL_DestroyWindow(window_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -136,7 +138,12 @@ class SdlWindow : public WindowDevice {
       scaler_->Draw(shown_, in_place, place_);
       rects.push_back(Show(in_place));
     }
-    if (!rects.empty()) SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
+    if (rects.empty()) return;
+    if (x11_) {
+      x11_->Flush();
+    } else {
+      SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
+    }
   }
 
   bool Wait(int timeout_ms, std::vector<KeyCode>& keys) override {
@@ -201,7 +208,8 @@ class SdlWindow : public WindowDevice {
       case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_CLOSE) closed_ = true;
         if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) scaler_.reset();
-        if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+        if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+            event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
           DrawWhole();
         break;
       case SDL_KEYDOWN: {
@@ -238,13 +246,19 @@ class SdlWindow : public WindowDevice {
   }
 
   /// Where the picture goes: the largest 4:3 place the window holds, in its
-  /// middle, and the window's surface; false when there is no surface.
-  /// Made again when the window's size changes.
+  /// middle, and the window's surface (none on X11); false when there is no
+  /// surface. Made again when the window's size changes.
   bool Placed() {
     if (scaler_) return true;
-    surface_ = SDL_GetWindowSurface(window_);
-    if (!surface_) return false;
-    int width = surface_->w, height = surface_->h;
+    int width = 0, height = 0;
+    if (x11_) {
+      SDL_GetWindowSizeInPixels(window_, &width, &height);
+    } else {
+      surface_ = SDL_GetWindowSurface(window_);
+      if (!surface_) return false;
+      width = surface_->w;
+      height = surface_->h;
+    }
     int place_width = width, place_height = width * 3 / 4;
     if (place_height > height) {
       place_height = height;
@@ -254,17 +268,23 @@ class SdlWindow : public WindowDevice {
     place_y_ = (height - place_height) / 2;
     scaler_.emplace(place_width, place_height);
     place_.assign(static_cast<size_t>(place_width) * place_height, 0);
+    if (x11_) return true;
     if (place_surface_) SDL_FreeSurface(place_surface_);
     place_surface_ = SDL_CreateRGBSurfaceWithFormatFrom(place_.data(), place_width, place_height, 32,
-                                                       place_width * 4, SDL_PIXELFORMAT_RGB888);
+                                                        place_width * 4, SDL_PIXELFORMAT_RGB888);
     return place_surface_ != nullptr;
   }
 
-  /// Puts a part of the place on the window's surface (in its own pixel
-  /// format); the rectangle of the window it covers.
+  /// Puts a part of the place on the window (on X11 straight to the server,
+  /// else on the window's surface in its own pixel format); the rectangle
+  /// of the window it covers.
   SDL_Rect Show(const PictureRect& in_place) {
-    SDL_Rect from{in_place.x, in_place.y, in_place.width, in_place.height};
     SDL_Rect to{place_x_ + in_place.x, place_y_ + in_place.y, in_place.width, in_place.height};
+    if (x11_) {
+      x11_->Put(place_.data(), scaler_->Width(), in_place, to.x, to.y);
+      return to;
+    }
+    SDL_Rect from{in_place.x, in_place.y, in_place.width, in_place.height};
     SDL_BlitSurface(place_surface_, &from, surface_, &to);
     return {place_x_ + in_place.x, place_y_ + in_place.y, in_place.width, in_place.height};
   }
@@ -272,14 +292,26 @@ class SdlWindow : public WindowDevice {
   /// The whole window again: black around the place, the picture in it.
   void DrawWhole() {
     if (!Placed()) return;
-    SDL_FillRect(surface_, nullptr, SDL_MapRGB(surface_->format, 0, 0, 0));
     const PictureRect all{0, 0, scaler_->Width(), scaler_->Height()};
     scaler_->Draw(shown_, all, place_);
+    if (x11_) {
+      int width = 0, height = 0;
+      SDL_GetWindowSizeInPixels(window_, &width, &height);
+      x11_->Black(0, 0, width, place_y_);
+      x11_->Black(0, place_y_ + all.height, width, height - place_y_ - all.height);
+      x11_->Black(0, place_y_, place_x_, all.height);
+      x11_->Black(place_x_ + all.width, place_y_, width - place_x_ - all.width, all.height);
+      Show(all);
+      x11_->Flush();
+      return;
+    }
+    SDL_FillRect(surface_, nullptr, SDL_MapRGB(surface_->format, 0, 0, 0));
     Show(all);
     SDL_UpdateWindowSurface(window_);
   }
 
   SDL_Window* window_;
+  std::unique_ptr<X11Picture> x11_;       ///< set: the window is X11's, drawn through it
   SDL_Surface* surface_ = nullptr;        ///< the window's, valid while scaler_ is set
   std::optional<PictureScaler> scaler_;   ///< unset: the place must be found again
   std::vector<uint32_t> place_;           ///< the picture grown to the place
@@ -304,10 +336,10 @@ ZEB_PLUGIN_ENTRY WindowDevice* zeb_sdl_open_window(std::string* error_out) {
     error = std::string("cannot open a window: ") + SDL_GetError();
     return nullptr;
   }
-  // The window's surface is the display's own image (X11's shared memory,
-  // or memory without a display), not a texture of a GL renderer: no GL
-  // driver is loaded, and a change sends only its rectangles. Other
-  // displays (Wayland) have no such image and get the texture.
+  // The window is drawn without a GL renderer: on X11 straight through
+  // Xlib, without a display in memory (the window's surface); no GL driver
+  // is loaded, and a change sends only its rectangles. Other displays
+  // (Wayland) draw the window's surface through SDL's texture.
   const char* driver = SDL_GetCurrentVideoDriver();
   if (DriverWithoutDisplay() || (driver && std::strcmp(driver, "x11") == 0))
     SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);

@@ -28,14 +28,17 @@ CellSet WindowConsole::ChangedCells(const WindowFrame& frame) const {
   const bool all = !valid_ || Palette() != palette_shown_ || frame.monochrome != shown_.monochrome;
   const bool blinked = frame.blink_on != shown_.blink_on;
   for (int i = 0; i < kScreenCells; ++i)
-    changed[i] = all || Cells()[i] != cells_shown_[i] || (blinked && BlinkShows(Cells()[i], frame.monochrome));
+    changed[i] =
+        all || Cells()[i] != cells_shown_[i] || (blinked && BlinkShows(Cells()[i], frame.monochrome));
   // The cursor's cell where it was and where it is, when it changed at all.
   const auto cursor = [](const WindowFrame& f) {
-    return std::tuple(f.cursor_row, f.cursor_col, f.cursor_shown && f.cursor_on, f.cursor_first, f.cursor_last);
+    return std::tuple(f.cursor_row, f.cursor_col, f.cursor_shown && f.cursor_on, f.cursor_first,
+                      f.cursor_last);
   };
   if (cursor(frame) != cursor(shown_)) {
     for (const WindowFrame* f : {&frame, &shown_}) {
-      if (f->cursor_row >= 1 && f->cursor_row <= kScreenRows && f->cursor_col >= 1 && f->cursor_col <= kScreenCols)
+      if (f->cursor_row >= 1 && f->cursor_row <= kScreenRows && f->cursor_col >= 1 &&
+          f->cursor_col <= kScreenCols)
         changed[(f->cursor_row - 1) * kScreenCols + f->cursor_col - 1] = true;
     }
   }

@@ -84,8 +84,8 @@ void PaintCell(const WindowFrame& frame, const uint32_t (&colours)[16], int i, P
   }
   // The cursor over its scan lines, in the foreground colour of its cell.
   const bool cursor_here = i == (frame.cursor_row - 1) * kScreenCols + frame.cursor_col - 1 &&
-                           frame.cursor_row >= 1 && frame.cursor_row <= kScreenRows && frame.cursor_col >= 1 &&
-                           frame.cursor_col <= kScreenCols;
+                           frame.cursor_row >= 1 && frame.cursor_row <= kScreenRows &&
+                           frame.cursor_col >= 1 && frame.cursor_col <= kScreenCols;
   if (!cursor_here || !frame.cursor_shown || !frame.cursor_on) return;
   int first = 0, last = 0;
   CursorRows(frame.cursor_first, frame.cursor_last, first, last);
@@ -105,7 +105,8 @@ std::vector<PictureRect> PaintCells(const WindowFrame& frame, const CellSet& cel
   for (int i = 0; i < kScreenCells; ++i) {
     if (!cells[i]) continue;
     PaintCell(frame, colours, i, picture);
-    const PictureRect here{i % kScreenCols * kCellWidth, i / kScreenCols * kCellHeight, kCellWidth, kCellHeight};
+    const PictureRect here{i % kScreenCols * kCellWidth, i / kScreenCols * kCellHeight, kCellWidth,
+                           kCellHeight};
     PictureRect* last = painted.empty() ? nullptr : &painted.back();
     if (last && last->y == here.y && last->x + last->width == here.x) {
       last->width += kCellWidth;

@@ -245,8 +245,11 @@ TEST(WindowConsole, ShowsOnlyTheCellsThatChanged) {
       {"the cursor shown", [&] { console.ShowCursor(true); }, {cell(1, 1)}},
       {"the cursor moved", [&] { console.MoveCursor(5, 7); }, {cell(1, 1), cell(5, 7)}},
       {"a blinking cell", [&] { console.Cells()[9] = 0x9E00 | 'X'; }, {cell(1, 10)}},
-      {"half the cursor's period: the cursor blinks", [] { test_now += kCursorBlinkHalfPeriod; }, {cell(5, 7)}},
-      {"as much again: the cursor and the characters", [] { test_now += kCursorBlinkHalfPeriod; },
+      {"half the cursor's period: the cursor blinks",
+       [] { test_now += kCursorBlinkHalfPeriod; },
+       {cell(5, 7)}},
+      {"as much again: the cursor and the characters",
+       [] { test_now += kCursorBlinkHalfPeriod; },
        {cell(1, 10), cell(5, 7)}},
   };
   for (const Step& step : steps) {
@@ -272,7 +275,8 @@ TEST(WindowConsole, ShowsOnlyTheCellsThatChanged) {
 // whole window drawn at once; a window of whole multiples repeats pixels.
 TEST(PictureScaler, APartDrawnAloneIsThatPartOfTheWhole) {
   Screen screen;
-  for (int i = 0; i < kScreenCells; ++i) screen.cells[i] = static_cast<ScreenCell>((i % 7 + 1) << 12 | 0x0E00 | (i % 256));
+  for (int i = 0; i < kScreenCells; ++i)
+    screen.cells[i] = static_cast<ScreenCell>((i % 7 + 1) << 12 | 0x0E00 | (i % 256));
   screen.Paint();
   for (const auto& [width, height] : {std::pair{1080, 810}, std::pair{1440, 1200}, std::pair{500, 375}}) {
     const PictureScaler scaler(width, height);
