@@ -57,19 +57,6 @@ DSK_PDRIVER OpenImage(int input, uint32_t first, uint32_t& format) {
   return nullptr;
 }
 
-/// Writes all of data to fd, through interrupted and partial writes.
-bool WriteAll(int fd, const void* data, size_t size) {
-  const auto* bytes = static_cast<const uint8_t*>(data);
-  while (size > 0) {
-    const ssize_t done = ::write(fd, bytes, size);
-    if (done < 0 && errno == EINTR) continue;
-    if (done <= 0) return false;
-    bytes += done;
-    size -= static_cast<size_t>(done);
-  }
-  return true;
-}
-
 // The output, gathered into blocks.
 class Output {
  public:

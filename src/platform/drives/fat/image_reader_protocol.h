@@ -85,6 +85,19 @@ inline constexpr uint64_t BodyBytes(uint32_t sectors) {
   return uint64_t{sectors} * (kDeviceSectorBytes + 1) + sizeof kOutputEnd;
 }
 
+/// Writes all of data to fd, through interrupted and partial writes.
+inline bool WriteAll(int fd, const void* data, size_t size) {
+  const auto* bytes = static_cast<const uint8_t*>(data);
+  while (size > 0) {
+    const ssize_t done = ::write(fd, bytes, size);
+    if (done < 0 && errno == EINTR) continue;
+    if (done <= 0) return false;
+    bytes += done;
+    size -= static_cast<size_t>(done);
+  }
+  return true;
+}
+
 /// Sends one message with up to two descriptors; false when the other side
 /// is gone.
 inline bool SendMessage(int socket, const void* data, size_t size, const int* fds, size_t fd_count) {

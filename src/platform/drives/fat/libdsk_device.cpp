@@ -48,18 +48,6 @@ struct FileCloser {
   }
 };
 
-/// Writes all of data to fd, through interrupted and partial writes.
-bool WriteAll(int fd, const uint8_t* bytes, size_t size) {
-  while (size > 0) {
-    const ssize_t done = ::write(fd, bytes, size);
-    if (done < 0 && errno == EINTR) continue;
-    if (done <= 0) return false;
-    bytes += done;
-    size -= static_cast<size_t>(done);
-  }
-  return true;
-}
-
 int MemoryFile(const char* name) { return ::memfd_create(name, MFD_CLOEXEC | MFD_ALLOW_SEALING); }
 
 bool Seal(int fd) {
@@ -328,7 +316,7 @@ std::string LibdskFormatsTried() {
 
 int SealedCopy(std::span<const uint8_t> bytes, std::string& error) {
   const int fd = MemoryFile("zeb-image");
-  if (fd < 0 || !WriteAll(fd, bytes.data(), bytes.size()) || !Seal(fd)) {
+  if (fd < 0 || !image_reader::WriteAll(fd, bytes.data(), bytes.size()) || !Seal(fd)) {
     error = std::string("cannot hold the image in memory: ") + std::strerror(errno);
     if (fd >= 0) ::close(fd);
     return -1;
