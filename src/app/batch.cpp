@@ -392,6 +392,11 @@ int PoolSize(const BatchOptions& options, int disks, std::ostream& err) {
   return std::min(wanted, fit);
 }
 
+// Where the catalogue's rows are made: on the pool's threads, side by
+// side, when there are several; beside the one worker, on the thread that
+// writes them, when there is one (it would wait for the worker otherwise).
+bool RowsInThePool(int jobs) { return jobs > 1; }
+
 /// Works on the disks on a small pool of threads and hands each outcome to
 /// take, on this thread, in the order of the disks. At most a few outcomes
 /// per thread wait for their turn. take returns false to stop early.
@@ -471,7 +476,8 @@ long name, SHA-256 and CRC32.
                       NAME.json, an SQLite database NAME.sqlite (added to),
                       or Digital Forensics XML NAME.xml (default: the JSON
                       document on standard output)
-  --jobs=N            read N disks at a time (default: the number of processors)
+  --jobs=N            read N disks at a time (default: the number of
+                      processors, up to 16, as the open-file limit allows)
   --force             let the catalogue replace files that exist
 
 A disk read with damage, or not read, says so on a line of its own.
@@ -500,7 +506,8 @@ the interactive job prints.
                       JSON document for NAME.json, an SQLite database
                       NAME.sqlite, or Digital Forensics XML NAME.xml (see zeb(1))
   --jobs=N            read and compose N disks at a time (default: the
-                      number of processors); the output stays in order
+                      number of processors, up to 16, as the open-file limit
+                      allows); the output stays in order
   --printer=TARGET    where the labels go (as for zeb; default file:zeb-labels.prn)
   --force             let the catalogue and a pdf: or png: target replace
                       files that exist
@@ -614,11 +621,12 @@ int RunCatalog(const BatchOptions& options, std::ostream& out, std::ostream& err
   // An archive of images, or a folder of them, is each of its disks.
   const std::vector<DiskSource> disks = ExpandDiskArguments(options.disks);
   const int total = static_cast<int>(disks.size());
+  const int jobs = PoolSize(options, total, err);
   InOrder(
-      total, PoolSize(options, total, err),
+      total, jobs,
       [&](int k) {
         DiskOutcome outcome = CatalogOnly(disks[k], CatalogWantsMd5AndSha1(options.catalog));
-        catalog->Prepare(outcome.record);
+        if (RowsInThePool(jobs)) catalog->Prepare(outcome.record);
         return outcome;
       },
       [&](int k, DiskOutcome& outcome) {
@@ -669,11 +677,12 @@ int RunBatch(const BatchOptions& options, PrinterPort& printer, std::ostream& er
   // An archive of images, or a folder of them, is each of its disks.
   const std::vector<DiskSource> disks = ExpandDiskArguments(options.disks);
   const int total = static_cast<int>(disks.size());
+  const int jobs = PoolSize(options, total, err);
   InOrder(
-      total, PoolSize(options, total, err),
+      total, jobs,
       [&](int k) {
         DiskOutcome outcome = BatchDisk(disks[k], options, titles, logo);
-        if (catalog) catalog->Prepare(outcome.record);
+        if (catalog && RowsInThePool(jobs)) catalog->Prepare(outcome.record);
         return outcome;
       },
       [&](int k, DiskOutcome& outcome) {

@@ -43,6 +43,10 @@ class PrinterPort {
   /// interactive program calls it after every run; a batch, whose whole
   /// run is one job, never does.
   virtual void EndOfPrintRun() {}
+  /// The person lines the labels up and waits to see the paper move (F8
+  /// at the printer-ready screen): a target that prints in jobs sends what
+  /// it holds of the printer's own bytes now.
+  virtual void FeedNow() {}
   /// True when a byte may have to wait for the target (a device, a
   /// command): the program shows its screen before it writes.
   virtual bool MayWait() const { return false; }

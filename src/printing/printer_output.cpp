@@ -68,6 +68,8 @@ void NudgeLabels(ProgramState& s) {
   InitialisePrinter(s);
   PrinterWrite(s, s.PrinterCmd[CmdNudgeSpacing], true);
   Command(s, CmdFineSpacing);
+  // The paper moves while the person watches, not with the labels.
+  s.pf.printer.FeedNow();
 }
 
 void SelectLqPrinter(ProgramState& s) {

@@ -14,8 +14,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// How often a job is looked at until it has ended.
-constexpr auto kFollowEvery = std::chrono::milliseconds(50);
+// How often a job is looked at until it has ended: often in its first
+// second, when a label printer's job ends, then less often, so that a long
+// job does not keep the print service busy.
+constexpr auto kFollowSoon = std::chrono::milliseconds(10);
+constexpr auto kFollowLater = std::chrono::milliseconds(200);
+constexpr auto kSoon = std::chrono::seconds(1);
 // The longest a connection to the print service is waited for.
 constexpr int kConnectMs = 2000;
 
@@ -71,9 +75,11 @@ ipp_t* Ask(http_t* http, ipp_op_t operation, const std::string& uri, int job, co
 }  // namespace
 
 std::string Job::Line(const std::string& destination) const {
+  // A job without labels is a feed of the paper (F8).
+  const std::string what = labels > 0 ? Labels(labels) : "a feed of the paper";
   if (!not_sent.empty())
-    return Labels(labels) + " for " + destination + (labels == 1 ? " was" : " were") + " not sent: " + not_sent;
-  std::string line = Labels(labels) + " sent to " + destination + " as job " + std::to_string(id) + ": ";
+    return what + " for " + destination + (labels > 1 ? " were" : " was") + " not sent: " + not_sent;
+  std::string line = what + " sent to " + destination + " as job " + std::to_string(id) + ": ";
   if (!ended) {
     line += state == IPP_JSTATE_PROCESSING ? "still printing when zeb ended" : "still waiting when zeb ended";
   } else {
@@ -135,11 +141,12 @@ bool Spooler::Connect(http_t*& http) {
   if (local_) {
     // A queue of the print service this program talks to (CUPS_SERVER, a
     // socket or a host), not the host its URI names.
-    http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, kConnectMs, nullptr);
+    http =
+        httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, kConnectMs, nullptr);
     std::snprintf(resource_, sizeof resource_, "/printers/%s", dest_->name);
   } else {
-    http = cupsConnectDest(dest_, CUPS_DEST_FLAGS_NONE, kConnectMs, nullptr, resource_, sizeof resource_, nullptr,
-                           nullptr);
+    http = cupsConnectDest(dest_, CUPS_DEST_FLAGS_NONE, kConnectMs, nullptr, resource_, sizeof resource_,
+                           nullptr, nullptr);
   }
   if (http) httpSetTimeout(http, 0.25, StillWaiting, this);
   return http != nullptr;
@@ -178,13 +185,16 @@ void Spooler::Run() {
     // Nothing to follow: asleep until a job or the end comes.
     if (open.empty()) {
       changed_.wait(lock, woken);
-    } else {
-      changed_.wait_for(lock, kFollowEvery, woken);
+      continue;
     }
-    if (finishing_ && !open.empty()) {
+    const bool young = std::any_of(open.begin(), open.end(),
+                                   [&](size_t i) { return Clock::now() - jobs_[i].handed < kSoon; });
+    const auto step = young ? kFollowSoon : kFollowLater;
+    changed_.wait_for(lock, step, woken);
+    if (finishing_) {
       // Looked at again after the step, not at once.
       lock.unlock();
-      std::this_thread::sleep_for(kFollowEvery);
+      std::this_thread::sleep_for(step);
       lock.lock();
     }
   }
@@ -209,9 +219,11 @@ void Spooler::Send(Job& job, http_t*& http) {
   cups_dinfo_t* info = cupsCopyDestInfo(http, dest_);
   int count = 0;
   cups_option_t* options = nullptr;
-  for (const auto& [name, value] : job.options) count = cupsAddOption(name.c_str(), value.c_str(), count, &options);
+  for (const auto& [name, value] : job.options)
+    count = cupsAddOption(name.c_str(), value.c_str(), count, &options);
   int id = 0;
-  if (cupsCreateDestJob(http, dest_, info, &id, "zeb labels", count, options) > IPP_STATUS_OK_EVENTS_COMPLETE) {
+  if (cupsCreateDestJob(http, dest_, info, &id, "zeb labels", count, options) >
+      IPP_STATUS_OK_EVENTS_COMPLETE) {
     fail(cupsLastErrorString());
   } else if (cupsStartDestDocument(http, dest_, info, id, "labels", job.format, count, options, 1) !=
                  HTTP_STATUS_CONTINUE ||
@@ -231,11 +243,11 @@ void Spooler::Follow(std::vector<size_t> open, http_t*& http) {
   // The printer's own state first: a job waits for ever on a stopped one.
   ipp_t* printer = Ask(http, IPP_OP_GET_PRINTER_ATTRIBUTES, uri_, 0, resource_,
                        {"printer-state", "printer-state-reasons", "printer-state-message"});
-  const bool stopped = printer && ippGetInteger(ippFindAttribute(printer, "printer-state", IPP_TAG_ENUM), 0) ==
-                                      IPP_PSTATE_STOPPED;
-  const std::string printer_why =
-      printer ? Joined(ReasonsInWords(Values(printer, "printer-state-reasons")), Values(printer, "printer-state-message"))
-              : "";
+  const bool stopped = printer && ippGetInteger(ippFindAttribute(printer, "printer-state", IPP_TAG_ENUM),
+                                                0) == IPP_PSTATE_STOPPED;
+  const std::string printer_why = printer ? Joined(ReasonsInWords(Values(printer, "printer-state-reasons")),
+                                                   Values(printer, "printer-state-message"))
+                                          : "";
   ippDelete(printer);
   for (const size_t index : open) {
     int id = 0;
@@ -248,8 +260,8 @@ void Spooler::Follow(std::vector<size_t> open, http_t*& http) {
     if (!response) continue;
     const auto state =
         static_cast<ipp_jstate_t>(ippGetInteger(ippFindAttribute(response, "job-state", IPP_TAG_ENUM), 0));
-    std::string why =
-        Joined(ReasonsInWords(Values(response, "job-state-reasons")), Values(response, "job-printer-state-message"));
+    std::string why = Joined(ReasonsInWords(Values(response, "job-state-reasons")),
+                             Values(response, "job-printer-state-message"));
     ippDelete(response);
     std::lock_guard lock(mutex_);
     Job& job = jobs_[index];

@@ -49,10 +49,12 @@ class CupsPrinter : public PrinterPort {
         layout_(std::move(layout)),
         next_free_(layout_.start_at),
         said_(std::move(said)) {
-    spooler_ = std::make_unique<Spooler>(destination_.dest.get(), destination_.name.find("://") == std::string::npos);
+    spooler_ = std::make_unique<Spooler>(destination_.dest.get(),
+                                         destination_.name.find("://") == std::string::npos);
   }
   /// A destination that cannot be had, or takes no jobs: every byte fails.
-  explicit CupsPrinter(std::string name, std::string refusal) : name_(std::move(name)), refusal_(std::move(refusal)) {}
+  explicit CupsPrinter(std::string name, std::string refusal)
+      : name_(std::move(name)), refusal_(std::move(refusal)) {}
   ~CupsPrinter() override { Finish(); }
 
   uint8_t Send(uint8_t byte) override {
@@ -68,6 +70,15 @@ class CupsPrinter : public PrinterPort {
   }
 
   void EndOfPrintRun() override { HandOver(); }
+
+  /// Raw, the paper feed goes as a job of its own; drawn, it moves nothing.
+  void FeedNow() override {
+    if (!spooler_ || !destination_.raw || bytes_.empty() || labels_in_job_ > 0) return;
+    Job job;
+    job.document = std::move(bytes_);
+    bytes_.clear();
+    spooler_->Add(std::move(job));
+  }
 
   /// The last job goes (bytes that hold no label make none), and every job
   /// is followed to its end, at most 30 seconds in all.
@@ -94,7 +105,8 @@ class CupsPrinter : public PrinterPort {
 
   std::vector<std::string> JobReport() const override {
     std::vector<std::string> lines = said_;
-    for (const Job& job : jobs_) lines.push_back(job.Line(Name()));
+    for (const Job& job : jobs_)
+      if (job.labels > 0 || job.failed) lines.push_back(job.Line(Name()));
     if (layout_.sheet && !layout_.sheet->roll && !jobs_.empty())
       lines.push_back("next free label on the sheet: " + std::to_string(next_free_) +
                       ", --start-at=" + std::to_string(next_free_));

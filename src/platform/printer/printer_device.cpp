@@ -327,6 +327,9 @@ class PipePrinter : public PrinterPort {
     for (Command& command : ending_) Reaped(command, false);
   }
 
+  /// A feed of the paper is a command of its own, so that it prints now.
+  void FeedNow() override { EndOfPrintRun(); }
+
   /// Closes every command's input and waits for each to end.
   void Finish() override {
     if (started_) ending_.push_back(current_);

@@ -66,6 +66,31 @@ TEST(CupsPrinter, ARawQueueGetsTheBytesAFileGetsInOneJob) {
   EXPECT_EQ(cups.Printed("raw", id), testing::ReadFile(folder / "labels.prn"));
 }
 
+// F8 at the printer-ready screen feeds the paper while the person
+// watches: on a raw queue each feed is a job of its own, at once; the
+// labels still come in their run's job, and nothing is lost or doubled.
+TEST(CupsPrinter, AFeedOfThePaperIsAJobOfItsOwnOnARawQueue) {
+  START_CUPS(cups);
+  ASSERT_TRUE(cups.AddQueue("raw", "raw"));
+  const std::string keys =
+      "<Down><Down><Down><Enter><Enter><Down><Down><Down><Down><Enter>"
+      "<Enter><Enter><Enter><Enter><Enter><Enter><Enter><Enter><Enter><Enter><Enter><Enter><Enter><Enter>"
+      "1<Enter>n<F8><F8>x" "nnz";
+  const auto file = testing::RunHeadlessZeb(keys, {"--drive-a=" + kSample});
+  ASSERT_EQ(file.status, 0) << file.err;
+  const auto run = testing::RunHeadlessZeb(keys, {"--drive-a=" + kSample, "--printer=cups:raw"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::vector<int> jobs = cups.PrintedJobs("raw");
+  ASSERT_EQ(jobs.size(), 3u) << run.err;
+  std::string printed;
+  for (const int id : jobs) printed += cups.Printed("raw", id);
+  EXPECT_EQ(printed + "\x1B@", file.printed);
+  EXPECT_EQ(cups.Printed("raw", jobs[1]).find(" Bytes:"), std::string::npos) << "the second feed holds no label";
+  // Only the labels' job is told; the feeds were fine.
+  EXPECT_TRUE(Says(run, "zeb: 1 label sent to raw as job " + std::to_string(jobs[2]) + ": completed\n")) << run.err;
+  EXPECT_FALSE(Says(run, "feed")) << run.err;
+}
+
 // Keys typed one at a time into zeb on a terminal, as a person would.
 void Type(testing::PtyZeb& zeb, const std::vector<std::string>& keys) {
   for (const std::string& key : keys) {
@@ -321,6 +346,20 @@ TEST(CupsPrinter, AQueueThatCannotPrintFailsTheBatchInWords) {
     EXPECT_FALSE(Says(run, "completed"));
   }
   EXPECT_TRUE(cups.PrintedJobs("broken").empty());
+}
+
+// No print service at all: said as such, not as a missing destination.
+TEST(CupsPrinter, APrintServiceThatCannotBeReachedIsSaid) {
+  TempFolder folder;
+  const std::string env = "CUPS_SERVER=" + folder / "no-cups.sock";
+  const std::string said = "the print service at " + folder / "no-cups.sock" + " cannot be reached";
+  const auto listed = RunZeb({"printers"}, env);
+  EXPECT_EQ(listed.status, 1);
+  EXPECT_TRUE(Says(listed, "zeb printers: " + said)) << listed.err;
+  const auto batch =
+      RunZeb({"batch", "--logo=" + kLogo, "--stock=1", "--kind=5", "--printer=cups:labels", kSample}, env);
+  EXPECT_EQ(batch.status, 1);
+  EXPECT_TRUE(Says(batch, "sample-diskette: failed: printer failed: " + said)) << batch.err;
 }
 
 // zeb printers: every queue, the default marked, raw or drawn, and what

@@ -301,6 +301,28 @@ TEST(PrinterTargetsInTheProgram, EachPrintRunOfASessionIsOneCommand) {
   EXPECT_EQ(runs[0].rfind("\x1BO", 0), 0u) << "the wake-up comes with the first run";
 }
 
+// F8 at the printer-ready screen ends the command too, so that lp prints
+// the paper's feed while the person watches.
+TEST(PrinterTargetsInTheProgram, AFeedOfThePaperEndsItsCommand) {
+  const testing::TempFolder temp;
+  const std::string& folder = temp.Path();
+  std::string keys = kTwoRuns;
+  keys.replace(keys.find("1<Enter>nx"), 10, "1<Enter>n<F8><F8>x");
+  const std::string drive = "--drive-a=" + std::string(ZEB_SOURCE_DIR) + "/examples/sample-diskette";
+  const auto file = testing::RunHeadlessZeb(keys, {drive});
+  ASSERT_EQ(file.status, 0) << file.err;
+  const auto piped = testing::RunHeadlessZeb(
+      keys, {drive, "--printer=pipe:n=$(ls '" + folder + "' | wc -l); cat > '" + folder + "'/run-$n"});
+  ASSERT_EQ(piped.status, 0) << piped.err;
+  std::string joined;
+  int commands = 0;
+  for (; std::filesystem::exists(folder + "/run-" + std::to_string(commands)); ++commands)
+    joined += ReadFile(folder + "/run-" + std::to_string(commands));
+  // Up to the first feed, the second feed, each run, the reset.
+  EXPECT_EQ(commands, 5);
+  EXPECT_EQ(joined, file.printed);
+}
+
 TEST(PrinterTargetsInTheProgram, AnAbsentDeviceOrADeadCommandDoesNotHoldTheProgramUp) {
   for (const std::string target : {"device:/nonexistent/lp0", "pipe:exit 1"}) {
     const auto run = testing::RunHeadlessZeb("", {"--printer=" + target});
