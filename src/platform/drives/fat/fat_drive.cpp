@@ -491,7 +491,8 @@ bool FatDrive::ListDirectoryDetails(const std::string& path, std::vector<EntryDe
   return true;
 }
 
-bool FatDrive::ReadDirectoryPieces(const std::string& path, const std::function<void(std::string_view)>& take) {
+bool FatDrive::ReadDirectoryPieces(const std::string& path,
+                                   const std::function<void(std::string_view)>& take) {
   const Directory* dir = path.empty() ? nullptr : FindDirectory(path);
   if (!dir) return false;
   std::vector<uint8_t> bytes;
