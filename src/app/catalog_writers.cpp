@@ -311,6 +311,7 @@ class CsvWriter : public TextWriter {
   void Prepare(DiskRecord& disk) const override {
     disk.prepared_text = Rows(disk);
     disk.prepared = true;
+    std::vector<CatalogFile>().swap(disk.files);
   }
   bool Add(const DiskRecord& disk) override {
     return Put(*files_, disk.prepared ? disk.prepared_text : Rows(disk)) && PutDisk(*disks_, disk, "", "\n");
@@ -341,6 +342,7 @@ class JsonWriter : public TextWriter {
   void Prepare(DiskRecord& disk) const override {
     disk.prepared_text = Files(disk);
     disk.prepared = true;
+    std::vector<CatalogFile>().swap(disk.files);
   }
   bool Add(const DiskRecord& disk) override {
     return PutDisk(*out_, disk, std::string(disks_++ ? "," : "") + "\n  {",
