@@ -16,7 +16,8 @@ inline constexpr const char* kCupsPlugin = "zeb-cups";
 /// a destination of the print service ("" the default one, a queue's name,
 /// or an IPP printer's URI), made with new and owned by the caller; null
 /// with a message in *error for a layout it cannot use.
-using CupsOpenPrinter = PrinterPort*(const char* destination, const RenderedLayout* layout, std::string* error);
+using CupsOpenPrinter = PrinterPort*(const char* destination, const RenderedLayout* layout,
+                                     std::string* error);
 inline constexpr const char* kCupsOpenPrinter = "zeb_cups_open_printer";
 
 /// zeb_cups_list_printers(out, err): every destination and what it takes,

@@ -49,10 +49,12 @@ class CupsPrinter : public PrinterPort {
         layout_(std::move(layout)),
         next_free_(layout_.start_at),
         said_(std::move(said)) {
-    spooler_ = std::make_unique<Spooler>(destination_.dest.get(), destination_.name.find("://") == std::string::npos);
+    spooler_ = std::make_unique<Spooler>(destination_.dest.get(),
+                                         destination_.name.find("://") == std::string::npos);
   }
   /// A destination that cannot be had, or takes no jobs: every byte fails.
-  explicit CupsPrinter(std::string name, std::string refusal) : name_(std::move(name)), refusal_(std::move(refusal)) {}
+  explicit CupsPrinter(std::string name, std::string refusal)
+      : name_(std::move(name)), refusal_(std::move(refusal)) {}
   ~CupsPrinter() override { Finish(); }
 
   uint8_t Send(uint8_t byte) override {

@@ -117,7 +117,9 @@ int Decode(int input, int output, uint32_t first) {
     readable[sector] = dsk_lread(driver, &geometry, scratch, static_cast<dsk_lsect_t>(sector)) == DSK_ERR_OK;
     if (!out.Put(scratch, zeb::kDeviceSectorBytes)) return kCannotWrite;
   }
-  if (!out.Put(readable, sectors) || !out.Flush()) return kCannotWrite;
+  if (!out.Put(readable, sectors) || !out.Put(&kOutputEnd, sizeof kOutputEnd) || !out.Flush())
+    return kCannotWrite;
+  ::close(output);
   // Not closed: nothing was written to the image, and a driver's close
   // could only rewrite it.
   return kDecoded;

@@ -69,8 +69,11 @@ struct Reply {
 };
 
 // The output: a Header, the sectors (512 bytes each, in logical order),
-// then one byte a sector: 1 read, 0 not.
+// one byte a sector (1 read, 0 not), then kOutputEnd. The image's process
+// closes the pipe once it is written, so that the program goes on while
+// the process ends and the reader's Reply waits for its next request.
 inline constexpr uint32_t kOutputMagic = 0x4B53445A;  // "ZDSK"
+inline constexpr uint32_t kOutputEnd = 0x444E455A;    // "ZEND"
 struct Header {
   uint32_t magic = kOutputMagic;
   uint32_t format = 0;
@@ -78,7 +81,9 @@ struct Header {
   uint32_t sector_bytes = kDeviceSectorBytes;
 };
 /// What follows the header.
-inline constexpr uint64_t BodyBytes(uint32_t sectors) { return uint64_t{sectors} * (kDeviceSectorBytes + 1); }
+inline constexpr uint64_t BodyBytes(uint32_t sectors) {
+  return uint64_t{sectors} * (kDeviceSectorBytes + 1) + sizeof kOutputEnd;
+}
 
 /// Sends one message with up to two descriptors; false when the other side
 /// is gone.
