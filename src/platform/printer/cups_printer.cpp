@@ -127,7 +127,7 @@ class CupsPrinter : public PrinterPort {
     }
     bytes_.clear();
     labels_in_job_ = 0;
-    spooler_->Add(std::move(job));
+    if (!job.document.empty()) spooler_->Add(std::move(job));
   }
 
   // The labels drawn since the last job, as a PDF of their own pages, on
