@@ -70,16 +70,30 @@ std::vector<std::string> MakeImages(const fs::path& dir, const std::string& name
   return images;
 }
 
-// The median run of runs, after one to warm the caches.
-Outcome Median(const Args& args, int runs, int expected_status = 0) {
-  std::vector<Outcome> outcomes;
-  for (int i = 0; i <= runs; ++i) {
-    const Outcome o = RunProgram(args);
-    if (o.status != expected_status) throw std::runtime_error(args[0] + " " + args[1] + " failed");
-    if (i > 0) outcomes.push_back(o);
-  }
-  std::sort(outcomes.begin(), outcomes.end(), [](const Outcome& a, const Outcome& b) { return a.seconds < b.seconds; });
+Outcome Run(const Args& args) {
+  const Outcome o = RunProgram(args);
+  if (o.status != 0) throw std::runtime_error(args[0] + " " + args[1] + " failed");
+  return o;
+}
+
+Outcome Median(std::vector<Outcome> outcomes) {
+  std::sort(outcomes.begin(), outcomes.end(),
+            [](const Outcome& a, const Outcome& b) { return a.seconds < b.seconds; });
   return outcomes[outcomes.size() / 2];
+}
+
+// The median runs of two commands run in turn, runs times each after one
+// to warm the caches, so that both meet the machine as it is (the load of
+// other work on it) alike.
+std::pair<Outcome, Outcome> Compare(const Args& ours, const Args& reference, int runs) {
+  std::vector<Outcome> a, b;
+  for (int i = 0; i <= runs; ++i) {
+    const Outcome x = Run(ours), y = Run(reference);
+    if (i == 0) continue;
+    a.push_back(x);
+    b.push_back(y);
+  }
+  return {Median(a), Median(b)};
 }
 
 void Row(const std::string& what, double ours, double theirs, const char* unit, double goal) {
@@ -126,27 +140,23 @@ int main(int argc, char** argv) {
       }
     }
     if (fs::file_size(contents) != heavy_bytes * disks) throw std::runtime_error("the contents file is short");
-    const Outcome one = Median(With(zeb_catalog, With({"--jobs=1"}, heavy)), runs);
-    const Outcome sha = Median(With({"openssl", "dgst", "-sha256"}, With(heavy, {contents})), runs);
+    const auto [one, sha] =
+        Compare(With(zeb_catalog, With({"--jobs=1"}, heavy)), With({"openssl", "dgst", "-sha256"}, With(heavy, {contents})), runs);
     Row("catalog --jobs=1, heavy / one-core SHA-256 of its bytes", one.seconds, sha.seconds, "s", 1.5);
 
-    const Outcome pooled = Median(With(zeb_catalog, heavy), runs);
     const std::string list = (dir / "list.txt").string();
     {
       std::ofstream out(list);
       for (const std::string& image : heavy) out << image << "\n";
     }
-    const Outcome parallel =
-        Median({"xargs", "-a", list, "-P", std::to_string(cores), "-n", "16", "sha256sum"}, runs);
+    const auto [pooled, parallel] = Compare(
+        With(zeb_catalog, heavy), {"xargs", "-a", list, "-P", std::to_string(cores), "-n", "16", "sha256sum"}, runs);
     Row("catalog, heavy / sha256sum on every processor (xargs -P)", pooled.seconds, parallel.seconds, "s", 1.5);
 
     for (const auto& [name, images, wall_goal] :
          {std::tuple{"light", &light, 0.5}, std::tuple{"heavy", &heavy, 0.35}}) {
       for (const auto& [command, args] : {std::pair{"catalog", zeb_catalog}, std::pair{"batch", zeb_batch}}) {
-        const Outcome serial = Median(With(args, With({"--jobs=1"}, *images)), runs);
-        const Outcome pool = command == std::string("catalog") && images == &heavy
-                                 ? pooled
-                                 : Median(With(args, *images), runs);
+        const auto [pool, serial] = Compare(With(args, *images), With(args, With({"--jobs=1"}, *images)), runs);
         const std::string what = std::string(command) + ", " + name + ": default / --jobs=1";
         Row(what + ", wall", pool.seconds, serial.seconds, "s", wall_goal);
         Row(what + ", processor", pool.cpu_seconds, serial.cpu_seconds, "s", 1.3);
@@ -157,7 +167,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> many;
     while (many.size() < 5000) many.insert(many.end(), heavy.begin(), heavy.end());
     many.resize(5000);
-    const Outcome big = Median(With(zeb_catalog, many), 1);
+    const Outcome big = Run(With(zeb_catalog, many));
     std::printf("%-58s %9.1f MB %9s    %6s   goal < 100 MB %s (%.2f s)\n", "catalog of 5,000 heavy disks, peak memory",
                 big.peak_kb / 1024.0, "", "", big.peak_kb < 100 * 1024 ? "met" : "MISSED", big.seconds);
   } catch (const std::exception& e) {

@@ -471,7 +471,8 @@ long name, SHA-256 and CRC32.
                       NAME.json, an SQLite database NAME.sqlite (added to),
                       or Digital Forensics XML NAME.xml (default: the JSON
                       document on standard output)
-  --jobs=N            read N disks at a time (default: the number of processors)
+  --jobs=N            read N disks at a time (default: the number of
+                      processors, up to 16, as the open-file limit allows)
   --force             let the catalogue replace files that exist
 
 A disk read with damage, or not read, says so on a line of its own.
@@ -500,7 +501,8 @@ the interactive job prints.
                       JSON document for NAME.json, an SQLite database
                       NAME.sqlite, or Digital Forensics XML NAME.xml (see zeb(1))
   --jobs=N            read and compose N disks at a time (default: the
-                      number of processors); the output stays in order
+                      number of processors, up to 16, as the open-file limit
+                      allows); the output stays in order
   --printer=TARGET    where the labels go (as for zeb; default file:zeb-labels.prn)
   --force             let the catalogue and a pdf: or png: target replace
                       files that exist

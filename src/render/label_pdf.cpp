@@ -13,15 +13,14 @@ namespace {
 
 constexpr double kPointsPerUnit = 72.0 / kUnitsPerInch;
 
-// A number as PDF writes it: at most `decimals` decimals, no trailing zeros.
-// Most numbers are far from a tie between two roundings: their scaled value,
-// rounded to the nearest integer, is written at once; the others go
-// through the exact conversion.
-void Num(std::string& out, double value, int decimals = 2) {
+// A number as PDF writes it, and a blank, at `at` (room for 48 bytes): at
+// most `decimals` decimals, no trailing zeros. Most numbers are far from a
+// tie between two roundings: their scaled value, rounded to the nearest
+// integer, is written at once; the others go through the exact conversion.
+char* NumAt(char* at, double value, int decimals) {
   static constexpr double kScales[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
   const double scaled = value * kScales[decimals];
-  char text[48];
-  char* end = text;
+  char* end = at;
   if (decimals <= 8 && std::fabs(scaled) < 1e15) {
     // Rounded half away from zero, which only differs from the exact
     // rounding at a tie, where the exact conversion is used.
@@ -39,18 +38,22 @@ void Num(std::string& out, double value, int decimals = 2) {
         *end++ = '.';
         while (n > last) *end++ = reversed[--n];
       }
-      out.append(text, end);
-      out += ' ';
-      return;
+      *end++ = ' ';
+      return end;
     }
   }
-  auto [stop, ec] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
-  end = ec == std::errc() ? stop : text + (text[0] = '0', 1);
-  while (end > text && end[-1] == '0' && std::find(text, end, '.') != end) --end;
-  if (end > text && end[-1] == '.') --end;
-  if (end - text == 2 && text[0] == '-' && text[1] == '0') end = text + (text[0] = '0', 1);
-  out.append(text, end);
-  out += ' ';
+  auto [stop, ec] = std::to_chars(at, at + 46, value, std::chars_format::fixed, decimals);
+  end = ec == std::errc() ? stop : at + (at[0] = '0', 1);
+  while (end > at && end[-1] == '0' && std::find(at, end, '.') != end) --end;
+  if (end > at && end[-1] == '.') --end;
+  if (end - at == 2 && at[0] == '-' && at[1] == '0') end = at + (at[0] = '0', 1);
+  *end++ = ' ';
+  return end;
+}
+
+void Num(std::string& out, double value, int decimals = 2) {
+  char text[48];
+  out.append(text, NumAt(text, value, decimals));
 }
 
 void Nums(std::string& out, std::initializer_list<double> values, int decimals = 2) {
@@ -77,16 +80,17 @@ double BaselineOf(PrinterProfile profile) {
 // A filled circle as four Bezier curves.
 void Circle(std::string& out, double cx, double cy, double r) {
   const double k = 0.5523 * r;
-  Nums(out, {cx + r, cy});
-  out += "m ";
-  Nums(out, {cx + r, cy + k, cx + k, cy + r, cx, cy + r});
-  out += "c ";
-  Nums(out, {cx - k, cy + r, cx - r, cy + k, cx - r, cy});
-  out += "c ";
-  Nums(out, {cx - r, cy - k, cx - k, cy - r, cx, cy - r});
-  out += "c ";
-  Nums(out, {cx + k, cy - r, cx + r, cy - k, cx + r, cy});
-  out += "c\n";
+  const double points[26] = {cx + r, cy,     cx + r, cy + k, cx + k, cy + r, cx,     cy + r, cx - k,
+                             cy + r, cx - r, cy + k, cx - r, cy,     cx - r, cy - k, cx - k, cy - r,
+                             cx,     cy - r, cx + k, cy - r, cx + r, cy - k, cx + r, cy};
+  char line[26 * 48 + 16];
+  char* at = line;
+  for (int i = 0; i < 26; ++i) {
+    at = NumAt(at, points[i], 2);
+    if (i == 1) *at++ = 'm', *at++ = ' ';
+    if (i > 1 && i % 6 == 1) *at++ = 'c', *at++ = i == 25 ? '\n' : ' ';
+  }
+  out.append(line, at);
 }
 
 // A rectangle's outline with corners rounded to radius r (none: square), as a path.

@@ -93,8 +93,8 @@ LabelSheet PlainPaper(const Media& media) {
   return sheet;
 }
 
-std::optional<MediaChoice> ChooseMedia(const std::vector<Media>& offered, const std::optional<Media>& default_media,
-                                       double length) {
+std::optional<MediaChoice> ChooseMedia(const std::vector<Media>& offered,
+                                       const std::optional<Media>& default_media, double length) {
   const Media* label = nullptr;
   for (const Media& media : offered) {
     if (!HoldsOne(media, length) || HoldsTwo(media, length)) continue;
@@ -114,7 +114,8 @@ std::optional<MediaChoice> ChooseMedia(const std::vector<Media>& offered, const 
     if (!largest || ScaleOn(media, length) > ScaleOn(*largest, length)) largest = &media;
   if (!largest && default_media) largest = &*default_media;
   if (!largest) return std::nullopt;
-  return RollChoice(*largest, length, "none of its media holds the label at true size: this one draws it largest");
+  return RollChoice(*largest, length,
+                    "none of its media holds the label at true size: this one draws it largest");
 }
 
 }  // namespace zeb::render

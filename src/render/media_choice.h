@@ -40,8 +40,8 @@ struct MediaChoice {
 /// to a sheet, when it holds the label at true size; else the media that
 /// shows the label largest, one to a page. Label media hold one label and
 /// no second beside or below it. None when no media is known at all.
-std::optional<MediaChoice> ChooseMedia(const std::vector<Media>& offered, const std::optional<Media>& default_media,
-                                       double length);
+std::optional<MediaChoice> ChooseMedia(const std::vector<Media>& offered,
+                                       const std::optional<Media>& default_media, double length);
 
 /// Plain paper of this media, as many labels as fit (the letter and a4
 /// sheets' margin and gap).

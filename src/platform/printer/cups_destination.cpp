@@ -35,7 +35,8 @@ std::map<std::pair<long, long>, std::string> MediaTexts(const std::string& queue
     char line[1024];
     while (std::fgets(line, sizeof line, file)) {
       const std::string text = line;
-      const bool page_size = text.rfind("*PageSize ", 0) == 0, dimension = text.rfind("*PaperDimension ", 0) == 0;
+      const bool page_size = text.rfind("*PageSize ", 0) == 0,
+                 dimension = text.rfind("*PaperDimension ", 0) == 0;
       if (!page_size && !dimension) continue;
       const size_t key_start = text.find(' ') + 1;
       const size_t colon = text.find(':', key_start);
@@ -71,14 +72,17 @@ void LookUpMedia(Destination& destination) {
   // A queue of this print service has a PPD; a printer's URI has not.
   const auto texts = Contains(destination.name, "://") ? std::map<std::pair<long, long>, std::string>{}
                                                        : MediaTexts(destination.name);
-  const int count = cupsGetDestMediaCount(CUPS_HTTP_DEFAULT, destination.dest.get(), info, CUPS_MEDIA_FLAGS_DEFAULT);
+  const int count =
+      cupsGetDestMediaCount(CUPS_HTTP_DEFAULT, destination.dest.get(), info, CUPS_MEDIA_FLAGS_DEFAULT);
   for (int i = 0; i < count; ++i) {
     cups_size_t size{};
-    if (cupsGetDestMediaByIndex(CUPS_HTTP_DEFAULT, destination.dest.get(), info, i, CUPS_MEDIA_FLAGS_DEFAULT, &size))
+    if (cupsGetDestMediaByIndex(CUPS_HTTP_DEFAULT, destination.dest.get(), info, i, CUPS_MEDIA_FLAGS_DEFAULT,
+                                &size))
       destination.media.push_back(MediaOf(size, texts));
   }
   cups_size_t size{};
-  if (cupsGetDestMediaDefault(CUPS_HTTP_DEFAULT, destination.dest.get(), info, CUPS_MEDIA_FLAGS_DEFAULT, &size))
+  if (cupsGetDestMediaDefault(CUPS_HTTP_DEFAULT, destination.dest.get(), info, CUPS_MEDIA_FLAGS_DEFAULT,
+                              &size))
     destination.default_media = MediaOf(size, texts);
   cupsFreeDestInfo(info);
 }
@@ -101,13 +105,17 @@ Destination Described(DestPointer dest, std::string name) {
   return d;
 }
 
+// Why the print service cannot be reached, or nothing when it can: the
+// library answers "no such destination" either way.
 std::string Unreachable() {
-  return std::string("the print service cannot be reached: ") + cupsLastErrorString();
-}
-
-bool ServiceUnreachable() {
-  const ipp_status_t status = cupsLastError();
-  return status == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE || status == IPP_STATUS_ERROR_INTERNAL;
+  const std::string server = cupsServer();
+  http_t* http =
+      httpConnect2(server.c_str(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 2000, nullptr);
+  if (http) {
+    httpClose(http);
+    return {};
+  }
+  return "the print service at " + server + " cannot be reached (is cupsd running?)";
 }
 
 }  // namespace
@@ -143,8 +151,9 @@ std::string ReasonsInWords(const std::string& reasons) {
     for (const char* suffix : {"-error", "-warning", "-report"})
       if (reason.size() > std::string(suffix).size() && reason.ends_with(suffix))
         reason.erase(reason.size() - std::string(suffix).size());
-    if (reason.empty() || reason == "none" || reason == "job-completed-successfully" || reason == "job-printing" ||
-        reason == "job-incoming" || reason == "job-queued" || reason == "processing-to-stop-point")
+    if (reason.empty() || reason == "none" || reason == "job-completed-successfully" ||
+        reason == "job-printing" || reason == "job-incoming" || reason == "job-queued" ||
+        reason == "processing-to-stop-point")
       continue;
     std::string said = reason;
     for (const auto& [keyword, text] : kWords)
@@ -172,16 +181,15 @@ std::string Destination::Refusal() const {
 }
 
 std::optional<Destination> FindDestination(const std::string& which, std::string& error) {
-  cups_dest_t* dest = which.find("://") != std::string::npos
-                          ? cupsGetDestWithURI(nullptr, which.c_str())
-                          : cupsGetNamedDest(CUPS_HTTP_DEFAULT, which.empty() ? nullptr : which.c_str(), nullptr);
+  cups_dest_t* dest =
+      which.find("://") != std::string::npos
+          ? cupsGetDestWithURI(nullptr, which.c_str())
+          : cupsGetNamedDest(CUPS_HTTP_DEFAULT, which.empty() ? nullptr : which.c_str(), nullptr);
   if (!dest) {
-    if (ServiceUnreachable()) {
-      error = Unreachable();
-    } else {
+    error = Unreachable();
+    if (error.empty())
       error = which.empty() ? "there is no default CUPS destination (lpoptions -d NAME chooses one)"
                             : "there is no CUPS destination " + which + " (zeb printers lists them)";
-    }
     return std::nullopt;
   }
   std::string name = which.empty() ? dest->name : which;
@@ -191,10 +199,7 @@ std::optional<Destination> FindDestination(const std::string& which, std::string
 bool AllDestinations(std::vector<Destination>& all, std::string& error) {
   cups_dest_t* dests = nullptr;
   const int count = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
-  if (count == 0 && ServiceUnreachable()) {
-    error = Unreachable();
-    return false;
-  }
+  if (count == 0 && !(error = Unreachable()).empty()) return false;
   for (int i = 0; i < count; ++i) {
     if (dests[i].instance) continue;
     cups_dest_t* copy = nullptr;
@@ -219,7 +224,8 @@ std::string DescribeDestination(const Destination& d) {
                                   {"stock 3 (2 7/8 in.)", 2.875 * render::kUnitsPerInch},
                                   {"stock 4 (3 in.)", 3.0 * render::kUnitsPerInch}};
   for (const Stock& stock : kStocks) {
-    const std::optional<render::MediaChoice> choice = render::ChooseMedia(d.media, d.default_media, stock.length);
+    const std::optional<render::MediaChoice> choice =
+        render::ChooseMedia(d.media, d.default_media, stock.length);
     text += "  " + std::string(stock.which) + ": ";
     if (!choice) {
       text += "no media known\n";
@@ -228,9 +234,17 @@ std::string DescribeDestination(const Destination& d) {
     char scale[32];
     std::snprintf(scale, sizeof scale, "at %.1f %%", choice->scale * 100);
     text += choice->media.Shown() + (choice->sheet.fit ? ", several to a sheet" : "") +
-            (choice->turned ? ", turned" : "") + ", " + (choice->scale >= 0.9995 ? "true size" : scale) + "\n";
+            (choice->turned ? ", turned" : "") + ", " + (choice->scale >= 0.9995 ? "true size" : scale) +
+            "\n";
   }
   return text;
+}
+
+const render::Media* MediaOfPaper(const std::vector<render::Media>& media, double width, double height) {
+  const double slack = render::kUnitsPerInch / 25.4;
+  for (const render::Media& m : media)
+    if (std::fabs(m.width - width) <= slack && std::fabs(m.height - height) <= slack) return &m;
+  return nullptr;
 }
 
 }  // namespace zeb::cups

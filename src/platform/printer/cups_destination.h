@@ -23,15 +23,15 @@ using DestPointer = std::unique_ptr<cups_dest_t, DestsDeleter>;
 
 struct Destination {
   DestPointer dest;
-  std::string name;            ///< the queue's name, or the URI given
+  std::string name;  ///< the queue's name, or the URI given
   bool is_default = false;
   std::string make_and_model;  ///< "DYMO LabelWriter 450", "Local Raw Printer"
   /// Takes the printer's bytes as they are: a raw queue, or a driver for
   /// an Epson 9-pin or 24-pin printer. Otherwise ZEB draws the labels.
   bool raw = false;
-  int state = 3;               ///< IPP printer-state: 3 idle, 4 processing, 5 stopped
+  int state = 3;  ///< IPP printer-state: 3 idle, 4 processing, 5 stopped
   bool accepting = true;
-  std::string reasons;         ///< printer-state-reasons in words; empty when none
+  std::string reasons;  ///< printer-state-reasons in words; empty when none
   std::vector<render::Media> media;
   std::optional<render::Media> default_media;
 
@@ -49,6 +49,10 @@ std::optional<Destination> FindDestination(const std::string& which, std::string
 /// Every destination the print service knows, default first marked.
 /// False with a message when it cannot be reached.
 bool AllDestinations(std::vector<Destination>& all, std::string& error);
+
+/// The media of a paper's size (1/2160 inch), the same way round, to within
+/// a millimetre; null when there is none.
+const render::Media* MediaOfPaper(const std::vector<render::Media>& media, double width, double height);
 
 /// IPP state reasons ("media-empty-error,offline-report") in words ("the
 /// printer is out of paper, the printer is offline"); "none" is nothing.

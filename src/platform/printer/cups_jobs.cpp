@@ -141,11 +141,12 @@ bool Spooler::Connect(http_t*& http) {
   if (local_) {
     // A queue of the print service this program talks to (CUPS_SERVER, a
     // socket or a host), not the host its URI names.
-    http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, kConnectMs, nullptr);
+    http =
+        httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, kConnectMs, nullptr);
     std::snprintf(resource_, sizeof resource_, "/printers/%s", dest_->name);
   } else {
-    http = cupsConnectDest(dest_, CUPS_DEST_FLAGS_NONE, kConnectMs, nullptr, resource_, sizeof resource_, nullptr,
-                           nullptr);
+    http = cupsConnectDest(dest_, CUPS_DEST_FLAGS_NONE, kConnectMs, nullptr, resource_, sizeof resource_,
+                           nullptr, nullptr);
   }
   if (http) httpSetTimeout(http, 0.25, StillWaiting, this);
   return http != nullptr;
@@ -218,9 +219,11 @@ void Spooler::Send(Job& job, http_t*& http) {
   cups_dinfo_t* info = cupsCopyDestInfo(http, dest_);
   int count = 0;
   cups_option_t* options = nullptr;
-  for (const auto& [name, value] : job.options) count = cupsAddOption(name.c_str(), value.c_str(), count, &options);
+  for (const auto& [name, value] : job.options)
+    count = cupsAddOption(name.c_str(), value.c_str(), count, &options);
   int id = 0;
-  if (cupsCreateDestJob(http, dest_, info, &id, "zeb labels", count, options) > IPP_STATUS_OK_EVENTS_COMPLETE) {
+  if (cupsCreateDestJob(http, dest_, info, &id, "zeb labels", count, options) >
+      IPP_STATUS_OK_EVENTS_COMPLETE) {
     fail(cupsLastErrorString());
   } else if (cupsStartDestDocument(http, dest_, info, id, "labels", job.format, count, options, 1) !=
                  HTTP_STATUS_CONTINUE ||
@@ -240,11 +243,11 @@ void Spooler::Follow(std::vector<size_t> open, http_t*& http) {
   // The printer's own state first: a job waits for ever on a stopped one.
   ipp_t* printer = Ask(http, IPP_OP_GET_PRINTER_ATTRIBUTES, uri_, 0, resource_,
                        {"printer-state", "printer-state-reasons", "printer-state-message"});
-  const bool stopped = printer && ippGetInteger(ippFindAttribute(printer, "printer-state", IPP_TAG_ENUM), 0) ==
-                                      IPP_PSTATE_STOPPED;
-  const std::string printer_why =
-      printer ? Joined(ReasonsInWords(Values(printer, "printer-state-reasons")), Values(printer, "printer-state-message"))
-              : "";
+  const bool stopped = printer && ippGetInteger(ippFindAttribute(printer, "printer-state", IPP_TAG_ENUM),
+                                                0) == IPP_PSTATE_STOPPED;
+  const std::string printer_why = printer ? Joined(ReasonsInWords(Values(printer, "printer-state-reasons")),
+                                                   Values(printer, "printer-state-message"))
+                                          : "";
   ippDelete(printer);
   for (const size_t index : open) {
     int id = 0;
@@ -257,8 +260,8 @@ void Spooler::Follow(std::vector<size_t> open, http_t*& http) {
     if (!response) continue;
     const auto state =
         static_cast<ipp_jstate_t>(ippGetInteger(ippFindAttribute(response, "job-state", IPP_TAG_ENUM), 0));
-    std::string why =
-        Joined(ReasonsInWords(Values(response, "job-state-reasons")), Values(response, "job-printer-state-message"));
+    std::string why = Joined(ReasonsInWords(Values(response, "job-state-reasons")),
+                             Values(response, "job-printer-state-message"));
     ippDelete(response);
     std::lock_guard lock(mutex_);
     Job& job = jobs_[index];

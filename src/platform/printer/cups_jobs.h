@@ -23,13 +23,13 @@ struct Job {
   const char* format = CUPS_FORMAT_RAW;
   std::vector<std::pair<std::string, std::string>> options;
 
-  bool sent = false;  ///< handed to the spooler's thread
-  int id = 0;         ///< the print service's job id, 0 until it has one
+  bool sent = false;     ///< handed to the spooler's thread
+  int id = 0;            ///< the print service's job id, 0 until it has one
   std::string not_sent;  ///< why it could not be handed over
   ipp_jstate_t state = IPP_JSTATE_PENDING;
-  std::string why;       ///< the state's reasons and the printer's message, in words
-  bool ended = false;    ///< completed, or ended in a way that lost its labels
-  bool failed = false;   ///< it ended without printing (or could not be sent)
+  std::string why;      ///< the state's reasons and the printer's message, in words
+  bool ended = false;   ///< completed, or ended in a way that lost its labels
+  bool failed = false;  ///< it ended without printing (or could not be sent)
   std::chrono::steady_clock::time_point handed{}, completed{};
 
   /// "3 labels sent to raw as job 14: completed".

@@ -348,6 +348,20 @@ TEST(CupsPrinter, AQueueThatCannotPrintFailsTheBatchInWords) {
   EXPECT_TRUE(cups.PrintedJobs("broken").empty());
 }
 
+// No print service at all: said as such, not as a missing destination.
+TEST(CupsPrinter, APrintServiceThatCannotBeReachedIsSaid) {
+  TempFolder folder;
+  const std::string env = "CUPS_SERVER=" + folder / "no-cups.sock";
+  const std::string said = "the print service at " + folder / "no-cups.sock" + " cannot be reached";
+  const auto listed = RunZeb({"printers"}, env);
+  EXPECT_EQ(listed.status, 1);
+  EXPECT_TRUE(Says(listed, "zeb printers: " + said)) << listed.err;
+  const auto batch =
+      RunZeb({"batch", "--logo=" + kLogo, "--stock=1", "--kind=5", "--printer=cups:labels", kSample}, env);
+  EXPECT_EQ(batch.status, 1);
+  EXPECT_TRUE(Says(batch, "sample-diskette: failed: printer failed: " + said)) << batch.err;
+}
+
 // zeb printers: every queue, the default marked, raw or drawn, and what
 // media takes each stock.
 TEST(CupsPrinter, ZebPrintersListsEachQueueWithWhatItTakes) {

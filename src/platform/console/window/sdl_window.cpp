@@ -98,9 +98,10 @@ bool DriverWithoutDisplay() {
   return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
 }
 
-/// The window, drawn through its own surface: each change is grown to the
+/// The window, drawn without a renderer: each change is grown to the
 /// window's size only where it lies, and only those rectangles go to the
-/// display, so that a blinking cursor costs a cell's worth of pixels.
+/// display (on X11 straight to the server, else through the window's
+/// surface), so that a blinking cursor costs a cell's worth of pixels.
 class SdlWindow : public WindowDevice {
  public:
   explicit SdlWindow(SDL_Window* window) : window_(window), x11_(X11Picture::Of(window)) {

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,21 +20,35 @@ void FileBlockDevice::Close() {
   fd_ = -1;
   sectors_ = 0;
   stored_ = false;
+  Release();
+}
+
+void FileBlockDevice::Release() {
+  if (bytes_) ::munmap(bytes_, mapped_);
+  bytes_ = nullptr;
+  size_ = mapped_ = 0;
 }
 
 // The file's bytes as they are now, in one go; false when it cannot be
 // read so (it is then read where asked).
 bool FileBlockDevice::ReadWhole(uint64_t size) {
-  bytes_.resize(size);
-  size_t have = 0;
-  while (have < bytes_.size()) {
-    const ssize_t got = ::pread(fd_, bytes_.data() + have, bytes_.size() - have, static_cast<off_t>(have));
+  Release();
+  if (size == 0) return true;
+  void* memory =
+      ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+  if (memory == MAP_FAILED) return false;
+  bytes_ = static_cast<uint8_t*>(memory);
+  mapped_ = size;
+  while (size_ < size) {
+    const ssize_t got = ::pread(fd_, bytes_ + size_, size - size_, static_cast<off_t>(size_));
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return false;
+    if (got < 0) {
+      Release();
+      return false;
+    }
     if (got == 0) break;  // shorter now than it was
-    have += static_cast<size_t>(got);
+    size_ += static_cast<size_t>(got);
   }
-  bytes_.resize(have);
   return true;
 }
 
@@ -59,7 +74,7 @@ bool FileBlockDevice::Start(uint64_t& sector_count) {
     if (bytes <= kMaxStoredBytes && ReadWhole(bytes)) {
       ::close(std::exchange(fd_, -1));
       stored_ = true;
-      bytes = bytes_.size();
+      bytes = size_;
     }
   } else if (!S_ISBLK(info.st_mode) || ::ioctl(fd_, BLKGETSIZE64, &bytes) != 0 || bytes == 0) {
     Close();  // not a medium, or a drive without a diskette
@@ -73,7 +88,7 @@ bool FileBlockDevice::Start(uint64_t& sector_count) {
 bool FileBlockDevice::ReadSectors(uint64_t first, uint32_t count, uint8_t* buffer) {
   if ((fd_ < 0 && !stored_) || first > sectors_ || count > sectors_ - first) return false;
   if (stored_) {
-    std::memcpy(buffer, bytes_.data() + first * kDeviceSectorBytes, size_t{count} * kDeviceSectorBytes);
+    std::memcpy(buffer, bytes_ + first * kDeviceSectorBytes, size_t{count} * kDeviceSectorBytes);
     return true;
   }
   size_t wanted = size_t{count} * kDeviceSectorBytes;

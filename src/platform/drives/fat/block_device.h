@@ -4,6 +4,7 @@
 // memory (tests, the fuzzer) can all hold a file system.
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -23,8 +24,8 @@ class BlockDevice {
   virtual bool ReadSectors(uint64_t first, uint32_t count, uint8_t* buffer) = 0;
   /// The medium's bytes as the last Start found them, a last partial
   /// sector included, when the device holds them as an image file's (not
-  /// decoded or decompressed); null when it does not.
-  virtual const std::vector<uint8_t>* StoredBytes() const { return nullptr; }
+  /// decoded or decompressed); empty when it does not.
+  virtual std::span<const uint8_t> StoredBytes() const { return {}; }
   /// Why the last Start found no medium when the machine, not the medium,
   /// was the cause (too many open files, no memory); empty otherwise.
   virtual std::string StartFailure() const { return {}; }
@@ -43,18 +44,24 @@ class FileBlockDevice : public BlockDevice {
   FileBlockDevice& operator=(const FileBlockDevice&) = delete;
   bool Start(uint64_t& sector_count) override;
   bool ReadSectors(uint64_t first, uint32_t count, uint8_t* buffer) override;
-  const std::vector<uint8_t>* StoredBytes() const override { return stored_ ? &bytes_ : nullptr; }
+  std::span<const uint8_t> StoredBytes() const override {
+    return stored_ ? std::span<const uint8_t>(bytes_, size_) : std::span<const uint8_t>();
+  }
   std::string StartFailure() const override { return start_failure_; }
   static constexpr uint64_t kMaxStoredBytes = uint64_t{64} << 20;
 
  private:
   void Close();
   bool ReadWhole(uint64_t size);
+  void Release();
   std::string path_;
   int fd_ = -1;
   uint64_t sectors_ = 0;
   bool stored_ = false;
-  std::vector<uint8_t> bytes_;
+  // The file's bytes: memory of its own, mapped with its pages made at once
+  // (cheaper than a fault for each and a buffer cleared first).
+  uint8_t* bytes_ = nullptr;
+  size_t size_ = 0, mapped_ = 0;
   std::string start_failure_;
 };
 

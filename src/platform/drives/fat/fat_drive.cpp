@@ -491,7 +491,8 @@ bool FatDrive::ListDirectoryDetails(const std::string& path, std::vector<EntryDe
   return true;
 }
 
-bool FatDrive::ReadDirectoryPieces(const std::string& path, const std::function<void(std::string_view)>& take) {
+bool FatDrive::ReadDirectoryPieces(const std::string& path,
+                                   const std::function<void(std::string_view)>& take) {
   const Directory* dir = path.empty() ? nullptr : FindDirectory(path);
   if (!dir) return false;
   std::vector<uint8_t> bytes;
@@ -554,7 +555,7 @@ bool FatDrive::ReadFilePieces(const std::string& path, const std::function<void(
   // that follow each other on the disk are read, and handed on, as one
   // piece of up to kRunBytes.
   constexpr size_t kRunBytes = 1 << 16;
-  const std::vector<uint8_t>* stored = device_->StoredBytes();
+  const std::span<const uint8_t> stored = device_->StoredBytes();
   std::vector<uint8_t> bytes;
   uint32_t cluster = found->start_cluster;
   for (size_t left = std::min<size_t>(found->entry.size, max_bytes); left > 0;) {
@@ -570,8 +571,8 @@ bool FatDrive::ReadFilePieces(const std::string& path, const std::function<void(
     const uint64_t offset = (g.data_start + uint64_t{first - 2} * g.sectors_per_cluster) * g.bytes_per_sector;
     const size_t length = std::min(run, left);
     // Straight from the image's bytes where the device holds them whole.
-    if (stored && offset + run <= stored->size()) {
-      take(std::string_view(reinterpret_cast<const char*>(stored->data() + offset), length));
+    if (!stored.empty() && offset + run <= stored.size()) {
+      take(std::string_view(reinterpret_cast<const char*>(stored.data() + offset), length));
       left -= length;
       continue;
     }
@@ -586,9 +587,9 @@ bool FatDrive::ReadFilePieces(const std::string& path, const std::function<void(
 }
 
 bool FatDrive::ReadImagePieces(const std::function<void(std::string_view)>& take) {
-  const std::vector<uint8_t>* stored = device_->StoredBytes();
-  if (!stored) return Drive::ReadImagePieces(take);
-  take(std::string_view(reinterpret_cast<const char*>(stored->data()), stored->size()));
+  const std::span<const uint8_t> stored = device_->StoredBytes();
+  if (stored.empty()) return Drive::ReadImagePieces(take);
+  take(std::string_view(reinterpret_cast<const char*>(stored.data()), stored.size()));
   return true;
 }
 

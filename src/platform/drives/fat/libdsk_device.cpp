@@ -48,18 +48,6 @@ struct FileCloser {
   }
 };
 
-/// Writes all of data to fd, through interrupted and partial writes.
-bool WriteAll(int fd, const uint8_t* bytes, size_t size) {
-  while (size > 0) {
-    const ssize_t done = ::write(fd, bytes, size);
-    if (done < 0 && errno == EINTR) continue;
-    if (done <= 0) return false;
-    bytes += done;
-    size -= static_cast<size_t>(done);
-  }
-  return true;
-}
-
 int MemoryFile(const char* name) { return ::memfd_create(name, MFD_CLOEXEC | MFD_ALLOW_SEALING); }
 
 bool Seal(int fd) {
@@ -115,10 +103,17 @@ class OutputReader {
     }
     return true;
   }
+  // True when all of it came, to its end mark.
+  bool Whole() const {
+    uint32_t end = 0;
+    if (too_much_ || body_.size() < sizeof end || have_ != sizeof header_ + body_.size()) return false;
+    std::memcpy(&end, body_.data() + body_.size() - sizeof end, sizeof end);
+    return end == kOutputEnd;
+  }
   // Keeps the body only when it came whole.
   void Finish() {
     if (have_ < sizeof header_) header_ = Header{0, 0, 0, 0};
-    if (too_much_ || have_ != sizeof header_ + body_.size()) body_.clear();
+    if (!Whole()) body_.clear();
   }
 
  private:
@@ -142,6 +137,7 @@ class ReaderProcess {
   // the header), and the reader's reply; or false with a message.
   bool Decode(int input, uint32_t first_format, Header& header, std::vector<uint8_t>& body, Reply& reply,
               std::string& error) {
+    if (pending_reply_ && !AwaitReply(reply, error)) error.clear();  // the last image's: it was whole
     int pipe[2] = {-1, -1};
     if (::pipe2(pipe, O_CLOEXEC) != 0) {
       error = std::string("cannot talk to the image reader: ") + std::strerror(errno);
@@ -149,13 +145,19 @@ class ReaderProcess {
     }
     FileCloser from{pipe[0]};
     ::fcntl(pipe[1], F_SETPIPE_SZ, kPipeBytes);  // fewer turns; the default size works too
-    const Request request{kRequestMagic, first_format};
+    Request request;
+    request.first_format = first_format;
+    if (!MakeFolder(request, error)) {
+      ::close(pipe[1]);
+      return false;
+    }
     const int fds[2] = {input, pipe[1]};
     // A reader that ended since the last image is started again, once.
     bool sent = (pid_ > 0 || Start(error)) && SendMessage(socket_, &request, sizeof request, fds, 2);
     if (!sent && error.empty()) {
-      Stop(true);
-      sent = Start(error) && SendMessage(socket_, &request, sizeof request, fds, 2);
+      Stop(true);  // its folder with it
+      sent = MakeFolder(request, error) && Start(error) &&
+             SendMessage(socket_, &request, sizeof request, fds, 2);
     }
     ::close(pipe[1]);
     if (!sent) {
@@ -167,6 +169,20 @@ class ReaderProcess {
   }
 
  private:
+  // The image's temporary folder, in the program's: kept here until the
+  // reader says it has removed it.
+  bool MakeFolder(Request& request, std::string& error) {
+    const char* base = std::getenv("TMPDIR");
+    std::string folder = std::string(base && *base ? base : "/tmp") + "/zeb-image-XXXXXX";
+    if (folder.size() >= sizeof request.folder || !::mkdtemp(folder.data())) {
+      error = "cannot make a temporary folder " + folder + ": " + std::strerror(errno);
+      return false;
+    }
+    std::memcpy(request.folder, folder.c_str(), folder.size() + 1);
+    folder_ = folder;
+    return true;
+  }
+
   bool Start(std::string& error) {
     const std::string reader = FindReader();
     if (reader.empty()) {
@@ -199,10 +215,12 @@ class ReaderProcess {
   }
 
   // Lets the reader go: it ends when its socket closes (at_once: it is
-  // killed), removing the folder of the image it reads, if any.
+  // killed), removing the folder of the image it reads, if any; a folder it
+  // could not remove is removed here once it has ended.
   void Stop(bool at_once) {
     if (socket_ >= 0) ::close(socket_);
     socket_ = -1;
+    pending_reply_ = false;
     if (pid_ > 0) {
       if (at_once) ::kill(pid_, SIGKILL);
       pid_t ended = 0;
@@ -215,30 +233,51 @@ class ReaderProcess {
       }
     }
     pid_ = -1;
+    RemoveFolder(folder_);
+    folder_.clear();
   }
 
   // Reads the output to its end and then the reply, within the time the
-  // program gives the reader.
+  // program gives the reader; output that came whole is taken at once, its
+  // reply left for the next request.
   bool AwaitOutput(int from, Header& header, std::vector<uint8_t>& body, Reply& reply, std::string& error) {
     OutputReader output{header, body};
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kAnswerMs);
+    deadline_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(kAnswerMs);
     bool open = true, answered = false;
     while (open || !answered) {
-      pollfd watch[2] = {{answered ? -1 : socket_, POLLIN, 0}, {open ? from : -1, POLLIN, 0}};
-      const auto left =
-          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-      const int ready = ::poll(watch, 2, static_cast<int>(std::max<int64_t>(0, left.count())));
-      if (ready < 0 && errno == EINTR) continue;
-      if (ready == 0) {
-        error = "the image reader gave no answer in " + std::to_string(kAnswerMs / 1000) + " seconds";
-        Stop(true);
-        return false;
+      if (!open && output.Whole()) {
+        output.Finish();
+        pending_reply_ = true;
+        reply = Reply{};
+        reply.status = kDecoded;
+        return true;
       }
+      pollfd watch[2] = {{answered ? -1 : socket_, POLLIN, 0}, {open ? from : -1, POLLIN, 0}};
+      const int ready = ::poll(watch, 2, MsLeft());
+      if (ready < 0 && errno == EINTR) continue;
+      if (ready == 0) return GaveNoAnswer(error);
       if (open && watch[1].revents != 0) open = output.Take(from);
       // The reply comes once the image's process has ended (or the reader
       // is gone): what is left in the pipe is read to its end.
       if (watch[0].revents != 0) answered = true;
     }
+    output.Finish();
+    return ReceiveReply(reply, error);
+  }
+
+  // The reply left from the last image.
+  bool AwaitReply(Reply& reply, std::string& error) {
+    pending_reply_ = false;
+    deadline_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(kAnswerMs);
+    pollfd watch{socket_, POLLIN, 0};
+    int ready = 0;
+    while ((ready = ::poll(&watch, 1, MsLeft())) < 0 && errno == EINTR) {
+    }
+    if (ready == 0) return GaveNoAnswer(error);
+    return ReceiveReply(reply, error);
+  }
+
+  bool ReceiveReply(Reply& reply, std::string& error) {
     ssize_t got = -1;
     while ((got = ::recv(socket_, &reply, sizeof reply, 0)) < 0 && errno == EINTR) {
     }
@@ -247,12 +286,27 @@ class ReaderProcess {
       Stop(true);
       return false;
     }
-    output.Finish();
+    folder_.clear();  // the reader has removed it
     return true;
+  }
+
+  bool GaveNoAnswer(std::string& error) {
+    error = "the image reader gave no answer in " + std::to_string(kAnswerMs / 1000) + " seconds";
+    Stop(true);
+    return false;
+  }
+
+  int MsLeft() const {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - std::chrono::steady_clock::now());
+    return static_cast<int>(std::max<int64_t>(0, left.count()));
   }
 
   pid_t pid_ = -1;
   int socket_ = -1;
+  bool pending_reply_ = false;  ///< the last image's reply is still to come
+  std::string folder_;          ///< the folder of the image whose reply has not come
+  std::chrono::steady_clock::time_point deadline_{};
 };
 
 thread_local ReaderProcess t_reader;
@@ -287,7 +341,7 @@ std::string LibdskFormatsTried() {
 
 int SealedCopy(std::span<const uint8_t> bytes, std::string& error) {
   const int fd = MemoryFile("zeb-image");
-  if (fd < 0 || !WriteAll(fd, bytes.data(), bytes.size()) || !Seal(fd)) {
+  if (fd < 0 || !image_reader::WriteAll(fd, bytes.data(), bytes.size()) || !Seal(fd)) {
     error = std::string("cannot hold the image in memory: ") + std::strerror(errno);
     if (fd >= 0) ::close(fd);
     return -1;
