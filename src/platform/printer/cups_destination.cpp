@@ -245,4 +245,11 @@ std::string DescribeDestination(const Destination& d) {
   return text;
 }
 
+const render::Media* MediaOfPaper(const std::vector<render::Media>& media, double width, double height) {
+  const double slack = render::kUnitsPerInch / 25.4;
+  for (const render::Media& m : media)
+    if (std::fabs(m.width - width) <= slack && std::fabs(m.height - height) <= slack) return &m;
+  return nullptr;
+}
+
 }  // namespace zeb::cups
