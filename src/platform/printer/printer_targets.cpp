@@ -123,8 +123,7 @@ std::unique_ptr<PrinterPort> OpenPrinterTarget(const std::string& target, std::s
   if (drawn) return LoadRenderedPrinter(kind, rest, replace_files, layout, error);
   if (colon != std::string::npos && kind == "cups") return LoadCupsPrinter(rest, layout, error);
   if (layout.Given()) {
-    error = "--sheet, --start-at, --offset, --correction and --outline are for the pdf:, png: and cups: "
-            "printer targets";
+    error = "--sheet, --start-at, --offset, --correction and --outline are for the pdf: and png: printer targets";
     return nullptr;
   }
   if (colon != std::string::npos && kind == "file" && !rest.empty()) {
