@@ -34,7 +34,8 @@ void FileBlockDevice::Release() {
 bool FileBlockDevice::ReadWhole(uint64_t size) {
   Release();
   if (size == 0) return true;
-  void* memory = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+  void* memory =
+      ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
   if (memory == MAP_FAILED) return false;
   bytes_ = static_cast<uint8_t*>(memory);
   mapped_ = size;
