@@ -71,7 +71,7 @@ bool FileBlockDevice::Start(uint64_t& sector_count) {
   }
   if (S_ISREG(info.st_mode)) {
     bytes = static_cast<uint64_t>(info.st_size);
-    if (bytes <= kMaxStoredBytes && ReadWhole(bytes)) {
+    if (read_whole_ && bytes <= kMaxStoredBytes && ReadWhole(bytes)) {
       ::close(std::exchange(fd_, -1));
       stored_ = true;
       bytes = size_;
