@@ -392,11 +392,6 @@ int PoolSize(const BatchOptions& options, int disks, std::ostream& err) {
   return std::min(wanted, fit);
 }
 
-// Where the catalogue's rows are made: on the pool's threads, side by
-// side, when there are several; beside the one worker, on the thread that
-// writes them, when there is one (it would wait for the worker otherwise).
-bool RowsInThePool(int jobs) { return jobs > 1; }
-
 /// Works on the disks on a small pool of threads and hands each outcome to
 /// take, on this thread, in the order of the disks. At most a few outcomes
 /// per thread wait for their turn. take returns false to stop early.
@@ -621,12 +616,11 @@ int RunCatalog(const BatchOptions& options, std::ostream& out, std::ostream& err
   // An archive of images, or a folder of them, is each of its disks.
   const std::vector<DiskSource> disks = ExpandDiskArguments(options.disks);
   const int total = static_cast<int>(disks.size());
-  const int jobs = PoolSize(options, total, err);
   InOrder(
-      total, jobs,
+      total, PoolSize(options, total, err),
       [&](int k) {
         DiskOutcome outcome = CatalogOnly(disks[k], CatalogWantsMd5AndSha1(options.catalog));
-        if (RowsInThePool(jobs)) catalog->Prepare(outcome.record);
+        catalog->Prepare(outcome.record);
         return outcome;
       },
       [&](int k, DiskOutcome& outcome) {
@@ -677,12 +671,11 @@ int RunBatch(const BatchOptions& options, PrinterPort& printer, std::ostream& er
   // An archive of images, or a folder of them, is each of its disks.
   const std::vector<DiskSource> disks = ExpandDiskArguments(options.disks);
   const int total = static_cast<int>(disks.size());
-  const int jobs = PoolSize(options, total, err);
   InOrder(
-      total, jobs,
+      total, PoolSize(options, total, err),
       [&](int k) {
         DiskOutcome outcome = BatchDisk(disks[k], options, titles, logo);
-        if (catalog && RowsInThePool(jobs)) catalog->Prepare(outcome.record);
+        if (catalog) catalog->Prepare(outcome.record);
         return outcome;
       },
       [&](int k, DiskOutcome& outcome) {

@@ -131,7 +131,8 @@ class CatalogWriter {
   virtual bool Begin() = 0;
   /// On any thread, before Add, for disks side by side: renders what Add
   /// will write of the disk's files into disk.prepared_text, so that Add
-  /// has only to write it. By default nothing: Add does it all.
+  /// has only to write it, and may let disk.files go (a disk waiting for
+  /// its turn then holds only its text). By default nothing: Add does it all.
   virtual void Prepare(DiskRecord& /*disk*/) const {}
   virtual bool Add(const DiskRecord& disk) = 0;
   /// Before End: every disk added as ok is to say failed, for reason (a

@@ -257,6 +257,12 @@ std::string JsonMembers(const std::vector<CatalogColumn>& columns) {
   return out;
 }
 
+// A file's row begins with these columns of its disk (its name and volume
+// label); the rest are the file's own, made with no disk to spare copying
+// the disk's into every row.
+constexpr size_t kDiskColumnsOfAFile = 2;
+const DiskRecord kNoDisk;
+
 // What the text writers share: the failure of any output is the writer's,
 // and where each ok disk's status and reason stand, to be mended by
 // FailEveryOk. A disk's row begins with its name, status and reason.
@@ -311,6 +317,7 @@ class CsvWriter : public TextWriter {
   void Prepare(DiskRecord& disk) const override {
     disk.prepared_text = Rows(disk);
     disk.prepared = true;
+    std::vector<CatalogFile>().swap(disk.files);
   }
   bool Add(const DiskRecord& disk) override {
     return Put(*files_, disk.prepared ? disk.prepared_text : Rows(disk)) && PutDisk(*disks_, disk, "", "\n");
@@ -322,11 +329,18 @@ class CsvWriter : public TextWriter {
   }
 
  private:
+  // The disk's own columns, the same on each of its rows, are made once.
   static std::string Rows(const DiskRecord& disk) {
+    std::vector<CatalogColumn> own = FileColumns(disk, {});
+    own.resize(kDiskColumnsOfAFile);
+    const std::string prefix = CsvMembers(own) + ",";
     std::string rows;
     rows.reserve(disk.files.size() * 256);
     for (const CatalogFile& file : disk.files) {
-      rows += CsvMembers(FileColumns(disk, file));
+      std::vector<CatalogColumn> columns = FileColumns(kNoDisk, file);
+      columns.erase(columns.begin(), columns.begin() + kDiskColumnsOfAFile);
+      rows += prefix;
+      rows += CsvMembers(columns);
       rows += '\n';
     }
     return rows;
@@ -341,6 +355,7 @@ class JsonWriter : public TextWriter {
   void Prepare(DiskRecord& disk) const override {
     disk.prepared_text = Files(disk);
     disk.prepared = true;
+    std::vector<CatalogFile>().swap(disk.files);
   }
   bool Add(const DiskRecord& disk) override {
     return PutDisk(*out_, disk, std::string(disks_++ ? "," : "") + "\n  {",
@@ -352,8 +367,8 @@ class JsonWriter : public TextWriter {
   static std::string Files(const DiskRecord& disk) {
     std::string files;
     for (size_t k = 0; k < disk.files.size(); ++k) {
-      std::vector<CatalogColumn> columns = FileColumns(disk, disk.files[k]);
-      columns.erase(columns.begin(), columns.begin() + 2);  // the disk's own
+      std::vector<CatalogColumn> columns = FileColumns(kNoDisk, disk.files[k]);
+      columns.erase(columns.begin(), columns.begin() + kDiskColumnsOfAFile);  // the disk's own
       files += k ? ",\n    {" : "\n    {";
       files += JsonMembers(columns);
       files += '}';

@@ -67,6 +67,17 @@ bool DrawCalibrationPage(const std::string& sheet, const render::PrinterCorrecti
                          const std::string& path, bool replace_files, render::CalibrationMarks& marks,
                          std::string& error);
 
+/// A drawn page (a PDF, the calibration page) printed on a destination of
+/// the print service at its true size (no scaling, the media of its paper
+/// where the destination offers it; a destination that takes the printer's
+/// own bytes is refused), and followed to its end, at most 30 s. `said`
+/// tells what became of it. False with a message when it did not print.
+/// Loads the zeb-cups plug-in, where PrintPageOnCups does the work.
+bool PrintPage(const std::string& destination, double paper_width, double paper_height, const std::string& pdf,
+               std::string& said, std::string& error);
+bool PrintPageOnCups(const std::string& destination, double paper_width, double paper_height,
+                     const std::string& pdf, std::string& said, std::string& error);
+
 /// Raw bytes appended to a file. A file that cannot be opened or written
 /// answers the I/O-error status for that byte.
 class FilePrinter : public PrinterPort {
