@@ -27,6 +27,8 @@ struct SpareMemory {
   }
 };
 thread_local SpareMemory spare;
+// Diskettes are smaller; a bigger image's memory goes back at once.
+constexpr size_t kMaxSpareBytes = size_t{8} << 20;
 
 }  // namespace
 
@@ -41,7 +43,7 @@ void FileBlockDevice::Close() {
 }
 
 void FileBlockDevice::Release() {
-  if (bytes_ && mapped_ > spare.size) {
+  if (bytes_ && mapped_ > spare.size && mapped_ <= kMaxSpareBytes) {
     if (spare.bytes) ::munmap(spare.bytes, spare.size);
     spare.bytes = std::exchange(bytes_, nullptr);
     spare.size = mapped_;
