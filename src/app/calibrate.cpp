@@ -1,5 +1,7 @@
 #include "app/calibrate.h"
 
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -58,6 +60,31 @@ bool ReadFigures(const std::string& line, size_t count, const render::Calibratio
   return true;
 }
 
+// The page drawn into a file of its own for a moment, and printed on the
+// print service's destination of the printer's name.
+bool PrintCalibrationPage(const std::string& printer, const std::string& sheet, const render::PrinterCorrection& used,
+                          render::CalibrationMarks& marks, std::string& said, std::string& error) {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string path = std::string(tmp && *tmp ? tmp : "/tmp") + "/zeb-calibration-XXXXXX.pdf";
+  const int fd = mkstemps(path.data(), 4);
+  if (fd < 0) return error = "cannot make a file for the calibration page in " + path, false;
+  close(fd);
+  std::string pdf;
+  const bool drawn = WriteCalibrationPage(sheet, used, path, true, marks, error);
+  if (drawn) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    pdf = bytes.str();
+  }
+  unlink(path.c_str());
+  if (!drawn) return false;
+  if (!PrintPage(printer, marks.paper_width, marks.paper_height, pdf, said, error))
+    return error += " (-o FILE writes the page into a file instead)", false;
+  said = "was " + said;
+  return true;
+}
+
 }  // namespace
 
 bool ParseCalibrateCommandLine(int argc, const char* const* argv, CalibrateOptions& options, std::string& error) {
@@ -90,25 +117,24 @@ bool ParseCalibrateCommandLine(int argc, const char* const* argv, CalibrateOptio
   options.printer = operands[0];
   if (!render::IsPrinterName(options.printer))
     return error = "'" + options.printer + "' is not a printer's name: letters, digits and -_.@+:/", false;
-  if (options.output.empty())
-    return error = "-o FILE.pdf or -o FILE.png: where the calibration page goes (see zeb calibrate --help)", false;
   return true;
 }
 
 std::string CalibrateHelpText() {
-  return R"(Usage: zeb calibrate [OPTION...] -o FILE NAME
+  return R"(Usage: zeb calibrate [OPTION...] [-o FILE] NAME
 Works out the correction of a printer that prints off its mark, or a little
 larger or smaller than it should, and keeps it under NAME in
 $XDG_CONFIG_HOME/zeb/printers.conf (~/.config/zeb/printers.conf).
 
-It writes a calibration page into FILE; print it at actual size (no fitting
-to the page) on the printer, measure the page with a ruler and type what you
-find: the centre of cross A from the paper's left and top edges, then from
+It prints a calibration page on the CUPS destination NAME at its true size,
+or writes it into FILE (print that at actual size, no fitting to the page);
+measure the printed page with a ruler and type what you find: the centre of cross A from the paper's left and top edges, then from
 cross A to cross B and from A to C. A figure without its unit is in mm (in
 inches on Letter paper); Enter keeps what the page means. Then
 --correction=NAME (zeb, zeb batch, zeb-render) draws for that printer.
 
-  -o FILE, --output=FILE  the page: FILE.pdf, or FILE.png (300 dpi)
+  -o FILE, --output=FILE  the page into FILE.pdf, or FILE.png (300 dpi),
+                          instead of printing it
   --sheet=NAME|FILE       the page's sheet of labels or paper, its labels
                           outlined (default: the system's paper, a4 or
                           letter, from $PAPERSIZE or /etc/papersize)
@@ -120,7 +146,7 @@ inches on Letter paper); Enter keeps what the page means. Then
   --help                  print this and exit
 
 Exit status: 0 the correction kept, 1 no correction came of the figures or
-it could not be kept, 2 usage error or no page made.
+it could not be kept, 2 usage error or no page made or printed.
 )";
 }
 
@@ -191,16 +217,26 @@ int RunCalibrate(const CalibrateOptions& options, std::istream& in, std::ostream
   } else if (!error.empty()) {
     return fail(error, 1);
   }
-  if (!options.force && PathExists(options.output)) return fail(ExistsAlreadyMessage(options.output), 2);
   const std::string sheet = options.sheet.empty() ? SystemPaper() : options.sheet;
   render::CalibrationMarks marks;
-  if (!WriteCalibrationPage(sheet, used, options.output, options.force, marks, error)) return fail(error, 2);
+  std::string where;
+  if (options.output.empty()) {
+    if (!PrintCalibrationPage(options.printer, sheet, used, marks, where, error)) return fail(error, 2);
+  } else {
+    if (!options.force && PathExists(options.output)) return fail(ExistsAlreadyMessage(options.output), 2);
+    if (!WriteCalibrationPage(sheet, used, options.output, options.force, marks, error)) return fail(error, 2);
+    where = "is in " + options.output;
+  }
 
-  out << "The calibration page of " << sheet << " is in " << options.output;
+  out << "The calibration page of " << sheet << " " << where;
   if (!used.IsNone()) out << ", drawn with the correction kept so far (" << render::CorrectionText(used) << ")";
-  out << ".\nPrint it on " << options.printer
-      << " at actual size (no fitting to the page), then measure it with a ruler, in "
-      << (marks.metric ? "mm" : "inches") << " (or give the unit). Enter keeps what the page means.\n";
+  if (options.output.empty()) {
+    out << ".\nWhen it is printed, measure it with a ruler, in ";
+  } else {
+    out << ".\nPrint it on " << options.printer << " at actual size (no fitting to the page), then measure it "
+        << "with a ruler, in ";
+  }
+  out << (marks.metric ? "mm" : "inches") << " (or give the unit). Enter keeps what the page means.\n";
   render::CalibrationMeasures measures;
   if (!AskMeasures(marks, in, out, terminal, measures, error)) return fail(error + ": nothing kept", 1);
   render::PrinterCorrection correction;

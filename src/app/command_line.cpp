@@ -166,7 +166,7 @@ zeb batch [OPTION...] DISK... labels many diskettes with no screen and no
 keys (see zeb batch --help); zeb catalog [OPTION...] DISK... writes their
 catalogue without printing (see zeb catalog --help); zeb sheets [WORDS...]
 lists the sheets and rolls --sheet can name (see zeb sheets --help); zeb
-calibrate -o FILE NAME works out the correction of a printer that prints
+calibrate NAME works out the correction of a printer that prints
 off its mark (see zeb calibrate --help); zeb printers lists the CUPS
 destinations and what each takes.
 

@@ -99,6 +99,8 @@ double CalibrationMarks::Unit() const { return metric ? kMillimetre : kUnitsPerI
 
 CalibrationMarks MarksOf(double paper_width, double paper_height) {
   CalibrationMarks marks;
+  marks.paper_width = paper_width;
+  marks.paper_height = paper_height;
   // The rule of the page's ruler: paper narrower than Letter is metric.
   marks.metric = paper_width < 8.4 * kUnitsPerInch;
   // A quarter of a small page (a label printer's) in, but clear of the

@@ -50,6 +50,7 @@ struct CalibrationMarks {
   double bx = 0;          ///< B is at (bx, ay)
   double cy = 0;          ///< C is at (ax, cy)
   bool metric = true;     ///< the page's ruler, and the figures asked for, in millimetres (else inches)
+  double paper_width = 0, paper_height = 0;  ///< the page's
 
   /// What a figure without its unit counts in, in 1/2160 inch.
   double Unit() const;

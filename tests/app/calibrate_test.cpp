@@ -246,7 +246,6 @@ TEST_F(CalibrateRun, UsageAndFigureErrorsKeepNothing) {
   } cases[] = {
       {"-o page.pdf", "", 2, "one printer's name expected"},
       {"'my printer' -o page.pdf", "", 2, "is not a printer's name"},
-      {"office", "", 2, "-o FILE.pdf or -o FILE.png"},
       {"office -o taken.pdf", "", 2, "taken.pdf exists already"},
       {"office --sheet=nothing -o page.pdf", "", 2, "no sheet 'nothing'"},
       {"office --correction=1,2 -o page.pdf", "", 2, "DX,DY,SX,SY"},

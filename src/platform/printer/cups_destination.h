@@ -50,6 +50,10 @@ std::optional<Destination> FindDestination(const std::string& which, std::string
 /// False with a message when it cannot be reached.
 bool AllDestinations(std::vector<Destination>& all, std::string& error);
 
+/// The media of a paper's size (1/2160 inch), the same way round, to within
+/// a millimetre; null when there is none.
+const render::Media* MediaOfPaper(const std::vector<render::Media>& media, double width, double height);
+
 /// IPP state reasons ("media-empty-error,offline-report") in words ("the
 /// printer is out of paper, the printer is offline"); "none" is nothing.
 std::string ReasonsInWords(const std::string& reasons);

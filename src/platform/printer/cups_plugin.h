@@ -1,7 +1,7 @@
 #pragma once
 // The entry points of the zeb-cups plug-in (kCupsPlugin), which holds every
 // use of the print service's library (libcups): the printer targets cups:
-// and cups:NAME, and `zeb printers`.
+// and cups:NAME, `zeb printers`, and the page of `zeb calibrate`.
 
 #include <string>
 
@@ -25,5 +25,11 @@ inline constexpr const char* kCupsOpenPrinter = "zeb_cups_open_printer";
 /// (even with no destination), 1 with a message in *err when it did not.
 using CupsListPrinters = int(std::string* out, std::string* err);
 inline constexpr const char* kCupsListPrinters = "zeb_cups_list_printers";
+
+/// zeb_cups_print_page(destination, paper_width, paper_height, pdf, said,
+/// error): PrintPageOnCups in the plug-in.
+using CupsPrintPage = bool(const char* destination, double paper_width, double paper_height, const std::string* pdf,
+                           std::string* said, std::string* error);
+inline constexpr const char* kCupsPrintPage = "zeb_cups_print_page";
 
 }  // namespace zeb

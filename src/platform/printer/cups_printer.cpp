@@ -30,16 +30,6 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kLongestEnd = std::chrono::seconds(30);
 constexpr uint8_t kRefused = kPrinterIoError | kPrinterSelected;
 
-// The sheet's paper among the destination's media, the same way round, to
-// within a millimetre.
-const render::Media* MediaOfPaper(const std::vector<render::Media>& media, const render::LabelSheet& sheet) {
-  const double slack = render::kUnitsPerInch / 25.4;
-  for (const render::Media& m : media)
-    if (std::fabs(m.width - sheet.paper_width) <= slack && std::fabs(m.height - sheet.paper_height) <= slack)
-      return &m;
-  return nullptr;
-}
-
 class CupsPrinter : public PrinterPort {
  public:
   /// A destination that takes jobs; drawn with `layout` (its sheet, when
@@ -157,7 +147,8 @@ class CupsPrinter : public PrinterPort {
     media_chosen_ = true;
     const std::string to = "labels drawn for " + destination_.name + " on ";
     if (layout_.sheet) {
-      if (const render::Media* media = MediaOfPaper(destination_.media, *layout_.sheet)) {
+      if (const render::Media* media =
+              MediaOfPaper(destination_.media, layout_.sheet->paper_width, layout_.sheet->paper_height)) {
         media_ = media->name;
         said_.push_back(to + media->Shown() + ": the paper of " + layout_.sheet->name);
       } else {
@@ -219,8 +210,8 @@ PrinterPort* OpenPrinter(const char* which, const RenderedLayout* given, std::st
   const std::string name = *which ? which : "the default CUPS destination";
   if (!destination) return new CupsPrinter(name, why);
   if (destination->raw && given->Given()) {
-    *error = "--sheet, --start-at, --offset and --outline are for drawn labels: " + destination->name +
-             " takes the printer's own bytes";
+    *error = "--sheet, --start-at, --offset, --correction and --outline are for drawn labels: " +
+             destination->name + " takes the printer's own bytes";
     return nullptr;
   }
   const std::string refusal = destination->Refusal();

@@ -53,6 +53,13 @@ bool WriteCalibrationPage(const std::string& sheet, const render::PrinterCorrect
   return write(sheet.c_str(), &correction, path.c_str(), replace_files, &marks, &error);
 }
 
+bool PrintPage(const std::string& destination, double paper_width, double paper_height, const std::string& pdf,
+               std::string& said, std::string& error) {
+  auto* print = reinterpret_cast<CupsPrintPage*>(PluginEntry(kCupsPlugin, kCupsPrintPage, error));
+  if (!print) return error = "cannot print through CUPS: " + error, false;
+  return print(destination.c_str(), paper_width, paper_height, &pdf, &said, &error);
+}
+
 FilePrinter::~FilePrinter() { Finish(); }
 
 uint8_t FilePrinter::Failed(const std::string& what) {

@@ -43,8 +43,8 @@ std::unique_ptr<PrinterPort> OpenDevicePrinter(const std::string& path, std::str
 /// A command that reads the bytes on its standard input, started on the first byte.
 std::unique_ptr<PrinterPort> OpenPipePrinter(const std::string& command, std::string& error);
 /// Draws one page of a layout as a PNG at `dpi` (render::DrawSheetPng).
-using SheetPngDrawer = bool (*)(const render::SheetPage& sheet, const std::vector<render::PrintedPage>& labels,
-                                int dpi, std::string& png);
+using SheetPngDrawer = bool (*)(const render::SheetPage& sheet,
+                                const std::vector<render::PrintedPage>& labels, int dpi, std::string& png);
 
 /// The labels drawn as they would come out of the printer: kind "pdf" or
 /// "png", laid out as `layout` says, the PNGs drawn by `draw_png`. A file
@@ -66,6 +66,17 @@ bool WriteCalibrationPage(const std::string& sheet, const render::PrinterCorrect
 bool DrawCalibrationPage(const std::string& sheet, const render::PrinterCorrection& correction,
                          const std::string& path, bool replace_files, render::CalibrationMarks& marks,
                          std::string& error);
+
+/// A drawn page (a PDF, the calibration page) printed on a destination of
+/// the print service at its true size (no scaling, the media of its paper
+/// where the destination offers it; a destination that takes the printer's
+/// own bytes is refused), and followed to its end, at most 30 s. `said`
+/// tells what became of it. False with a message when it did not print.
+/// Loads the zeb-cups plug-in, where PrintPageOnCups does the work.
+bool PrintPage(const std::string& destination, double paper_width, double paper_height, const std::string& pdf,
+               std::string& said, std::string& error);
+bool PrintPageOnCups(const std::string& destination, double paper_width, double paper_height,
+                     const std::string& pdf, std::string& said, std::string& error);
 
 /// Raw bytes appended to a file. A file that cannot be opened or written
 /// answers the I/O-error status for that byte.

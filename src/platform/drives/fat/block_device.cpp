@@ -63,7 +63,8 @@ bool FileBlockDevice::ReadWhole(uint64_t size) {
     bytes_ = std::exchange(spare.bytes, nullptr);
     mapped_ = std::exchange(spare.size, 0);
   } else {
-    void* memory = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    void* memory =
+        ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
     if (memory == MAP_FAILED) return false;
     bytes_ = static_cast<uint8_t*>(memory);
     mapped_ = size;
@@ -100,7 +101,7 @@ bool FileBlockDevice::Start(uint64_t& sector_count) {
   }
   if (S_ISREG(info.st_mode)) {
     bytes = static_cast<uint64_t>(info.st_size);
-    if (bytes <= kMaxStoredBytes && ReadWhole(bytes)) {
+    if (read_whole_ && bytes <= kMaxStoredBytes && ReadWhole(bytes)) {
       ::close(std::exchange(fd_, -1));
       stored_ = true;
       bytes = size_;

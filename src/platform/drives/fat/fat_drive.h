@@ -71,7 +71,8 @@ class FatDrive : public Drive {
   bool ReadVolumeDetails(VolumeDetails& details) override;
   bool ReadSectorPieces(const std::function<void(std::string_view)>& take) override;
   bool ReadMemberPieces(const std::function<void(std::string_view)>& take) override;
-  bool ReadDirectoryPieces(const std::string& path, const std::function<void(std::string_view)>& take) override;
+  bool ReadDirectoryPieces(const std::string& path,
+                           const std::function<void(std::string_view)>& take) override;
   void BeginScan() override;
   /// The bytes of the archive member the medium was decoded from, kept for
   /// ReadMemberPieces.
@@ -87,8 +88,8 @@ class FatDrive : public Drive {
     std::string long_name;  ///< UTF-8; empty when the disk holds none
   };
   struct Directory {
-    std::string path;     ///< "\SUB\DEEP", for messages; "" for the root
-    uint32_t parent = 0;  ///< start cluster of the parent; 0 = the root
+    std::string path;                ///< "\SUB\DEEP", for messages; "" for the root
+    uint32_t parent = 0;             ///< start cluster of the parent; 0 = the root
     std::vector<uint32_t> clusters;  ///< its chain; none for the root
     std::vector<Entry> entries;
     std::map<std::string, size_t> by_name;  ///< upper-case name -> index; labels left out
@@ -124,7 +125,7 @@ class FatDrive : public Drive {
   uint64_t device_sectors_ = 0;
   std::optional<Volume> volume_;  ///< absent: no file system there
   std::string problem_;
-  bool scanned_ = false;  ///< a scan has begun: the medium is taken to stay
+  bool scanned_ = false;         ///< a scan has begun: the medium is taken to stay
   std::vector<uint8_t> member_;  ///< empty: the medium is no archive member
 };
 

@@ -10,7 +10,6 @@
 // image's process first and removes the image's temporary folder.
 //   zeb-image-reader PARENT-PID
 
-#include <dirent.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -55,19 +54,6 @@ DSK_PDRIVER OpenImage(int input, uint32_t first, uint32_t& format) {
     if (dsk_open(&driver, path.c_str(), kFormats[format].driver, nullptr) == DSK_ERR_OK) return driver;
   }
   return nullptr;
-}
-
-/// Writes all of data to fd, through interrupted and partial writes.
-bool WriteAll(int fd, const void* data, size_t size) {
-  const auto* bytes = static_cast<const uint8_t*>(data);
-  while (size > 0) {
-    const ssize_t done = ::write(fd, bytes, size);
-    if (done < 0 && errno == EINTR) continue;
-    if (done <= 0) return false;
-    bytes += done;
-    size -= static_cast<size_t>(done);
-  }
-  return true;
 }
 
 // The output, gathered into blocks.
@@ -142,22 +128,8 @@ int Decode(int input, int output, uint32_t first) {
 
 struct Reader {
   int signals = -1;    ///< a signalfd: SIGTERM, SIGINT, SIGHUP, SIGCHLD
-  std::string base;    ///< the temporary folder the program was given
-  std::string folder;  ///< the image's own folder in it, while it is read
+  std::string folder;  ///< the image's own temporary folder, while it is read
 };
-
-/// Empties the temporary folder; with remove, removes it too.
-void ClearFolder(const std::string& folder, bool remove) {
-  if (folder.empty()) return;
-  if (DIR* dir = ::opendir(folder.c_str())) {
-    while (dirent* entry = ::readdir(dir)) {
-      const std::string name = entry->d_name;
-      if (name != "." && name != "..") ::unlink((folder + "/" + name).c_str());
-    }
-    ::closedir(dir);
-  }
-  if (remove) ::rmdir(folder.c_str());
-}
 
 void KillAndReap(pid_t child) {
   ::kill(child, SIGKILL);
@@ -167,7 +139,7 @@ void KillAndReap(pid_t child) {
 
 [[noreturn]] void End(const Reader& reader, pid_t child) {
   if (child > 0) KillAndReap(child);
-  ClearFolder(reader.folder, true);
+  RemoveFolder(reader.folder);
   ::_exit(0);
 }
 
@@ -267,10 +239,8 @@ void AwaitRequest(const Reader& reader) {
     Request request;
     int input = -1, output = -1;
     if (!Receive(request, input, output)) End(reader, -1);
-    // A temporary folder for the image alone: libdsk inflates compressed
-    // TeleDisk images into a file there.
-    reader.folder = reader.base + "/zeb-image-XXXXXX";
-    if (!::mkdtemp(reader.folder.data())) reader.folder.clear();
+    request.folder[sizeof request.folder - 1] = '\0';
+    reader.folder = request.folder;
     const pid_t child = ::fork();
     if (child == 0) {
       ::close(kSocketFd);
@@ -287,7 +257,7 @@ void AwaitRequest(const Reader& reader) {
     } else {
       reply = AwaitChild(reader, child);
     }
-    ClearFolder(reader.folder, true);
+    RemoveFolder(reader.folder);
     reader.folder.clear();
     if (!SendMessage(kSocketFd, &reply, sizeof reply, nullptr, 0)) End(reader, -1);
   }
@@ -301,8 +271,6 @@ int main(int argc, char** argv) {
   ::prctl(PR_SET_PDEATHSIG, SIGTERM);
   if (argc < 2 || ::getppid() != static_cast<pid_t>(std::atol(argv[1]))) return 1;
   Reader reader;
-  const char* base = std::getenv("TMPDIR");
-  reader.base = base && *base ? base : "/tmp";
   sigset_t watched;
   sigemptyset(&watched);
   for (int number : {SIGTERM, SIGINT, SIGHUP, SIGCHLD}) sigaddset(&watched, number);

@@ -8,6 +8,7 @@
 // for that image alone. That process writes the Output layout below and
 // ends with one of the statuses; the reader answers with a Reply.
 
+#include <dirent.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -16,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "platform/drives/archive_reader.h"
 #include "platform/drives/fat/block_device.h"
@@ -58,6 +60,11 @@ inline constexpr uint32_t kRequestMagic = 0x5144535A;  // "ZSDQ"
 struct Request {
   uint32_t magic = kRequestMagic;
   uint32_t first_format = 0;  ///< index into kFormats, tried first
+  /// The image's own temporary folder, made by the program (libdsk inflates
+  /// compressed TeleDisk images into a file there); the reader removes it
+  /// once the image's process has ended, and the program when the reader
+  /// could not.
+  char folder[4096] = {};
 };
 
 inline constexpr uint32_t kReplyMagic = 0x5244535A;  // "ZSDR"
@@ -83,6 +90,32 @@ struct Header {
 /// What follows the header.
 inline constexpr uint64_t BodyBytes(uint32_t sectors) {
   return uint64_t{sectors} * (kDeviceSectorBytes + 1) + sizeof kOutputEnd;
+}
+
+/// Empties a temporary folder and removes it.
+inline void RemoveFolder(const std::string& folder) {
+  if (folder.empty()) return;
+  if (DIR* dir = ::opendir(folder.c_str())) {
+    while (dirent* entry = ::readdir(dir)) {
+      const std::string name = entry->d_name;
+      if (name != "." && name != "..") ::unlink((folder + "/" + name).c_str());
+    }
+    ::closedir(dir);
+  }
+  ::rmdir(folder.c_str());
+}
+
+/// Writes all of data to fd, through interrupted and partial writes.
+inline bool WriteAll(int fd, const void* data, size_t size) {
+  const auto* bytes = static_cast<const uint8_t*>(data);
+  while (size > 0) {
+    const ssize_t done = ::write(fd, bytes, size);
+    if (done < 0 && errno == EINTR) continue;
+    if (done <= 0) return false;
+    bytes += done;
+    size -= static_cast<size_t>(done);
+  }
+  return true;
 }
 
 /// Sends one message with up to two descriptors; false when the other side

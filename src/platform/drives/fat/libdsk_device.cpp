@@ -48,18 +48,6 @@ struct FileCloser {
   }
 };
 
-/// Writes all of data to fd, through interrupted and partial writes.
-bool WriteAll(int fd, const uint8_t* bytes, size_t size) {
-  while (size > 0) {
-    const ssize_t done = ::write(fd, bytes, size);
-    if (done < 0 && errno == EINTR) continue;
-    if (done <= 0) return false;
-    bytes += done;
-    size -= static_cast<size_t>(done);
-  }
-  return true;
-}
-
 int MemoryFile(const char* name) { return ::memfd_create(name, MFD_CLOEXEC | MFD_ALLOW_SEALING); }
 
 bool Seal(int fd) {
@@ -157,13 +145,19 @@ class ReaderProcess {
     }
     FileCloser from{pipe[0]};
     ::fcntl(pipe[1], F_SETPIPE_SZ, kPipeBytes);  // fewer turns; the default size works too
-    const Request request{kRequestMagic, first_format};
+    Request request;
+    request.first_format = first_format;
+    if (!MakeFolder(request, error)) {
+      ::close(pipe[1]);
+      return false;
+    }
     const int fds[2] = {input, pipe[1]};
     // A reader that ended since the last image is started again, once.
     bool sent = (pid_ > 0 || Start(error)) && SendMessage(socket_, &request, sizeof request, fds, 2);
     if (!sent && error.empty()) {
-      Stop(true);
-      sent = Start(error) && SendMessage(socket_, &request, sizeof request, fds, 2);
+      Stop(true);  // its folder with it
+      sent = MakeFolder(request, error) && Start(error) &&
+             SendMessage(socket_, &request, sizeof request, fds, 2);
     }
     ::close(pipe[1]);
     if (!sent) {
@@ -175,6 +169,20 @@ class ReaderProcess {
   }
 
  private:
+  // The image's temporary folder, in the program's: kept here until the
+  // reader says it has removed it.
+  bool MakeFolder(Request& request, std::string& error) {
+    const char* base = std::getenv("TMPDIR");
+    std::string folder = std::string(base && *base ? base : "/tmp") + "/zeb-image-XXXXXX";
+    if (folder.size() >= sizeof request.folder || !::mkdtemp(folder.data())) {
+      error = "cannot make a temporary folder " + folder + ": " + std::strerror(errno);
+      return false;
+    }
+    std::memcpy(request.folder, folder.c_str(), folder.size() + 1);
+    folder_ = folder;
+    return true;
+  }
+
   bool Start(std::string& error) {
     const std::string reader = FindReader();
     if (reader.empty()) {
@@ -207,7 +215,8 @@ class ReaderProcess {
   }
 
   // Lets the reader go: it ends when its socket closes (at_once: it is
-  // killed), removing the folder of the image it reads, if any.
+  // killed), removing the folder of the image it reads, if any; a folder it
+  // could not remove is removed here once it has ended.
   void Stop(bool at_once) {
     if (socket_ >= 0) ::close(socket_);
     socket_ = -1;
@@ -224,6 +233,8 @@ class ReaderProcess {
       }
     }
     pid_ = -1;
+    RemoveFolder(folder_);
+    folder_.clear();
   }
 
   // Reads the output to its end and then the reply, within the time the
@@ -275,6 +286,7 @@ class ReaderProcess {
       Stop(true);
       return false;
     }
+    folder_.clear();  // the reader has removed it
     return true;
   }
 
@@ -293,6 +305,7 @@ class ReaderProcess {
   pid_t pid_ = -1;
   int socket_ = -1;
   bool pending_reply_ = false;  ///< the last image's reply is still to come
+  std::string folder_;          ///< the folder of the image whose reply has not come
   std::chrono::steady_clock::time_point deadline_{};
 };
 
@@ -328,7 +341,7 @@ std::string LibdskFormatsTried() {
 
 int SealedCopy(std::span<const uint8_t> bytes, std::string& error) {
   const int fd = MemoryFile("zeb-image");
-  if (fd < 0 || !WriteAll(fd, bytes.data(), bytes.size()) || !Seal(fd)) {
+  if (fd < 0 || !image_reader::WriteAll(fd, bytes.data(), bytes.size()) || !Seal(fd)) {
     error = std::string("cannot hold the image in memory: ") + std::strerror(errno);
     if (fd >= 0) ::close(fd);
     return -1;
