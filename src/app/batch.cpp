@@ -375,9 +375,12 @@ constexpr int kDescriptorsPerJob = 8;
 // What the run holds beside them: the printer and a command's pipes, the
 // catalogue's files, plug-ins being loaded.
 constexpr int kDescriptorsForTheRun = 16;
-// The default pool: one worker a processor, up to this many; more gain
-// nothing on a box of diskettes and hold more disks in memory.
-constexpr int kMaxDefaultJobs = 16;
+// The default pool: one worker a processor, up to this many. Beyond it a
+// box of diskettes is done hardly sooner (the memory and the page cache
+// are shared) for much more processor time: on 15 processors, 8 workers
+// take 0.17 of one's time for 1.27 times its processor time, 15 workers
+// 0.15 for 1.35.
+constexpr int kMaxDefaultJobs = 8;
 
 // The workers of the pool: as many as asked for (by default one a
 // processor), as far as the limit of open files allows.
@@ -504,7 +507,7 @@ long name, SHA-256 and CRC32.
                       or Digital Forensics XML NAME.xml (default: the JSON
                       document on standard output)
   --jobs=N            read N disks at a time (default: the number of
-                      processors, up to 16, as the open-file limit allows)
+                      processors, up to 8, as the open-file limit allows)
   --force             let the catalogue replace files that exist
 
 A disk read with damage, or not read, says so on a line of its own.
@@ -533,7 +536,7 @@ the interactive job prints.
                       JSON document for NAME.json, an SQLite database
                       NAME.sqlite, or Digital Forensics XML NAME.xml (see zeb(1))
   --jobs=N            read and compose N disks at a time (default: the
-                      number of processors, up to 16, as the open-file limit
+                      number of processors, up to 8, as the open-file limit
                       allows); the output stays in order
   --printer=TARGET    where the labels go (as for zeb; default file:zeb-labels.prn)
   --force             let the catalogue and a pdf: or png: target replace
