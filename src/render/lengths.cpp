@@ -1,6 +1,7 @@
 #include "render/lengths.h"
 
 #include <charconv>
+#include <cmath>
 
 #include "render/escp_interpreter.h"
 
@@ -8,10 +9,11 @@ namespace zeb::render {
 
 namespace {
 
-// The whole text as a number; false for anything else.
+// The whole text as a number; false for anything else (an infinity or a
+// "nan" too, which the C library reads as numbers).
 bool ParseNumber(const std::string& text, double& value) {
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  return !text.empty() && ec == std::errc() && end == text.data() + text.size();
+  return !text.empty() && ec == std::errc() && end == text.data() + text.size() && std::isfinite(value);
 }
 
 }  // namespace

@@ -50,6 +50,8 @@ TEST(Calibrate, AnswersCountInThePagesUnitUnlessTheyGiveTheirOwn) {
       {metric, "25 25\n160 1\n", false, 0, 0, 0, 0},                         // two of one
       {metric, "25 25\nabout 160\n", false, 0, 0, 0, 0},
       {metric, "25 25\n-160\n", false, 0, 0, 0, 0},
+      {metric, "nan 25\n", false, 0, 0, 0, 0},                              // no figure, though a number to C
+      {metric, "25 25\ninf\n", false, 0, 0, 0, 0},
       {metric, "25 25\n160\n", false, 0, 0, 0, 0},                           // ended early
   };
   for (const auto& c : cases) {
