@@ -32,6 +32,7 @@ TEST(PrinterCorrection, WrittenAsFourFigures) {
       {" 0.02in , 0 , 1.002 , 1 ", true, 0.508, 0, 1.002, 1},
       {"0,0,100 %,90%", true, 0, 0, 1, 0.9},
       {"2in,-2in,110%,90%", true, 50.8, -50.8, 1.1, 0.9},
+      {"+1mm,-0.5mm,+100.4%,99.7%", true, 1, -0.5, 1.004, 0.997},  // signed as the moves are said
       {"1,0,100%,100%", false, 0, 0, 0, 0},         // a move needs its unit
       {"1mm,0,100%", false, 0, 0, 0, 0},            // three figures
       {"1mm,0,100%,100%,", false, 0, 0, 0, 0},      // a fifth, empty
