@@ -183,7 +183,10 @@ bool AskMeasures(const render::CalibrationMarks& marks, std::istream& in, std::o
     for (;;) {
       out << q.question << " [" << offered << "]: " << std::flush;
       std::string line;
-      if (!std::getline(in, line)) return error = "the figures ended before the last question", false;
+      if (!std::getline(in, line)) {
+        if (again) out << "\n";  // Ctrl-D leaves the cursor after the question
+        return error = "the figures ended before the last question", false;
+      }
       if (!again) out << line << "\n";  // what a terminal would have shown
       std::vector<double> figures = q.meant;
       if (ReadFigures(line, q.meant.size(), marks, figures)) {

@@ -80,6 +80,13 @@ TEST(Calibrate, OnATerminalABadAnswerIsAskedAgain) {
   EXPECT_NE(out.str().find("'25': two figures wanted, in mm"), std::string::npos) << out.str();
   EXPECT_NE(out.str().find("'16O': a figure wanted"), std::string::npos) << out.str();
   EXPECT_NEAR(measures.a_to_b, 160 * kMm, 1e-6);
+
+  // Ctrl-D ends the answers; what is said of it begins a line of its own.
+  std::istringstream ended("25 25\n");
+  std::ostringstream asked;
+  EXPECT_FALSE(AskMeasures(render::MarksOf(kA4Width, kA4Height), ended, asked, true, measures, error));
+  EXPECT_NE(error.find("ended"), std::string::npos) << error;
+  EXPECT_EQ(asked.str().back(), '\n') << asked.str();
 }
 
 // Where a thin dark line runs, to a fraction of a pixel: the centre of the
