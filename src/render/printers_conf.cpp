@@ -62,6 +62,10 @@ constexpr const char* kHeading =
     "# paper's top left corner, then moved DX across and DY down (see zeb(1)).\n";
 
 bool ReadFile(const std::string& path, std::string& text, bool& exists, std::string& error) {
+  // A folder opens, and reads as an empty file.
+  struct stat status;
+  if (stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode))
+    return error = "cannot read " + path + ": " + std::strerror(EISDIR), false;
   std::ifstream in(path, std::ios::binary);
   exists = static_cast<bool>(in);
   if (!in) {

@@ -209,6 +209,21 @@ TEST_F(PrintersConf, AFaultyFileIsToldAndNeverReplaced) {
   }
 }
 
+// A folder where the file should be is no printers.conf without printers:
+// it is said, and left as it is.
+TEST_F(PrintersConf, AFolderInItsPlaceIsTold) {
+  ASSERT_EQ(RunCommand("mkdir -p '" + Path() + "'").status, 0);
+  std::string error;
+  EXPECT_FALSE(StoredCorrection("a", error));
+  EXPECT_EQ(error, "cannot read " + Path() + ": Is a directory");
+  PrinterCorrection resolved;
+  EXPECT_FALSE(ResolveCorrection("a", resolved, error));
+  EXPECT_NE(error.find("Is a directory"), std::string::npos) << error;
+  EXPECT_FALSE(StoreCorrection("a", {}, error));
+  EXPECT_NE(error.find("Is a directory"), std::string::npos) << error;
+  EXPECT_EQ(RunCommand("test -d '" + Path() + "'").status, 0);
+}
+
 // Stores at the same time each keep their printer: one writer at a time.
 TEST_F(PrintersConf, StoresAtOnceLoseNoPrinter) {
   std::vector<std::thread> writers;
