@@ -110,6 +110,19 @@ class FolderLock {
   int fd_;
 };
 
+// A file that is a link to one kept elsewhere is written there, also
+// when that one is not made yet: the place the links lead to.
+std::string WhereItLeads(std::string path) {
+  for (int hops = 0; hops < 40; ++hops) {  // more: a loop, which reading it says
+    char target[PATH_MAX];
+    const ssize_t size = readlink(path.c_str(), target, sizeof target);
+    if (size <= 0 || size == static_cast<ssize_t>(sizeof target)) break;
+    const std::string to(target, static_cast<size_t>(size));
+    path = to.front() == '/' ? to : path.substr(0, path.rfind('/') + 1) + to;
+  }
+  return path;
+}
+
 }  // namespace
 
 std::string PrintersConfPath() {
@@ -211,9 +224,7 @@ bool StoreCorrection(const std::string& printer, const PrinterCorrection& correc
   if (!MakeFolders(folder, error)) return false;
   const FolderLock lock(folder);
   if (!lock.Held()) return error = "cannot lock " + folder + ": " + std::strerror(errno), false;
-  // A file that is a link to one kept elsewhere is written there.
-  char target[PATH_MAX];
-  if (realpath(path.c_str(), target)) path = target;
+  path = WhereItLeads(path);
   std::string text;
   bool exists = false;
   if (!ReadFile(path, text, exists, error)) return false;

@@ -251,6 +251,13 @@ TEST_F(PrintersConf, ALinkedFileIsWrittenWhereItLives) {
   ASSERT_TRUE(StoreCorrection("office", {}, error)) << error;
   EXPECT_EQ(RunCommand("test -L '" + Path() + "'").status, 0);
   EXPECT_NE(ReadBytes(folder_ + "/dotfiles/printers.conf").find("[office]"), std::string::npos);
+
+  // A link, by a relative name, to a file not made yet is a link after it.
+  ASSERT_EQ(RunCommand("rm '" + Path() + "' && ln -s ../../dotfiles/new.conf '" + Path() + "'").status, 0);
+  ASSERT_TRUE(StoreCorrection("office", {}, error)) << error;
+  EXPECT_EQ(RunCommand("test -L '" + Path() + "'").status, 0);
+  EXPECT_NE(ReadBytes(folder_ + "/dotfiles/new.conf").find("[office]"), std::string::npos);
+  ASSERT_TRUE(StoredCorrection("office", error)) << error;
 }
 
 }  // namespace
