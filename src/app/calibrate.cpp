@@ -213,6 +213,9 @@ int RunCalibrate(const CalibrateOptions& options, std::istream& in, std::ostream
   // correction can be checked and refined; the figures account for it.
   render::PrinterCorrection used;
   std::string error;
+  // Known before the page is printed and measured: where the correction goes.
+  if (render::PrintersConfPath().empty())
+    return fail("neither XDG_CONFIG_HOME nor HOME is set: no place for printers.conf", 1);
   if (!options.correction.empty()) {
     if (!render::ResolveCorrection(options.correction, used, error)) return fail(error, 2);
   } else if (const auto stored = render::StoredCorrection(options.printer, error)) {
@@ -245,7 +248,8 @@ int RunCalibrate(const CalibrateOptions& options, std::istream& in, std::ostream
   render::PrinterCorrection correction;
   if (!render::CorrectionFromMeasures(marks, measures, used, correction, error))
     return fail(error + ": nothing kept", 1);
-  if (!render::StoreCorrection(options.printer, correction, error)) return fail(error, 1);
+  if (!render::StoreCorrection(options.printer, correction, error))
+    return fail(error + ": --correction=" + render::CorrectionText(correction) + " not kept", 1);
   out << options.printer << ": --correction=" << render::CorrectionText(correction) << " kept in "
       << render::PrintersConfPath() << "; --correction=" << options.printer << " uses it\n";
   return 0;

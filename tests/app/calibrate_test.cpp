@@ -271,5 +271,26 @@ TEST_F(CalibrateRun, UsageAndFigureErrorsKeepNothing) {
   EXPECT_EQ(ReadBytes(folder_ + "/taken.pdf"), "mine");
 }
 
+// Where the correction cannot be kept: with no place for printers.conf that
+// is said before the page; a file that cannot be written is said with the
+// correction the figures gave, so that they are not lost.
+TEST_F(CalibrateRun, ACorrectionThatCannotBeKeptIsSaid) {
+  const CommandResult nowhere = RunCommand("cd '" + folder_ + "' && env -u XDG_CONFIG_HOME -u HOME '" + ZEB_BINARY +
+                                           "' calibrate office -o page.pdf < /dev/null 2>&1");
+  EXPECT_EQ(nowhere.status, 1) << nowhere.out;
+  EXPECT_NE(nowhere.out.find("no place for printers.conf"), std::string::npos) << nowhere.out;
+  EXPECT_FALSE(PathExists(folder_ + "/page.pdf")) << nowhere.out;
+
+  // printers.conf a link into a folder that is not there.
+  ASSERT_EQ(RunCommand("mkdir -p '" + folder_ + "/config/zeb' && ln -s ../../missing/printers.conf '" + folder_ +
+                       "/config/zeb/printers.conf'")
+                .status,
+            0);
+  const CommandResult unwritable = Calibrate("office -o measured.pdf", "26 25\n\n\n");
+  EXPECT_EQ(unwritable.status, 1) << unwritable.out;
+  EXPECT_NE(unwritable.out.find("cannot write"), std::string::npos) << unwritable.out;
+  EXPECT_NE(unwritable.out.find("--correction=-1mm,0mm,100%,100% not kept"), std::string::npos) << unwritable.out;
+}
+
 }  // namespace
 }  // namespace zeb
