@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -87,13 +88,14 @@ class SqliteWriter : public CatalogWriter {
     struct stat info {};
     made_ = ::lstat(path_.c_str(), &info) != 0;
     // Never through a link: a link at the name leads the catalogue nowhere else.
+    if (!made_ && S_ISLNK(info.st_mode)) return Fail("it is a symbolic link, which is never written through");
     if (f_->open(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW,
                  nullptr) != SQLITE_OK)
       return FailWithLibrary();
     if (!Exec("BEGIN IMMEDIATE")) return false;
     in_transaction_ = true;
     const std::vector<CatalogColumn> disk = DiskColumns({}), file = FileColumns({}, {});
-    return Exec(Schema()) && (find_ = Prepare("SELECT sectors_sha256 FROM disks WHERE disk = ?1")) &&
+    return Exec(Schema()) && (find_ = Prepare("SELECT sectors_sha256, status FROM disks WHERE disk = ?1")) &&
            (forget_files_ = Prepare("DELETE FROM files WHERE disk = ?1")) &&
            (forget_disk_ = Prepare("DELETE FROM disks WHERE disk = ?1")) &&
            (insert_disk_ = Prepare("INSERT INTO disks (" + ColumnNames(disk) + ") VALUES (" +
@@ -106,11 +108,13 @@ class SqliteWriter : public CatalogWriter {
   bool Add(const DiskRecord& disk) override {
     if (!error_.empty()) return false;
     std::string kept;
-    bool known = false;
-    if (!Find(disk.disk, known, kept)) return false;
+    bool known = false, kept_failed = false;
+    if (!Find(disk.disk, known, kept, kept_failed)) return false;
     // A disk kept already stays as it is unless its sectors are known to
-    // have changed: a run that could not read it learnt nothing new.
-    if (known && (disk.sectors_sha256.empty() || disk.sectors_sha256 == kept)) return true;
+    // have changed, or it is kept as failed and went well this time: a run
+    // that could not read it learnt nothing new.
+    const bool changed = !disk.sectors_sha256.empty() && disk.sectors_sha256 != kept;
+    if (known && !changed && !(kept_failed && disk.ok)) return true;
     if (known && !(Run(forget_files_, {{"disk", disk.disk}}) && Run(forget_disk_, {{"disk", disk.disk}})))
       return false;
     if (!Run(insert_disk_, DiskColumns(disk))) return false;
@@ -177,13 +181,15 @@ class SqliteWriter : public CatalogWriter {
            (f_->step(statement) == SQLITE_DONE || FailWithLibrary());
   }
 
-  bool Find(const std::string& disk, bool& known, std::string& sectors_sha256) {
+  bool Find(const std::string& disk, bool& known, std::string& sectors_sha256, bool& failed) {
     if (!Bind(find_, {{"disk", disk}})) return false;
     const int result = f_->step(find_);
     if (result != SQLITE_ROW && result != SQLITE_DONE) return FailWithLibrary();
     known = result == SQLITE_ROW;
     if (known && f_->column_type(find_, 0) != SQLITE_NULL)
       sectors_sha256 = reinterpret_cast<const char*>(f_->column_text(find_, 0));
+    const unsigned char* status = known ? f_->column_text(find_, 1) : nullptr;
+    failed = status && std::string_view(reinterpret_cast<const char*>(status)) == "failed";
     f_->reset(find_);
     return true;
   }

@@ -10,9 +10,16 @@ namespace zeb::render {
 
 namespace {
 
+// Labels made for 3.5 in. disks whose description no longer says so: the
+// roll sold as "3.5 in. disk labels" is "Multipurpose Labels" now.
+constexpr const char* kFormerDisketteLabels[] = {"dymo-30258"};
+
 bool ForDiskettes(const LabelSheet& sheet) {
   const std::string about = LowerCase(sheet.description);
-  return about.find("disk") != std::string::npos || about.find("floppy") != std::string::npos;
+  if (about.find("disk") != std::string::npos || about.find("floppy") != std::string::npos) return true;
+  return std::any_of(std::begin(kFormerDisketteLabels), std::end(kFormerDisketteLabels), [&](const char* name) {
+    return sheet.name == name || std::find(sheet.also.begin(), sheet.also.end(), name) != sheet.also.end();
+  });
 }
 
 // Everything a word may be found in; a label for disks is found by

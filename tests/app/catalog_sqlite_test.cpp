@@ -109,5 +109,38 @@ TEST_F(SqliteCatalog, ASecondRunReplacesExactlyTheChangedDisk) {
   EXPECT_EQ(Sql("SELECT count(*) FROM disks"), "4\n");
 }
 
+// A disk kept as failed (its labels went nowhere) is catalogued anew when a
+// later run goes well with the same sectors; one kept as labelled stays so
+// when a later run's printer fails.
+TEST_F(SqliteCatalog, ADiskKeptAsFailedIsReplacedWhenItGoesWellNow) {
+  MakeBox();
+  const std::string logo = "--logo=" + std::string(ZEB_SOURCE_DIR) + "/data/MYLOGO.TXT";
+  const auto batch = [&](const std::string& printer, const std::string& disk) {
+    return RunZeb({"batch", logo, "--stock=1", "--kind=1", "--printer=" + printer, "--catalog=" + box_ / "box.sqlite",
+                   box_ / ("box/" + disk)});
+  };
+  const std::string out = "file:" + box_ / "out.prn";
+  EXPECT_EQ(batch("fail:io", "letters.img").status, 1);
+  EXPECT_EQ(batch(out, "other.img").status, 0);
+  const auto second = Catalogue();
+  ASSERT_EQ(second.status, 0) << second.err;
+  EXPECT_EQ(batch("fail:io", "other.img").status, 1);
+  const std::string box = box_ / "box/";
+  EXPECT_EQ(Sql("SELECT disk, status, reason FROM disks ORDER BY disk"),
+            box + "copy.img.gz|ok|\n" + box + "letters.img|ok|\n" + box + "other.img|ok|\n");
+  EXPECT_EQ(Sql("SELECT count(*) FROM files WHERE disk LIKE '%letters.img' AND kind = 'file'"), "2\n");
+}
+
+// A link at the database's name is refused, said as such, and what it
+// leads to is left as it was.
+TEST_F(SqliteCatalog, ALinkAtTheNameIsRefusedAndSaidSo) {
+  MakeBox();
+  InBox("echo precious > victim && ln -s victim box.sqlite");
+  const auto run = Catalogue();
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("box.sqlite: it is a symbolic link"), std::string::npos) << run.err;
+  EXPECT_EQ(Shell("cat " + Quoted(box_ / "victim")), "precious\n");
+}
+
 }  // namespace
 }  // namespace zeb

@@ -23,12 +23,13 @@ std::vector<std::string> Lines(const std::string& text) {
 
 bool StartsWith(const std::string& line, const std::string& word) { return line.rfind(word + " ", 0) == 0; }
 
-// The templates made for 3.5 in. disks ("Diskette labels", "Floppy disk labels").
+// The templates made for 3.5 in. disks ("Diskette labels", "Floppy disk
+// labels", and the roll that was "3.5 in. disk labels").
 const std::vector<std::string> kDiskettes = {
     "avery-7664",          "avery-8666",     "avery-5196",          "avery-6490",
     "hama-50465",          "herma-8803",     "igepa-ea-700x677",    "meritline-177-009-001",
     "online-labels-ol775", "pearl-vm-5221",  "sheetlabels-sl121",   "worldlabel-wl-225",
-    "online-labels-ol225-main", "online-labels-ol225-secondary"};
+    "online-labels-ol225-main", "online-labels-ol225-secondary", "dymo-30258"};
 
 bool IsDiskette(const std::string& line) {
   return std::any_of(kDiskettes.begin(), kDiskettes.end(), [&](const std::string& n) { return StartsWith(line, n); });

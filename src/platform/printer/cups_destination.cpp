@@ -19,12 +19,32 @@ std::string Option(const cups_dest_t& dest, const char* name) {
 
 bool Contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
 
+using MediaTextsBySize = std::map<std::pair<long, long>, std::string>;
+
+// One line of a PPD: the name of a page size ("*PageSize w154h198/30258
+// Diskette: ...") or its size in points ("*PaperDimension w154h198: "153.12
+// 198.00""), kept by the size's key; the size in hundredths of a millimetre.
+void ReadPpdLine(const std::string& text, std::map<std::string, std::string>& names,
+                 std::map<std::string, std::pair<long, long>>& sizes) {
+  const bool page_size = text.rfind("*PageSize ", 0) == 0, dimension = text.rfind("*PaperDimension ", 0) == 0;
+  if (!page_size && !dimension) return;
+  const size_t key_start = text.find(' ') + 1;
+  const size_t colon = text.find(':', key_start);
+  if (colon == std::string::npos) return;
+  const std::string spec = text.substr(key_start, colon - key_start);
+  const size_t slash = spec.find('/');
+  const std::string key = spec.substr(0, slash);
+  if (page_size && slash != std::string::npos) names[key] = spec.substr(slash + 1);
+  double width = 0, height = 0;
+  if (dimension && std::sscanf(text.c_str() + colon + 1, " \"%lf %lf\"", &width, &height) == 2)
+    sizes[key] = {std::lround(width * 2540 / 72), std::lround(height * 2540 / 72)};
+}
+
 // What the people who made a printer's driver call each media size, read
-// from the queue's PPD ("*PageSize w154h198/30258 Diskette: ..." with its
-// "*PaperDimension w154h198: "153.12 198.00""), by size in hundredths of a
-// millimetre. Empty for a printer without one.
-std::map<std::pair<long, long>, std::string> MediaTexts(const std::string& queue) {
-  std::map<std::pair<long, long>, std::string> texts;
+// from the queue's PPD, by size in hundredths of a millimetre. Empty for a
+// printer without one.
+MediaTextsBySize MediaTexts(const std::string& queue) {
+  MediaTextsBySize texts;
   std::FILE* file = std::tmpfile();
   if (!file) return texts;
   const std::string resource = "/printers/" + queue + ".ppd";
@@ -33,22 +53,7 @@ std::map<std::pair<long, long>, std::string> MediaTexts(const std::string& queue
     std::map<std::string, std::string> names;
     std::map<std::string, std::pair<long, long>> sizes;
     char line[1024];
-    while (std::fgets(line, sizeof line, file)) {
-      const std::string text = line;
-      const bool page_size = text.rfind("*PageSize ", 0) == 0,
-                 dimension = text.rfind("*PaperDimension ", 0) == 0;
-      if (!page_size && !dimension) continue;
-      const size_t key_start = text.find(' ') + 1;
-      const size_t colon = text.find(':', key_start);
-      if (colon == std::string::npos) continue;
-      const std::string spec = text.substr(key_start, colon - key_start);
-      const size_t slash = spec.find('/');
-      const std::string key = spec.substr(0, slash);
-      if (page_size && slash != std::string::npos) names[key] = spec.substr(slash + 1);
-      double width = 0, height = 0;
-      if (dimension && std::sscanf(text.c_str() + colon + 1, " \"%lf %lf\"", &width, &height) == 2)
-        sizes[key] = {std::lround(width * 2540 / 72), std::lround(height * 2540 / 72)};
-    }
+    while (std::fgets(line, sizeof line, file)) ReadPpdLine(line, names, sizes);
     for (const auto& [key, size] : sizes)
       if (names.count(key)) texts.emplace(size, names[key]);
   }
@@ -56,13 +61,13 @@ std::map<std::pair<long, long>, std::string> MediaTexts(const std::string& queue
   return texts;
 }
 
-std::string TextOfSize(const std::map<std::pair<long, long>, std::string>& texts, int width, int height) {
+std::string TextOfSize(const MediaTextsBySize& texts, int width, int height) {
   for (const auto& [size, text] : texts)
     if (std::labs(size.first - width) <= 3 && std::labs(size.second - height) <= 3) return text;
   return {};
 }
 
-render::Media MediaOf(const cups_size_t& size, const std::map<std::pair<long, long>, std::string>& texts) {
+render::Media MediaOf(const cups_size_t& size, const MediaTextsBySize& texts) {
   return render::MediaOfSize(size.media, TextOfSize(texts, size.width, size.length), size.width, size.length);
 }
 
@@ -70,8 +75,8 @@ void LookUpMedia(Destination& destination) {
   cups_dinfo_t* info = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, destination.dest.get());
   if (!info) return;
   // A queue of this print service has a PPD; a printer's URI has not.
-  const auto texts = Contains(destination.name, "://") ? std::map<std::pair<long, long>, std::string>{}
-                                                       : MediaTexts(destination.name);
+  const MediaTextsBySize texts =
+      Contains(destination.name, "://") ? MediaTextsBySize{} : MediaTexts(destination.name);
   const int count =
       cupsGetDestMediaCount(CUPS_HTTP_DEFAULT, destination.dest.get(), info, CUPS_MEDIA_FLAGS_DEFAULT);
   for (int i = 0; i < count; ++i) {

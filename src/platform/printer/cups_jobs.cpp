@@ -152,51 +152,63 @@ bool Spooler::Connect(http_t*& http) {
   return http != nullptr;
 }
 
+bool Spooler::Late() const { return Clock::now().time_since_epoch().count() >= deadline_.load(); }
+
+bool Spooler::SendNext(std::unique_lock<std::mutex>& lock, http_t*& http) {
+  const auto unsent = std::find_if(jobs_.begin(), jobs_.end(), [](const Job& j) { return !j.sent; });
+  if (unsent == jobs_.end()) return false;
+  // Sent with the lock let go: the program may add jobs meanwhile.
+  unsent->sent = true;
+  Job job = *unsent;
+  unsent->document.clear();
+  const size_t index = static_cast<size_t>(unsent - jobs_.begin());
+  lock.unlock();
+  Send(job, http);
+  lock.lock();
+  job.document.clear();
+  jobs_[index] = std::move(job);
+  return true;
+}
+
+std::vector<size_t> Spooler::OpenJobs() const {
+  std::vector<size_t> open;
+  for (size_t i = 0; i < jobs_.size(); ++i)
+    if (jobs_[i].sent && jobs_[i].not_sent.empty() && !jobs_[i].ended) open.push_back(i);
+  return open;
+}
+
+void Spooler::WaitForNext(std::unique_lock<std::mutex>& lock, const std::vector<size_t>& open) {
+  const auto woken = [&] {
+    return finishing_ || std::any_of(jobs_.begin(), jobs_.end(), [](const Job& j) { return !j.sent; });
+  };
+  // Nothing to follow: asleep until a job or the end comes.
+  if (open.empty()) return changed_.wait(lock, woken);
+  const bool young = std::any_of(open.begin(), open.end(),
+                                 [&](size_t i) { return Clock::now() - jobs_[i].handed < kSoon; });
+  const auto step = young ? kFollowSoon : kFollowLater;
+  changed_.wait_for(lock, step, woken);
+  if (!finishing_) return;
+  // At the end, looked at again after the step, not at once.
+  lock.unlock();
+  std::this_thread::sleep_for(step);
+  lock.lock();
+}
+
 void Spooler::Run() {
   http_t* http = nullptr;
   std::unique_lock lock(mutex_);
   for (;;) {
-    const bool late = Clock::now().time_since_epoch().count() >= deadline_.load();
-    const auto unsent = std::find_if(jobs_.begin(), jobs_.end(), [](const Job& j) { return !j.sent; });
-    if (unsent != jobs_.end() && !late) {
-      unsent->sent = true;
-      Job job = *unsent;
-      unsent->document.clear();
-      const size_t index = static_cast<size_t>(unsent - jobs_.begin());
-      lock.unlock();
-      Send(job, http);
-      lock.lock();
-      job.document.clear();
-      jobs_[index] = std::move(job);
-      continue;
-    }
-    std::vector<size_t> open;
-    for (size_t i = 0; i < jobs_.size(); ++i)
-      if (jobs_[i].sent && jobs_[i].not_sent.empty() && !jobs_[i].ended) open.push_back(i);
-    if (late || (finishing_ && open.empty() && unsent == jobs_.end())) break;
+    const bool late = Late();
+    if (!late && SendNext(lock, http)) continue;
+    const std::vector<size_t> open = OpenJobs();
+    const bool unsent = std::any_of(jobs_.begin(), jobs_.end(), [](const Job& j) { return !j.sent; });
+    if (late || (finishing_ && open.empty() && !unsent)) break;
     if (!open.empty()) {
       lock.unlock();
       Follow(open, http);
       lock.lock();
     }
-    const auto woken = [&] {
-      return finishing_ || std::any_of(jobs_.begin(), jobs_.end(), [](const Job& j) { return !j.sent; });
-    };
-    // Nothing to follow: asleep until a job or the end comes.
-    if (open.empty()) {
-      changed_.wait(lock, woken);
-      continue;
-    }
-    const bool young = std::any_of(open.begin(), open.end(),
-                                   [&](size_t i) { return Clock::now() - jobs_[i].handed < kSoon; });
-    const auto step = young ? kFollowSoon : kFollowLater;
-    changed_.wait_for(lock, step, woken);
-    if (finishing_) {
-      // Looked at again after the step, not at once.
-      lock.unlock();
-      std::this_thread::sleep_for(step);
-      lock.lock();
-    }
+    WaitForNext(lock, open);
   }
   // A job never handed over when the time ran out.
   for (Job& job : jobs_)

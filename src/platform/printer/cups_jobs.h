@@ -56,6 +56,13 @@ class Spooler {
 
  private:
   void Run();
+  bool Late() const;
+  /// Sends the next job not yet sent, if any (the lock let go meanwhile).
+  bool SendNext(std::unique_lock<std::mutex>& lock, http_t*& http);
+  /// The jobs sent and not yet ended.
+  std::vector<size_t> OpenJobs() const;
+  /// Until the next look at the open jobs, a new job, or the end.
+  void WaitForNext(std::unique_lock<std::mutex>& lock, const std::vector<size_t>& open);
   void Send(Job& job, http_t*& http);
   void Follow(std::vector<size_t> open, http_t*& http);
   bool Connect(http_t*& http);

@@ -147,7 +147,8 @@ class CupsPrinter : public PrinterPort {
     media_chosen_ = true;
     const std::string to = "labels drawn for " + destination_.name + " on ";
     if (layout_.sheet) {
-      if (const render::Media* media = MediaOfPaper(destination_.media, layout_.sheet->paper_width, layout_.sheet->paper_height)) {
+      if (const render::Media* media =
+              MediaOfPaper(destination_.media, layout_.sheet->paper_width, layout_.sheet->paper_height)) {
         media_ = media->name;
         said_.push_back(to + media->Shown() + ": the paper of " + layout_.sheet->name);
       } else {
@@ -209,8 +210,8 @@ PrinterPort* OpenPrinter(const char* which, const RenderedLayout* given, std::st
   const std::string name = *which ? which : "the default CUPS destination";
   if (!destination) return new CupsPrinter(name, why);
   if (destination->raw && given->Given()) {
-    *error = "--sheet, --start-at, --offset and --outline are for drawn labels: " + destination->name +
-             " takes the printer's own bytes";
+    *error = "--sheet, --start-at, --offset, --correction and --outline are for drawn labels: " +
+             destination->name + " takes the printer's own bytes";
     return nullptr;
   }
   const std::string refusal = destination->Refusal();
