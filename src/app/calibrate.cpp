@@ -183,7 +183,10 @@ bool AskMeasures(const render::CalibrationMarks& marks, std::istream& in, std::o
     for (;;) {
       out << q.question << " [" << offered << "]: " << std::flush;
       std::string line;
-      if (!std::getline(in, line)) return error = "the figures ended before the last question", false;
+      if (!std::getline(in, line)) {
+        if (again) out << "\n";  // Ctrl-D leaves the cursor after the question
+        return error = "the figures ended before the last question", false;
+      }
       if (!again) out << line << "\n";  // what a terminal would have shown
       std::vector<double> figures = q.meant;
       if (ReadFigures(line, q.meant.size(), marks, figures)) {
@@ -210,6 +213,9 @@ int RunCalibrate(const CalibrateOptions& options, std::istream& in, std::ostream
   // correction can be checked and refined; the figures account for it.
   render::PrinterCorrection used;
   std::string error;
+  // Known before the page is printed and measured: where the correction goes.
+  if (render::PrintersConfPath().empty())
+    return fail("neither XDG_CONFIG_HOME nor HOME is set: no place for printers.conf", 1);
   if (!options.correction.empty()) {
     if (!render::ResolveCorrection(options.correction, used, error)) return fail(error, 2);
   } else if (const auto stored = render::StoredCorrection(options.printer, error)) {
@@ -242,7 +248,8 @@ int RunCalibrate(const CalibrateOptions& options, std::istream& in, std::ostream
   render::PrinterCorrection correction;
   if (!render::CorrectionFromMeasures(marks, measures, used, correction, error))
     return fail(error + ": nothing kept", 1);
-  if (!render::StoreCorrection(options.printer, correction, error)) return fail(error, 1);
+  if (!render::StoreCorrection(options.printer, correction, error))
+    return fail(error + ": --correction=" + render::CorrectionText(correction) + " not kept", 1);
   out << options.printer << ": --correction=" << render::CorrectionText(correction) << " kept in "
       << render::PrintersConfPath() << "; --correction=" << options.printer << " uses it\n";
   return 0;

@@ -1,7 +1,6 @@
 #include "render/printer_correction.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <sstream>
@@ -24,8 +23,7 @@ bool ParseScale(const std::string& text, double& scale) {
   std::string number = Trimmed(text);
   const bool percent = !number.empty() && number.back() == '%';
   if (percent) number = Trimmed(number.substr(0, number.size() - 1));
-  const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), scale);
-  if (number.empty() || ec != std::errc() || end != number.data() + number.size()) return false;
+  if (!ParseNumber(number, scale)) return false;
   if (percent) scale /= 100;
   return true;
 }

@@ -62,6 +62,10 @@ constexpr const char* kHeading =
     "# paper's top left corner, then moved DX across and DY down (see zeb(1)).\n";
 
 bool ReadFile(const std::string& path, std::string& text, bool& exists, std::string& error) {
+  // A folder opens, and reads as an empty file.
+  struct stat status;
+  if (stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode))
+    return error = "cannot read " + path + ": " + std::strerror(EISDIR), false;
   std::ifstream in(path, std::ios::binary);
   exists = static_cast<bool>(in);
   if (!in) {
@@ -105,6 +109,19 @@ class FolderLock {
  private:
   int fd_;
 };
+
+// A file that is a link to one kept elsewhere is written there, also
+// when that one is not made yet: the place the links lead to.
+std::string WhereItLeads(std::string path) {
+  for (int hops = 0; hops < 40; ++hops) {  // more: a loop, which reading it says
+    char target[PATH_MAX];
+    const ssize_t size = readlink(path.c_str(), target, sizeof target);
+    if (size <= 0 || size == static_cast<ssize_t>(sizeof target)) break;
+    const std::string to(target, static_cast<size_t>(size));
+    path = to.front() == '/' ? to : path.substr(0, path.rfind('/') + 1) + to;
+  }
+  return path;
+}
 
 }  // namespace
 
@@ -207,9 +224,7 @@ bool StoreCorrection(const std::string& printer, const PrinterCorrection& correc
   if (!MakeFolders(folder, error)) return false;
   const FolderLock lock(folder);
   if (!lock.Held()) return error = "cannot lock " + folder + ": " + std::strerror(errno), false;
-  // A file that is a link to one kept elsewhere is written there.
-  char target[PATH_MAX];
-  if (realpath(path.c_str(), target)) path = target;
+  path = WhereItLeads(path);
   std::string text;
   bool exists = false;
   if (!ReadFile(path, text, exists, error)) return false;

@@ -366,10 +366,16 @@ TEST(SheetTable, LengthsNeedTheirUnit) {
                {"72pt", true, kInch},
                {"0", true, 0},
                {"-1mm", true, -kMm},
+               {"+1mm", true, kMm},
+               {"+-1mm", false, 0},
+               {"+mm", false, 0},
                {"2.75", false, 0},
                {"in", false, 0},
                {"2,5mm", false, 0},
-               {"3 inch", false, 0}};
+               {"3 inch", false, 0},
+               {"nanmm", false, 0},  // no length, though a number to the C library
+               {"infmm", false, 0},
+               {"-inf in", false, 0}};
   for (const Case& c : cases) {
     double length = -99;
     EXPECT_EQ(ParseLength(c.text, length), c.ok) << c.text;
