@@ -258,7 +258,7 @@ std::string UpperName(std::string name) {
 // directory's own.
 template <typename Entry>
 void ParseEntries(const std::vector<uint8_t>& bytes, std::vector<Entry>& entries,
-                  std::map<std::string, size_t>& by_name, std::string& damage) {
+                  std::unordered_map<std::string, size_t>& by_name, std::string& damage) {
   LongNameChain chain;
   for (size_t at = 0; at + kEntryBytes <= bytes.size(); at += kEntryBytes) {
     const uint8_t* raw = &bytes[at];

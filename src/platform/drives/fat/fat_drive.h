@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/drive.h"
@@ -92,7 +93,7 @@ class FatDrive : public Drive {
     uint32_t parent = 0;             ///< start cluster of the parent; 0 = the root
     std::vector<uint32_t> clusters;  ///< its chain; none for the root
     std::vector<Entry> entries;
-    std::map<std::string, size_t> by_name;  ///< upper-case name -> index; labels left out
+    std::unordered_map<std::string, size_t> by_name;  ///< upper-case name -> index; labels left out
   };
   struct Volume {
     FatGeometry geometry;
