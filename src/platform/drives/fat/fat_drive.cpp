@@ -463,16 +463,20 @@ const FatDrive::Entry* FatDrive::Lookup(const Directory& dir, const std::string&
 
 const FatDrive::Directory* FatDrive::FindDirectory(const std::string& path) {
   if (!Refresh() || !volume_->root_read) return nullptr;
+  Volume& v = *volume_;
+  if (v.last_found && v.last_found_path == path) return v.last_found;
   uint32_t key = 0;
   for (const std::string& part : SplitDrivePath(path)) {
-    const Entry* found = Lookup(volume_->directories.at(key), part);
+    const Entry* found = Lookup(v.directories.at(key), part);
     if (!found || !(found->entry.attributes & kAttrDirectory) || IsDotName(found->entry.name) ||
         found->damaged)
       return nullptr;
     key = found->start_cluster;
-    if (!volume_->directories.count(key)) return nullptr;
+    if (!v.directories.count(key)) return nullptr;
   }
-  return &volume_->directories.at(key);
+  v.last_found_path = path;
+  v.last_found = &v.directories.at(key);
+  return v.last_found;
 }
 
 bool FatDrive::ListDirectory(const std::string& path, std::vector<DirEntry>& entries) {

@@ -101,6 +101,10 @@ class FatDrive : public Drive {
     bool complete = false;  ///< the medium holds every sector the boot sector counts
     bool root_read = false;
     std::map<uint32_t, Directory> directories;  ///< by start cluster; 0 = the root
+    /// The directory found last, by its path: a walk asks for the same one
+    /// for each of its files.
+    std::string last_found_path;
+    const Directory* last_found = nullptr;
   };
 
   /// The rest of a file's chain after its last needed cluster.
