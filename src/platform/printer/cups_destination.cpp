@@ -123,6 +123,19 @@ std::string Unreachable() {
   return "the print service at " + server + " cannot be reached (is cupsd running?)";
 }
 
+// Reasons in words, less one of them.
+std::string Without(const std::string& words, const std::string& left_out) {
+  std::string kept;
+  for (size_t start = 0; start < words.size();) {
+    size_t end = words.find(", ", start);
+    if (end == std::string::npos) end = words.size();
+    const std::string word = words.substr(start, end - start);
+    if (word != left_out) kept += (kept.empty() ? "" : ", ") + word;
+    start = end + 2;
+  }
+  return kept;
+}
+
 }  // namespace
 
 std::string ReasonsInWords(const std::string& reasons) {
@@ -179,9 +192,11 @@ std::string Destination::StateText() const {
 
 std::string Destination::Refusal() const {
   if (!accepting) return "the CUPS destination " + name + " is not accepting jobs (cupsaccept " + name + ")";
+  // The stop itself is said once, with the command that ends it.
+  const std::string others = Without(reasons, ReasonsInWords("paused"));
   if (state == 5)
     return "the CUPS destination " + name + " is stopped (cupsenable " + name + " starts it)" +
-           (reasons.empty() ? "" : ": " + reasons);
+           (others.empty() ? "" : ": " + others);
   return {};
 }
 
