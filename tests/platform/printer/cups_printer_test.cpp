@@ -44,6 +44,12 @@ testing::ZebRun Batch(const std::string& target, std::vector<std::string> more =
 
 bool Says(const testing::ZebRun& run, const std::string& text) { return run.err.find(text) != std::string::npos; }
 
+size_t Count(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
+  return count;
+}
+
 // The job id a line such as "1 label sent to raw as job 7: completed" names.
 int JobId(const std::string& err, const std::string& queue) {
   std::smatch match;
@@ -273,6 +279,40 @@ TEST(CupsPrinter, TheNextPrintRunOnASheetGoesOnAtTheNextFreeLabel) {
   EXPECT_NEAR(second[1] - first[0], 396, 0.1);
 }
 
+// A session of two print runs on paper zeb chose: what it notes about the
+// paper is said once, not once a job, and the next free label is told
+// with the options that go on there (plain paper needs its sheet named).
+TEST(CupsPrinter, TheEndOfASessionSaysEachNoteOnceAndOptionsThatCanBeGiven) {
+  START_CUPS(cups);
+  ASSERT_TRUE(cups.AddQueue("generic", kGeneric));
+  ASSERT_TRUE(cups.AddQueue("lw450", kLw450));
+  // Stock 3 in., two print runs.
+  const std::string keys =
+      "<Down><Down><Down><Enter><Enter><Down><Down><Down><Down><Enter>"
+      "<Enter><Enter><Enter><Enter><Enter><Enter><Enter><Enter><Enter><Enter><Enter><Enter><Enter><Enter>"
+      "1<Enter>nx" "y2<Enter>nx" "nnz";
+  struct Case {
+    std::string queue, note, next_free;
+  };
+  const Case cases[] = {
+      {"lw450", "zeb: labels 3 in tall are drawn at 92.8 %", ""},
+      {"generic", "zeb: labels drawn for generic on US Letter",
+       "zeb: next free label on the sheet: 4, --sheet=letter --start-at=4\n"},
+  };
+  for (const Case& c : cases) {
+    const auto run = testing::RunHeadlessZeb(keys, {"--drive-a=" + kSample, "--printer=cups:" + c.queue});
+    SCOPED_TRACE(c.queue + "\n" + run.err);
+    ASSERT_EQ(run.status, 0);
+    EXPECT_EQ(Count(run.err, "completed"), 2u);
+    EXPECT_EQ(Count(run.err, c.note), 1u);
+    if (c.next_free.empty()) {
+      EXPECT_FALSE(Says(run, "next free"));
+    } else {
+      EXPECT_TRUE(Says(run, c.next_free));
+    }
+  }
+}
+
 // The correction printers.conf keeps under a destination's name is used
 // for it without any option; --correction=none leaves it out.
 TEST(CupsPrinter, ADestinationUsesTheCorrectionKeptUnderItsName) {
@@ -324,6 +364,8 @@ TEST(CupsPrinter, AQueueThatCannotPrintFailsTheBatchInWords) {
     EXPECT_TRUE(Says(run, c.said));
     EXPECT_TRUE(Says(run, "0 disks labelled, 1 failed"));
     EXPECT_FALSE(Says(run, "completed"));
+    // The stop is said once, not again as one of the printer's reasons.
+    EXPECT_EQ(Count(run.err, "cupsenable"), c.queue == "stopped" ? 1 : 0);
   }
   const auto broken = Batch("cups:broken", {"--stock=1", "--kind=5"});
   EXPECT_TRUE(Says(broken, "aborted: the test printer refuses every job")) << broken.err;
