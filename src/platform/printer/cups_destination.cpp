@@ -110,19 +110,6 @@ Destination Described(DestPointer dest, std::string name) {
   return d;
 }
 
-// Why the print service cannot be reached, or nothing when it can: the
-// library answers "no such destination" either way.
-std::string Unreachable() {
-  const std::string server = cupsServer();
-  http_t* http =
-      httpConnect2(server.c_str(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 2000, nullptr);
-  if (http) {
-    httpClose(http);
-    return {};
-  }
-  return "the print service at " + server + " cannot be reached (is cupsd running?)";
-}
-
 // Reasons in words, less one of them.
 std::string Without(const std::string& words, const std::string& left_out) {
   std::string kept;
@@ -137,6 +124,17 @@ std::string Without(const std::string& words, const std::string& left_out) {
 }
 
 }  // namespace
+
+std::string Unreachable() {
+  const std::string server = cupsServer();
+  http_t* http =
+      httpConnect2(server.c_str(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 2000, nullptr);
+  if (http) {
+    httpClose(http);
+    return {};
+  }
+  return "the print service at " + server + " cannot be reached (is cupsd running?)";
+}
 
 std::string ReasonsInWords(const std::string& reasons) {
   static const std::pair<const char*, const char*> kWords[] = {

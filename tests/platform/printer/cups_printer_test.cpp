@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <cmath>
+#include <memory>
 #include <regex>
 #include <thread>
 
@@ -162,6 +163,32 @@ TEST(CupsPrinter, EachPrintRunIsAJobPrintedWhileZebWaitsAtTheQuestions) {
   EXPECT_NE(errors.find("zeb: 2 labels sent to raw as job " + std::to_string(jobs[1]) + ": completed"),
             std::string::npos)
       << errors;
+}
+
+// The print service goes away between two print runs: the second run's
+// labels are told as not sent, in words that name it.
+TEST(CupsPrinter, APrintServiceGoneBetweenRunsIsNamed) {
+  auto cups = std::make_unique<PrivateCups>();
+  if (!cups->Missing().empty()) GTEST_SKIP() << cups->Missing();
+  ASSERT_TRUE(cups->AddQueue("raw", "raw"));
+  const std::string more = "Would you like to print more Labels";
+  testing::PtyZeb zeb({"--clock=virtual", "--sound=none", "--drive-a=" + kSample, "--printer=cups:raw"}, {});
+  ASSERT_TRUE(zeb.WaitForText("3 in. Wraparound"));
+  Type(zeb, Keys("vvv\n\nvvvv\n" + std::string(14, '\n') + "1\nnx"));
+  ASSERT_TRUE(zeb.WaitForText(more));
+  ASSERT_TRUE(JobsArrive(*cups, 1));
+  cups.reset();
+  Type(zeb, Keys("y"));
+  ASSERT_TRUE(zeb.WaitForText("How many labels"));
+  Type(zeb, Keys("2\nnx"));
+  ASSERT_TRUE(zeb.WaitForText(more));
+  Type(zeb, Keys("nnz"));
+  EXPECT_EQ(zeb.WaitForExit(), 0);
+  const std::string errors = zeb.Errors();
+  EXPECT_NE(errors.find(": completed"), std::string::npos) << errors;
+  EXPECT_NE(errors.find("zeb: 2 labels for raw were not sent: the print service at "), std::string::npos)
+      << errors;
+  EXPECT_NE(errors.find("cannot be reached (is cupsd running?)"), std::string::npos) << errors;
 }
 
 // The page size and one word's box of the first page of a PDF, in points.
