@@ -97,7 +97,10 @@ class SqliteWriter : public CatalogWriter {
       return FailWithLibrary();
     // Another run that made the database at the same moment and holds it
     // now owns it: only a database this run holds is this run's to remove.
-    if (!Exec("BEGIN IMMEDIATE")) return made_ = false;
+    if (!Exec("BEGIN IMMEDIATE")) {
+      made_ = false;
+      return false;
+    }
     in_transaction_ = true;
     // A database this run makes is not left behind by a run ended on the way.
     if (made_) {
