@@ -128,10 +128,11 @@ $XDG_CONFIG_HOME/zeb/printers.conf (~/.config/zeb/printers.conf).
 
 It prints a calibration page on the CUPS destination NAME at its true size,
 or writes it into FILE (print that at actual size, no fitting to the page);
-measure the printed page with a ruler and type what you find: the centre of cross A from the paper's left and top edges, then from
-cross A to cross B and from A to C. A figure without its unit is in mm (in
-inches on Letter paper); Enter keeps what the page means. Then
---correction=NAME (zeb, zeb batch, zeb-render) draws for that printer.
+measure the printed page with a ruler and type what you find: the centre of
+cross A from the paper's left and top edges, then from cross A to cross B
+and from A to C. A figure without its unit is in mm (in inches on Letter
+paper); Enter keeps what the page means. Then --correction=NAME (zeb,
+zeb batch, zeb-render) draws for that printer.
 
   -o FILE, --output=FILE  the page into FILE.pdf, or FILE.png (300 dpi),
                           instead of printing it
