@@ -124,7 +124,7 @@ bool CorrectionFromMeasures(const CalibrationMarks& marks, const CalibrationMeas
   printed.dy = measured.a_from_top - printed.sy * marks.ay;
   if (!IsPrintersScale(printed.sx) || !IsPrintersScale(printed.sy)) {
     error = "those figures say the page came out at " + Percent(printed.sx) + " across and " +
-            Percent(printed.sy) + " down: was it printed at actual size, and were A, B and C measured?";
+            Percent(printed.sy) + " down (was it printed at actual size, and were A, B and C measured?)";
     return false;
   }
   // The printer did `printed` to a page drawn with `used`: drawn with this,
@@ -132,7 +132,7 @@ bool CorrectionFromMeasures(const CalibrationMarks& marks, const CalibrationMeas
   const PrinterCorrection result = Compose(Inverse(printed), used);
   if (!InRange(result)) {
     error = "those figures need a correction of " + CorrectionText(result) +
-            ", more than 2 in or beyond 90-110 %: were A, B and C measured from the paper's edges?";
+            ", more than 2 in or beyond 90-110 % (were A, B and C measured from the paper's edges?)";
     return false;
   }
   correction = result;
