@@ -470,6 +470,9 @@ TEST(SheetTable, CommandLineValuesAreChecked) {
   } cases[] = {
       {"avery-5196", 9, "", nullptr},
       {"avery-5196", 10, "", "has 9 labels"},
+      {"dymo-30258", 1, "", nullptr},
+      {"dymo-30258", 2, "", "dymo-30258 is a roll: one label a page"},
+      {"rayfilm-1123", 2, "", "a sheet of rayfilm-1123 has 1 label"},
       {"", 2, "", "--start-at needs a --sheet"},
       {"letter", 40, "", nullptr},  // plain paper: its count depends on the labels
       {"a4", 1, "1mm,-0.5mm", nullptr},
@@ -484,6 +487,7 @@ TEST(SheetTable, CommandLineValuesAreChecked) {
         << c.sheet << " " << c.start_at << " " << c.offset;
     if (c.message) {
       EXPECT_NE(error.find(c.message), std::string::npos) << error;
+      EXPECT_EQ(error.find(" 1 labels"), std::string::npos) << error;
     }
   }
 }
