@@ -396,5 +396,40 @@ TEST(ImageFormats, AReaderThatDiedIsStartedAgainForTheNextImage) {
   EXPECT_NE(again, reader);
 }
 
+
+// The reader and each image's process hold only what they are given: a
+// descriptor the program inherited without close-on-exec (from the shell
+// that started it, say) reaches neither, so that a crafted image cannot
+// write through it.
+TEST(ImageFormats, TheImageReaderHoldsNoDescriptorThatTheProgramInherited) {
+  if (!HaveConverters()) GTEST_SKIP() << "dsktrans, the compressors or the image tools are missing";
+  TempFolder folder;
+  const std::string raw = MakeDisk(folder, "HELD", 360);
+  bool ok = false;
+  Shell("dsktrans -itype raw -otype imd " + Quoted(raw) + " " + Quoted(folder / "disk.imd") + " >/dev/null 2>&1",
+        &ok);
+  ASSERT_TRUE(ok);
+  int inherited[2] = {-1, -1};
+  ASSERT_EQ(::pipe(inherited), 0);  // without close-on-exec, as a shell hands it on
+  const std::string pipe_name = std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(inherited[1]));
+  std::vector<std::string> held;
+  // A thread of its own, so that its reader is started now, and ends with it.
+  std::thread([&] {
+    std::string error;
+    const auto drive = OpenDisk(DiskSource(folder / "disk.imd"), nullptr, error);
+    ASSERT_NE(drive, nullptr) << error;
+    const pid_t reader = ReaderOf(::getpid());
+    ASSERT_GT(reader, 0) << "no image reader serves this thread";
+    const std::string fds = "/proc/" + std::to_string(reader) + "/fd";
+    for (const auto& entry : std::filesystem::directory_iterator(fds))
+      held.push_back(entry.path().filename().string() + " -> " + std::filesystem::read_symlink(entry).string());
+  }).join();
+  ::close(inherited[0]);
+  ::close(inherited[1]);
+  for (const std::string& fd : held) EXPECT_EQ(fd.find(pipe_name), std::string::npos) << fd;
+  // Its standard files, its socket and its signal descriptor.
+  EXPECT_EQ(held.size(), 5u) << ::testing::PrintToString(held);
+}
+
 }  // namespace
 }  // namespace zeb
