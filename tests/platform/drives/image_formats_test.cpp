@@ -222,14 +222,30 @@ TEST(ImageFormats, WhatCannotBeReadSaysWhy) {
 // Files found by fuzzing on which libdsk itself dies: a division by zero
 // in its ImageDisk reader, a stack buffer overrun in its TeleDisk reader,
 // a null pointer in its CopyQM reader's clean-up. The crash stays in the
-// reader's child process, and each disk reads as damaged with the reason.
+// reader's child process, and each disk reads as damaged with the reason,
+// the crash named as people know it.
 TEST(ImageFormats, AFileThatCrashesLibdskCostsOnlyThatDisk) {
-  for (const char* name : {"crashes-libdsk.imd", "crashes-libdsk.td0", "crashes-libdsk.cqm"}) {
-    SCOPED_TRACE(name);
+  const struct {
+    const char* name;
+    int crash;
+  } samples[] = {
+      {"crashes-libdsk.imd", SIGFPE},
+      {"crashes-libdsk.td0", SIGABRT},
+      {"crashes-libdsk.cqm", SIGSEGV},
+  };
+  for (const auto& sample : samples) {
+    SCOPED_TRACE(sample.name);
     std::string error;
-    const auto drive = OpenDisk(DiskSource(kImages + "/" + name), nullptr, error);
+    const auto drive = OpenDisk(DiskSource(kImages + "/" + sample.name), nullptr, error);
     ASSERT_NE(drive, nullptr) << error;
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer catches the crash itself and ends the process with a status.
     const std::string expected = "the image cannot be read: libdsk ";
+#else
+    const std::string expected = "the image cannot be read: libdsk crashed on it (" +
+                                 std::string(::sigdescr_np(sample.crash)) + ", signal " +
+                                 std::to_string(sample.crash) + ")";
+#endif
     EXPECT_EQ(drive->Problem().substr(0, expected.size()), expected) << drive->Problem();
     std::vector<DirEntry> entries;
     EXPECT_FALSE(drive->ListDirectory("", entries));
