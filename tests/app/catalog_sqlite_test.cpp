@@ -142,5 +142,25 @@ TEST_F(SqliteCatalog, ALinkAtTheNameIsRefusedAndSaidSo) {
   EXPECT_EQ(Shell("cat " + Quoted(box_ / "victim")), "precious\n");
 }
 
+// A run ended by a signal while its catalogue is being written (its
+// printer, a command that never reads, holds it up) leaves no temporary
+// file behind and no database it began; a database that was there keeps
+// its rows.
+TEST_F(SqliteCatalog, ARunEndedByASignalLeavesNothingHalfWritten) {
+  MakeBox();
+  ASSERT_EQ(Catalogue().status, 0);
+  const std::string rows = Sql("SELECT * FROM disks ORDER BY disk");
+  InBox("mkdir out");
+  for (const char* name : {"box.sqlite", "out/new.sqlite", "out/c.csv", "out/c.json", "out/c.xml"}) {
+    const std::string command =
+        "setsid " + Quoted(ZEB_BINARY) + " batch --logo=" + Quoted(std::string(ZEB_SOURCE_DIR) + "/data/MYLOGO.TXT") +
+        " --stock=1 --kind=1 '--printer=pipe:sleep 30' --catalog=" + name + " box/other.img 2>/dev/null & pid=$!;"
+        " for i in $(seq 500); do [ -n \"$(ls out)\" ] || [ -e box.sqlite-journal ] && break; sleep 0.01; done;"
+        " sleep 0.1; kill -TERM -$pid; { wait $pid; } 2>/dev/null; echo $?; ls out";
+    EXPECT_EQ(Shell("cd " + Quoted(box_.Path()) + " || exit; " + command), "143\n") << name;
+  }
+  EXPECT_EQ(Sql("SELECT * FROM disks ORDER BY disk"), rows);
+}
+
 }  // namespace
 }  // namespace zeb
