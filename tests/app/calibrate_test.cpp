@@ -72,14 +72,17 @@ TEST(Calibrate, AnswersCountInThePagesUnitUnlessTheyGiveTheirOwn) {
 }
 
 TEST(Calibrate, OnATerminalABadAnswerIsAskedAgain) {
-  std::istringstream in("25\n25 25\n16O\n160\n\n");
+  std::istringstream in("25\n25 25\n16O\n160\n24.7\n\n");
   std::ostringstream out;
   render::CalibrationMeasures measures;
   std::string error;
   ASSERT_TRUE(AskMeasures(render::MarksOf(kA4Width, kA4Height), in, out, true, measures, error)) << error;
   EXPECT_NE(out.str().find("'25': two figures wanted, in mm"), std::string::npos) << out.str();
   EXPECT_NE(out.str().find("'16O': a figure wanted"), std::string::npos) << out.str();
+  // A distance in cm for mm: no printer is that far off.
+  EXPECT_NE(out.str().find("'24.7' is 10.0 % of the 247 mm the page means"), std::string::npos) << out.str();
   EXPECT_NEAR(measures.a_to_b, 160 * kMm, 1e-6);
+  EXPECT_NEAR(measures.a_to_c, 247 * kMm, 1e-6);
 
   // Ctrl-D ends the answers; what is said of it begins a line of its own.
   std::istringstream ended("25 25\n");
