@@ -246,7 +246,9 @@ int RunCalibrate(const CalibrateOptions& options, std::istream& in, std::ostream
   }
 
   out << "The calibration page of " << sheet << " " << where;
-  if (!used.IsNone()) out << ", drawn with the correction kept so far (" << render::CorrectionText(used) << ")";
+  if (!used.IsNone())
+    out << ", drawn with the correction " << (options.correction.empty() ? "kept so far " : "")
+        << render::CorrectionText(used);
   if (options.output.empty()) {
     out << ".\nWhen it is printed, measure it with a ruler, in ";
   } else {

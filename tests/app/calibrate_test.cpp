@@ -274,6 +274,22 @@ TEST_F(CalibrateRun, UsageAndFigureErrorsKeepNothing) {
   EXPECT_EQ(ReadBytes(folder_ + "/taken.pdf"), "mine");
 }
 
+// The page drawn with a correction says which, and whether it is the one
+// kept; a page that measures as meant keeps the correction it was drawn with.
+TEST_F(CalibrateRun, ThePageSaysTheCorrectionItIsDrawnWith) {
+  const CommandResult given = Calibrate("office --correction=1mm,0,100%,100% -o given.pdf", "\n\n\n");
+  EXPECT_EQ(given.status, 0) << given.out;
+  EXPECT_NE(given.out.find("drawn with the correction 1mm,0mm,100%,100%."), std::string::npos) << given.out;
+  const CommandResult kept = Calibrate("office -o kept.pdf", "\n\n\n");
+  EXPECT_EQ(kept.status, 0) << kept.out;
+  EXPECT_NE(kept.out.find("drawn with the correction kept so far 1mm,0mm,100%,100%."), std::string::npos)
+      << kept.out;
+  std::string error;
+  const auto stored = render::StoredCorrection("office", error);
+  ASSERT_TRUE(stored) << error;
+  EXPECT_EQ(render::CorrectionText(*stored), "1mm,0mm,100%,100%");
+}
+
 // Where the correction cannot be kept: with no place for printers.conf that
 // is said before the page; a file that cannot be written is said with the
 // correction the figures gave, so that they are not lost.
