@@ -185,7 +185,7 @@ bool AskMeasures(const render::CalibrationMarks& marks, std::istream& in, std::o
       out << q.question << " [" << offered << "]: " << std::flush;
       std::string line;
       if (!std::getline(in, line)) {
-        if (again) out << "\n";  // Ctrl-D leaves the cursor after the question
+        out << std::endl;  // the end of the answers (Ctrl-D) leaves the cursor after the question
         return error = "the figures ended before the last question", false;
       }
       if (!again) out << line << "\n";  // what a terminal would have shown

@@ -262,7 +262,7 @@ TEST_F(CalibrateRun, UsageAndFigureErrorsKeepNothing) {
       {"office --sheet=nothing -o page.pdf", "", 2, "no sheet 'nothing'"},
       {"office --correction=1,2 -o page.pdf", "", 2, "DX,DY,SX,SY"},
       {"office --force -o page.pdf", "25 25\n16\n247\n", 1, "10.0 % across"},
-      {"office --force -o page.pdf", "25 25\n", 1, "ended before the last question: nothing kept"},
+      {"office --force -o page.pdf", "25 25\n", 1, "[160]: \nzeb calibrate: the figures ended before the last question: nothing kept"},
       {"office --force -o page.pdf", "twenty-five\n", 1, "two figures wanted"},
   };
   for (const auto& c : cases) {
