@@ -92,7 +92,8 @@ bool ParseCalibrateCommandLine(int argc, const char* const* argv, CalibrateOptio
   std::vector<std::string> args;
   for (int i = 0; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (arg == "-o" && i + 1 < argc) {
+    if (arg == "-o") {
+      if (i + 1 == argc) return error = "-o wants a file (see zeb calibrate --help)", false;
       args.push_back("--output=" + std::string(argv[++i]));
     } else {
       args.push_back(arg);

@@ -257,6 +257,7 @@ TEST_F(CalibrateRun, UsageAndFigureErrorsKeepNothing) {
     const char* says;
   } cases[] = {
       {"-o page.pdf", "", 2, "one printer's name expected"},
+      {"office -o", "", 2, "-o wants a file"},
       {"'my printer' -o page.pdf", "", 2, "is not a printer's name"},
       {"office -o taken.pdf", "", 2, "taken.pdf exists already"},
       {"office --sheet=nothing -o page.pdf", "", 2, "no sheet 'nothing'"},
