@@ -92,7 +92,8 @@ bool ParseCalibrateCommandLine(int argc, const char* const* argv, CalibrateOptio
   std::vector<std::string> args;
   for (int i = 0; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (arg == "-o" && i + 1 < argc) {
+    if (arg == "-o") {
+      if (i + 1 == argc) return error = "-o wants a file (see zeb calibrate --help)", false;
       args.push_back("--output=" + std::string(argv[++i]));
     } else {
       args.push_back(arg);
@@ -128,10 +129,11 @@ $XDG_CONFIG_HOME/zeb/printers.conf (~/.config/zeb/printers.conf).
 
 It prints a calibration page on the CUPS destination NAME at its true size,
 or writes it into FILE (print that at actual size, no fitting to the page);
-measure the printed page with a ruler and type what you find: the centre of cross A from the paper's left and top edges, then from
-cross A to cross B and from A to C. A figure without its unit is in mm (in
-inches on Letter paper); Enter keeps what the page means. Then
---correction=NAME (zeb, zeb batch, zeb-render) draws for that printer.
+measure the printed page with a ruler and type what you find: the centre of
+cross A from the paper's left and top edges, then from cross A to cross B
+and from A to C. A figure without its unit is in mm (in inches on Letter
+paper); Enter keeps what the page means. Then --correction=NAME (zeb,
+zeb batch, zeb-render) draws for that printer.
 
   -o FILE, --output=FILE  the page into FILE.pdf, or FILE.png (300 dpi),
                           instead of printing it
@@ -184,19 +186,29 @@ bool AskMeasures(const render::CalibrationMarks& marks, std::istream& in, std::o
       out << q.question << " [" << offered << "]: " << std::flush;
       std::string line;
       if (!std::getline(in, line)) {
-        if (again) out << "\n";  // Ctrl-D leaves the cursor after the question
+        out << std::endl;  // the end of the answers (Ctrl-D) leaves the cursor after the question
         return error = "the figures ended before the last question", false;
       }
       if (!again) out << line << "\n";  // what a terminal would have shown
       std::vector<double> figures = q.meant;
-      if (ReadFigures(line, q.meant.size(), marks, figures)) {
+      const std::string unit = marks.metric ? "mm" : "inches";
+      if (!ReadFigures(line, q.meant.size(), marks, figures)) {
+        const std::string wanted = q.meant.size() == 2 ? "two figures" : "a figure";
+        error = "'" + line + "': " + wanted + " wanted, in " + unit + " or with the unit (" +
+                (marks.metric ? "0.98in" : "25.4mm") + ")";
+        if (!again) return false;
+      } else if (again && q.meant.size() == 1 && !render::IsPrintersScale(figures[0] / q.meant[0])) {
+        // A distance no printer makes of the page's, asked again at once
+        // rather than found out after the last question (from a file, the
+        // figures as a whole are judged).
+        char share[32];
+        std::snprintf(share, sizeof share, "%.1f %%", figures[0] / q.meant[0] * 100);
+        error = "'" + line + "' is " + share + " of the " + Figure(q.meant[0], marks) + " " + unit +
+                " the page means: was it printed at actual size, and measured in " + unit + "?";
+      } else {
         for (size_t i = 0; i < figures.size(); ++i) *q.into[i] = figures[i];
         break;
       }
-      const std::string wanted = q.meant.size() == 2 ? "two figures" : "a figure";
-      error = "'" + line + "': " + wanted + " wanted, in " + (marks.metric ? "mm" : "inches") +
-              " or with the unit (" + (marks.metric ? "0.98in" : "25.4mm") + ")";
-      if (!again) return false;
       out << error << "\n";
     }
   }
@@ -235,7 +247,9 @@ int RunCalibrate(const CalibrateOptions& options, std::istream& in, std::ostream
   }
 
   out << "The calibration page of " << sheet << " " << where;
-  if (!used.IsNone()) out << ", drawn with the correction kept so far (" << render::CorrectionText(used) << ")";
+  if (!used.IsNone())
+    out << ", drawn with the correction " << (options.correction.empty() ? "kept so far " : "")
+        << render::CorrectionText(used);
   if (options.output.empty()) {
     out << ".\nWhen it is printed, measure it with a ruler, in ";
   } else {

@@ -145,6 +145,7 @@ bool ReadPrinterCorrections(const std::string& text, std::map<std::string, Print
                             std::string& error) {
   corrections.clear();
   std::string printer;
+  bool corrected = false;  // the printer's block has its correction line
   int number = 0;
   for (const std::string& raw : Lines(text)) {
     ++number;
@@ -155,10 +156,14 @@ bool ReadPrinterCorrections(const std::string& text, std::map<std::string, Print
       if (corrections.count(line.name)) return error = where + "the printer " + line.name + " again", false;
       printer = line.name;
       corrections[printer] = {};
+      corrected = false;
     } else if (line.kind == ConfLine::kFact) {
       if (printer.empty() || line.name != "correction")
         return error = where + "cannot read \"" + Trimmed(raw) + "\"", false;
+      // A second would be the one read, and the first the one replaced.
+      if (corrected) return error = where + "a second correction for " + printer, false;
       if (!ParseCorrection(line.value, corrections[printer], error)) return error = where + error, false;
+      corrected = true;
     } else if (line.kind == ConfLine::kBad) {
       return error = where + "cannot read \"" + Trimmed(raw) + "\"", false;
     }

@@ -558,6 +558,9 @@ SheetPage CalibrationPage(const SheetOptions& options) {
   else
     lines.push_back(count + " labels of " + sheet.size_text + " on " + sheet.paper_name);
   lines.push_back(marks.metric ? "ruler in mm and cm" : "ruler in inches and eighths");
+  // What the ruler is to find, as zeb calibrate asks it (on a small page
+  // the question says where A is meant).
+  lines.push_back("A " + InPageUnits(marks.ax, marks) + " from the paper's left and top edges");
   brief.push_back("A to B " + InPageUnits(marks.bx - marks.ax, marks) + ", A to C " +
                   InPageUnits(marks.cy - marks.ay, marks));
   if (dx != 0 || dy != 0) {

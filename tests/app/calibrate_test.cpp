@@ -72,14 +72,17 @@ TEST(Calibrate, AnswersCountInThePagesUnitUnlessTheyGiveTheirOwn) {
 }
 
 TEST(Calibrate, OnATerminalABadAnswerIsAskedAgain) {
-  std::istringstream in("25\n25 25\n16O\n160\n\n");
+  std::istringstream in("25\n25 25\n16O\n160\n24.7\n\n");
   std::ostringstream out;
   render::CalibrationMeasures measures;
   std::string error;
   ASSERT_TRUE(AskMeasures(render::MarksOf(kA4Width, kA4Height), in, out, true, measures, error)) << error;
   EXPECT_NE(out.str().find("'25': two figures wanted, in mm"), std::string::npos) << out.str();
   EXPECT_NE(out.str().find("'16O': a figure wanted"), std::string::npos) << out.str();
+  // A distance in cm for mm: no printer is that far off.
+  EXPECT_NE(out.str().find("'24.7' is 10.0 % of the 247 mm the page means"), std::string::npos) << out.str();
   EXPECT_NEAR(measures.a_to_b, 160 * kMm, 1e-6);
+  EXPECT_NEAR(measures.a_to_c, 247 * kMm, 1e-6);
 
   // Ctrl-D ends the answers; what is said of it begins a line of its own.
   std::istringstream ended("25 25\n");
@@ -254,12 +257,13 @@ TEST_F(CalibrateRun, UsageAndFigureErrorsKeepNothing) {
     const char* says;
   } cases[] = {
       {"-o page.pdf", "", 2, "one printer's name expected"},
+      {"office -o", "", 2, "-o wants a file"},
       {"'my printer' -o page.pdf", "", 2, "is not a printer's name"},
       {"office -o taken.pdf", "", 2, "taken.pdf exists already"},
       {"office --sheet=nothing -o page.pdf", "", 2, "no sheet 'nothing'"},
       {"office --correction=1,2 -o page.pdf", "", 2, "DX,DY,SX,SY"},
       {"office --force -o page.pdf", "25 25\n16\n247\n", 1, "10.0 % across"},
-      {"office --force -o page.pdf", "25 25\n", 1, "ended before the last question: nothing kept"},
+      {"office --force -o page.pdf", "25 25\n", 1, "[160]: \nzeb calibrate: the figures ended before the last question: nothing kept"},
       {"office --force -o page.pdf", "twenty-five\n", 1, "two figures wanted"},
   };
   for (const auto& c : cases) {
@@ -269,6 +273,22 @@ TEST_F(CalibrateRun, UsageAndFigureErrorsKeepNothing) {
     EXPECT_FALSE(PathExists(folder_ + "/config/zeb/printers.conf")) << c.args;
   }
   EXPECT_EQ(ReadBytes(folder_ + "/taken.pdf"), "mine");
+}
+
+// The page drawn with a correction says which, and whether it is the one
+// kept; a page that measures as meant keeps the correction it was drawn with.
+TEST_F(CalibrateRun, ThePageSaysTheCorrectionItIsDrawnWith) {
+  const CommandResult given = Calibrate("office --correction=1mm,0,100%,100% -o given.pdf", "\n\n\n");
+  EXPECT_EQ(given.status, 0) << given.out;
+  EXPECT_NE(given.out.find("drawn with the correction 1mm,0mm,100%,100%."), std::string::npos) << given.out;
+  const CommandResult kept = Calibrate("office -o kept.pdf", "\n\n\n");
+  EXPECT_EQ(kept.status, 0) << kept.out;
+  EXPECT_NE(kept.out.find("drawn with the correction kept so far 1mm,0mm,100%,100%."), std::string::npos)
+      << kept.out;
+  std::string error;
+  const auto stored = render::StoredCorrection("office", error);
+  ASSERT_TRUE(stored) << error;
+  EXPECT_EQ(render::CorrectionText(*stored), "1mm,0mm,100%,100%");
 }
 
 // Where the correction cannot be kept: with no place for printers.conf that

@@ -196,6 +196,7 @@ TEST_F(PrintersConf, AFaultyFileIsToldAndNeverReplaced) {
       {"[a]\n[A]\n", "line 2: the printer a again"},
       {"[a b]\n", "line 1: not a printer's name"},
       {"[a]\njust words\n", "line 2: cannot read"},
+      {"[a]\ncorrection = 1mm,0,100%,100%\n# later\ncorrection = 2mm,0,100%,100%\n", "line 4: a second correction for a"},
   };
   ASSERT_EQ(RunCommand("mkdir -p '" + folder_ + "/config/zeb'").status, 0);
   for (const auto& c : cases) {

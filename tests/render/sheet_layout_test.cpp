@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <utility>
 
 #include "render/label_drawing.h"
@@ -314,6 +315,34 @@ TEST(CalibrationPage, NothingIsPrintedOverAnythingElse) {
             << "no upright line of a cross at " << cx / kMm << " mm";
       }
     }
+}
+
+// The words of the calibration page say what a ruler is to find on it:
+// where cross A is meant, and how far B and C are from it.
+TEST(CalibrationPage, TheWordsSayWhatToMeasure) {
+  const struct {
+    const char* sheet;
+    std::vector<std::string> said;
+  } cases[] = {
+      {"a4", {"A 25 mm from the paper's left and top edges", "A to B 160 mm, A to C 247 mm"}},
+      {"avery-5196", {"A 1 in from the paper's left and top edges", "A to B 6.5 in, A to C 9 in"}},
+      {"dymo-30258", {"A to B 18.44 mm,", "A to C 34.44 mm"}},  // a small page: the distances
+  };
+  for (const auto& c : cases) {
+    // The page's lines of words, by their height on the page.
+    std::map<int32_t, std::map<int32_t, char>> rows;
+    for (const PrintedGlyph& g : CalibrationPage(On(c.sheet)).captions) rows[g.y][g.x] = static_cast<char>(g.code);
+    std::vector<std::string> lines;
+    for (const auto& [y, row] : rows) {
+      std::string line;
+      for (const auto& [x, code] : row) line += code;
+      lines.push_back(line);
+    }
+    for (const std::string& words : c.said)
+      EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                              [&](const std::string& line) { return line.find(words) != std::string::npos; }))
+          << c.sheet << ": no line \"" << words << "\"";
+  }
 }
 
 // Labels with rounded corners are outlined with them: the outline keeps
