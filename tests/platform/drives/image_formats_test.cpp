@@ -57,7 +57,8 @@ std::string MakeDisk(const TempFolder& folder, const std::string& label, int kil
 bool MakeImdDisk(const TempFolder& folder, const std::string& label, int kilobytes) {
   const std::string raw = MakeDisk(folder, label, kilobytes);
   bool ok = false;
-  Shell("dsktrans -itype raw -otype imd " + Quoted(raw) + " " + Quoted(folder / "disk.imd") + " >/dev/null 2>&1",
+  Shell("dsktrans -itype raw -otype imd " + Quoted(raw) + " " + Quoted(folder / "disk.imd") +
+            " >/dev/null 2>&1",
         &ok);
   return ok;
 }
@@ -413,7 +414,6 @@ TEST(ImageFormats, AReaderThatDiedIsStartedAgainForTheNextImage) {
   EXPECT_NE(again, reader);
 }
 
-
 // The reader and each image's process hold only what they are given: a
 // descriptor the program inherited without close-on-exec (from the shell
 // that started it, say) reaches neither, so that a crafted image cannot
@@ -424,7 +424,8 @@ TEST(ImageFormats, TheImageReaderHoldsNoDescriptorThatTheProgramInherited) {
   ASSERT_TRUE(MakeImdDisk(folder, "HELD", 360));
   int inherited[2] = {-1, -1};
   ASSERT_EQ(::pipe(inherited), 0);  // without close-on-exec, as a shell hands it on
-  const std::string pipe_name = std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(inherited[1]));
+  const std::string pipe_name =
+      std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(inherited[1]));
   std::vector<std::string> held;
   // A thread of its own, so that its reader is started now, and ends with it.
   std::thread([&] {
@@ -435,7 +436,8 @@ TEST(ImageFormats, TheImageReaderHoldsNoDescriptorThatTheProgramInherited) {
     ASSERT_GT(reader, 0) << "no image reader serves this thread";
     const std::string fds = "/proc/" + std::to_string(reader) + "/fd";
     for (const auto& entry : std::filesystem::directory_iterator(fds))
-      held.push_back(entry.path().filename().string() + " -> " + std::filesystem::read_symlink(entry).string());
+      held.push_back(entry.path().filename().string() + " -> " +
+                     std::filesystem::read_symlink(entry).string());
   }).join();
   ::close(inherited[0]);
   ::close(inherited[1]);
