@@ -95,13 +95,18 @@ class SqliteWriter : public CatalogWriter {
     if (f_->open(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW,
                  nullptr) != SQLITE_OK)
       return FailWithLibrary();
+    // Another run that made the database at the same moment and holds it
+    // now owns it: only a database this run holds is this run's to remove.
+    if (!Exec("BEGIN IMMEDIATE")) {
+      made_ = false;
+      return false;
+    }
+    in_transaction_ = true;
     // A database this run makes is not left behind by a run ended on the way.
     if (made_) {
       RemoveOnSignal(path_.c_str());
       RemoveOnSignal(journal_.c_str());
     }
-    if (!Exec("BEGIN IMMEDIATE")) return false;
-    in_transaction_ = true;
     const std::vector<CatalogColumn> disk = DiskColumns({}), file = FileColumns({}, {});
     return Exec(Schema()) && (find_ = Prepare("SELECT sectors_sha256, status FROM disks WHERE disk = ?1")) &&
            (forget_files_ = Prepare("DELETE FROM files WHERE disk = ?1")) &&

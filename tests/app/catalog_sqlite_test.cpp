@@ -55,14 +55,14 @@ class SqliteCatalog : public ::testing::Test {
   testing::ZebRun Catalogue() {
     return RunZeb({"catalog", "--catalog=" + box_ / "box.sqlite", box_ / "box"});
   }
-  // A box of three disks: a letter in a folder on one, the same disk
-  // compressed, and another disk with a copy of the letter.
+  // A box of three disks: a letter in a folder on one, with an empty file,
+  // the same disk compressed, and another disk with a copy of the letter.
   void MakeBox() {
     InBox(
         "mkdir box 'Tax 1994' && echo 'Dear bank' > 'Tax 1994/Letter to the bank.txt'"
         " && cp 'Tax 1994/Letter to the bank.txt' OLDLETTR.TXT && echo readme > README.TXT && echo mine > "
-        "notes.txt");
-    Image("box/letters.img", "'Tax 1994' README.TXT");
+        "notes.txt && : > EMPTY.TXT");
+    Image("box/letters.img", "'Tax 1994' README.TXT EMPTY.TXT");
     Image("box/other.img", "OLDLETTR.TXT README.TXT notes.txt");
     InBox("gzip -c box/letters.img > box/copy.img.gz");
   }
@@ -79,6 +79,7 @@ TEST_F(SqliteCatalog, TheReadmeQuestionsGiveTheRightRows) {
   EXPECT_EQ(Sql(queries[0]), box + "copy.img.gz|\\Tax 1994\\Letter to the bank.txt\n" + box +
                                  "letters.img|\\Tax 1994\\Letter to the bank.txt\n");
   EXPECT_EQ(Sql(queries[1]), box + "copy.img.gz|" + box + "letters.img\n");
+  // An empty file is on every disk that has one: it is no copy of anything.
   EXPECT_EQ(Sql(queries[2]), "\\OLDLETTR.TXT|3\n\\README.TXT|3\n");
 }
 
@@ -128,7 +129,7 @@ TEST_F(SqliteCatalog, ADiskKeptAsFailedIsReplacedWhenItGoesWellNow) {
   const std::string box = box_ / "box/";
   EXPECT_EQ(Sql("SELECT disk, status, reason FROM disks ORDER BY disk"),
             box + "copy.img.gz|ok|\n" + box + "letters.img|ok|\n" + box + "other.img|ok|\n");
-  EXPECT_EQ(Sql("SELECT count(*) FROM files WHERE disk LIKE '%letters.img' AND kind = 'file'"), "2\n");
+  EXPECT_EQ(Sql("SELECT count(*) FROM files WHERE disk LIKE '%letters.img' AND kind = 'file'"), "3\n");
 }
 
 // A link at the database's name is refused, said as such, and what it
