@@ -3,8 +3,8 @@
 # the rest of its space one file, so that every sector holds data) kept in
 # each form it reads: raw, ImageDisk, TeleDisk, CopyQM (through libdsk in
 # zeb-image-reader), gzip, xz and zip, beside `gzip -dc` of the image in the
-# same run. The goals: the libdsk forms within 8x of raw, gzip and zip
-# within 2x raw plus gzip -dc.
+# same run, and then all the raw disks in one zip. The goals: the libdsk
+# forms within 8x of raw, gzip and zip within 2x raw plus gzip -dc.
 #   bench/image_formats_bench.sh BUILD-DIR [IMAGES]
 . "$(dirname "$0")/common.sh" "image_formats_bench.sh BUILD-DIR [IMAGES]" "$@"
 count=${2:-200}
@@ -56,3 +56,13 @@ for form in img imd td0 cqm img.gz img.xz zip; do
   reference=${reference:-$work/$form.prn}
   cmp -s "$reference" "$work/$form.prn" || echo "DIFFERENT: $form"
 done
+# All the disks in one zip: each member is read on from the one before, so
+# that a disk costs what it does in a zip of its own.
+(cd "$work/img" && zip -q ../box.zip ./*.img)
+start=$(now)
+"$build/zeb" batch --jobs=1 --logo="$logo" --stock=4 --kind=1 --printer="file:$work/box.prn" \
+  "$work/box.zip" >/dev/null 2>&1
+ms=$(per_disk "$start" "$(now)")
+printf '%-8s %7.2f ms %5.2fx (2 raw + gzip -dc) (goal 1x)\n' "box.zip" "$ms" \
+  "$(echo "$ms / (2 * $raw_ms + $gunzip_ms)" | bc -l)"
+cmp -s "$reference" "$work/box.prn" || echo "DIFFERENT: box.zip"

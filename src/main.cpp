@@ -32,6 +32,7 @@
 #include "platform/drive.h"
 #include "platform/drives/disk_sources.h"
 #include "platform/drives/dos_services.h"
+#include "platform/drives/fat/block_device.h"
 #include "platform/plugins.h"
 #include "platform/printer/printer_targets.h"
 #include "platform/sound/system_speaker.h"
@@ -383,5 +384,7 @@ int main(int argc, char** argv) {
     Write(stdout, std::string("zeb ") + ZEB_VERSION + "\n");
     return 0;
   }
+  // One disk at a time, nothing summed: a disk is read where the scan asks.
+  FileBlockDevice::ReadFilesWhole(false);
   return Run(line);
 }

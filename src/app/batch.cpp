@@ -1,6 +1,7 @@
 #include "app/batch.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <condition_variable>
 #include <deque>
@@ -374,22 +375,56 @@ constexpr int kDescriptorsPerJob = 8;
 // What the run holds beside them: the printer and a command's pipes, the
 // catalogue's files, plug-ins being loaded.
 constexpr int kDescriptorsForTheRun = 16;
-// The default pool: one worker a processor, up to this many; more gain
-// nothing on a box of diskettes and hold more disks in memory.
-constexpr int kMaxDefaultJobs = 16;
+// The default pool: one worker a processor, up to this many. Beyond it a
+// box of diskettes is done hardly sooner (the memory and the page cache
+// are shared) for much more processor time: on 15 processors, 8 workers
+// take 0.17 of one's time for 1.27 times its processor time, 15 workers
+// 0.15 for 1.35.
+constexpr int kMaxDefaultJobs = 8;
 
 // The workers of the pool: as many as asked for (by default one a
-// processor), as far as the limit of open files allows; a number asked
-// for that it does not allow is cut, and said so.
-int PoolSize(const BatchOptions& options, int disks, std::ostream& err) {
+// processor), as far as the limit of open files allows.
+int PoolSize(const BatchOptions& options) {
   const int wanted = options.jobs ? options.jobs
                                   : std::min<int>(kMaxDefaultJobs, std::max(1u, std::thread::hardware_concurrency()));
-  const int free = FreeDescriptors();
-  const int fit = std::max(1, (free - kDescriptorsForTheRun) / kDescriptorsPerJob);
-  if (options.jobs > fit && disks > fit)
-    err << "zeb: --jobs=" << options.jobs << " is cut to " << fit << ": the limit of " << DescriptorLimit()
-        << " open files allows no more\n";
+  const int fit = std::max(1, (FreeDescriptors() - kDescriptorsForTheRun) / kDescriptorsPerJob);
   return std::min(wanted, fit);
+}
+
+// A number of workers asked for that the limit did not allow is said,
+// where the disks would have used them.
+void SayPoolCut(const BatchOptions& options, int jobs, size_t disks, std::ostream& err) {
+  if (options.jobs > jobs && disks > static_cast<size_t>(jobs))
+    err << "zeb: --jobs=" << options.jobs << " is cut to " << jobs << ": the limit of " << DescriptorLimit()
+        << " open files allows no more\n";
+}
+
+// The disks the arguments name (an archive of images, or a folder of them,
+// is each of its disks), in their order: each argument is opened and looked
+// into, so they are looked into on jobs threads side by side.
+std::vector<DiskSource> ExpandSideBySide(const std::vector<std::string>& arguments, int jobs) {
+  std::vector<std::vector<DiskSource>> parts(arguments.size());
+  std::vector<std::exception_ptr> failures(arguments.size());
+  std::atomic<size_t> next{0};
+  const auto work = [&] {
+    for (size_t i; (i = next++) < arguments.size();) {
+      try {
+        parts[i] = ExpandDiskArgument(arguments[i]);
+      } catch (...) {
+        failures[i] = std::current_exception();
+      }
+    }
+  };
+  std::vector<std::thread> threads;
+  for (size_t t = 1; t < std::min(static_cast<size_t>(jobs), arguments.size()); ++t) threads.emplace_back(work);
+  work();
+  for (std::thread& thread : threads) thread.join();
+  std::vector<DiskSource> disks;
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    if (failures[i]) std::rethrow_exception(failures[i]);
+    disks.insert(disks.end(), parts[i].begin(), parts[i].end());
+  }
+  return disks;
 }
 
 /// Works on the disks on a small pool of threads and hands each outcome to
@@ -472,7 +507,7 @@ long name, SHA-256 and CRC32.
                       or Digital Forensics XML NAME.xml (default: the JSON
                       document on standard output)
   --jobs=N            read N disks at a time (default: the number of
-                      processors, up to 16, as the open-file limit allows)
+                      processors, up to 8, as the open-file limit allows)
   --force             let the catalogue replace files that exist
 
 A disk read with damage, or not read, says so on a line of its own.
@@ -501,7 +536,7 @@ the interactive job prints.
                       JSON document for NAME.json, an SQLite database
                       NAME.sqlite, or Digital Forensics XML NAME.xml (see zeb(1))
   --jobs=N            read and compose N disks at a time (default: the
-                      number of processors, up to 16, as the open-file limit
+                      number of processors, up to 8, as the open-file limit
                       allows); the output stays in order
   --printer=TARGET    where the labels go (as for zeb; default file:zeb-labels.prn)
   --force             let the catalogue and a pdf: or png: target replace
@@ -613,11 +648,12 @@ int RunCatalog(const BatchOptions& options, std::ostream& out, std::ostream& err
   if (!catalog) return 1;
   int read = 0, damaged = 0;
   bool written = true;
-  // An archive of images, or a folder of them, is each of its disks.
-  const std::vector<DiskSource> disks = ExpandDiskArguments(options.disks);
+  const int jobs = PoolSize(options);
+  const std::vector<DiskSource> disks = ExpandSideBySide(options.disks, jobs);
   const int total = static_cast<int>(disks.size());
+  SayPoolCut(options, jobs, disks.size(), err);
   InOrder(
-      total, PoolSize(options, total, err),
+      total, jobs,
       [&](int k) {
         DiskOutcome outcome = CatalogOnly(disks[k], CatalogWantsMd5AndSha1(options.catalog));
         catalog->Prepare(outcome.record);
@@ -668,11 +704,12 @@ int RunBatch(const BatchOptions& options, PrinterPort& printer, std::ostream& er
   int fatal = 0;
   // The logo file read once for every disk.
   const LogoDrive logo = LogoDrive::ReadOnce(options.logo);
-  // An archive of images, or a folder of them, is each of its disks.
-  const std::vector<DiskSource> disks = ExpandDiskArguments(options.disks);
+  const int jobs = PoolSize(options);
+  const std::vector<DiskSource> disks = ExpandSideBySide(options.disks, jobs);
   const int total = static_cast<int>(disks.size());
+  SayPoolCut(options, jobs, disks.size(), err);
   InOrder(
-      total, PoolSize(options, total, err),
+      total, jobs,
       [&](int k) {
         DiskOutcome outcome = BatchDisk(disks[k], options, titles, logo);
         if (catalog) catalog->Prepare(outcome.record);

@@ -128,10 +128,11 @@ $XDG_CONFIG_HOME/zeb/printers.conf (~/.config/zeb/printers.conf).
 
 It prints a calibration page on the CUPS destination NAME at its true size,
 or writes it into FILE (print that at actual size, no fitting to the page);
-measure the printed page with a ruler and type what you find: the centre of cross A from the paper's left and top edges, then from
-cross A to cross B and from A to C. A figure without its unit is in mm (in
-inches on Letter paper); Enter keeps what the page means. Then
---correction=NAME (zeb, zeb batch, zeb-render) draws for that printer.
+measure the printed page with a ruler and type what you find: the centre of
+cross A from the paper's left and top edges, then from cross A to cross B
+and from A to C. A figure without its unit is in mm (in inches on Letter
+paper); Enter keeps what the page means. Then --correction=NAME (zeb,
+zeb batch, zeb-render) draws for that printer.
 
   -o FILE, --output=FILE  the page into FILE.pdf, or FILE.png (300 dpi),
                           instead of printing it
@@ -183,17 +184,30 @@ bool AskMeasures(const render::CalibrationMarks& marks, std::istream& in, std::o
     for (;;) {
       out << q.question << " [" << offered << "]: " << std::flush;
       std::string line;
-      if (!std::getline(in, line)) return error = "the figures ended before the last question", false;
+      if (!std::getline(in, line)) {
+        if (again) out << "\n";  // Ctrl-D leaves the cursor after the question
+        return error = "the figures ended before the last question", false;
+      }
       if (!again) out << line << "\n";  // what a terminal would have shown
       std::vector<double> figures = q.meant;
-      if (ReadFigures(line, q.meant.size(), marks, figures)) {
+      const std::string unit = marks.metric ? "mm" : "inches";
+      if (!ReadFigures(line, q.meant.size(), marks, figures)) {
+        const std::string wanted = q.meant.size() == 2 ? "two figures" : "a figure";
+        error = "'" + line + "': " + wanted + " wanted, in " + unit + " or with the unit (" +
+                (marks.metric ? "0.98in" : "25.4mm") + ")";
+        if (!again) return false;
+      } else if (again && q.meant.size() == 1 && !render::IsPrintersScale(figures[0] / q.meant[0])) {
+        // A distance no printer makes of the page's, asked again at once
+        // rather than found out after the last question (from a file, the
+        // figures as a whole are judged).
+        char share[32];
+        std::snprintf(share, sizeof share, "%.1f %%", figures[0] / q.meant[0] * 100);
+        error = "'" + line + "' is " + share + " of the " + Figure(q.meant[0], marks) + " " + unit +
+                " the page means: was it printed at actual size, and measured in " + unit + "?";
+      } else {
         for (size_t i = 0; i < figures.size(); ++i) *q.into[i] = figures[i];
         break;
       }
-      const std::string wanted = q.meant.size() == 2 ? "two figures" : "a figure";
-      error = "'" + line + "': " + wanted + " wanted, in " + (marks.metric ? "mm" : "inches") +
-              " or with the unit (" + (marks.metric ? "0.98in" : "25.4mm") + ")";
-      if (!again) return false;
       out << error << "\n";
     }
   }
@@ -210,6 +224,9 @@ int RunCalibrate(const CalibrateOptions& options, std::istream& in, std::ostream
   // correction can be checked and refined; the figures account for it.
   render::PrinterCorrection used;
   std::string error;
+  // Known before the page is printed and measured: where the correction goes.
+  if (render::PrintersConfPath().empty())
+    return fail("neither XDG_CONFIG_HOME nor HOME is set: no place for printers.conf", 1);
   if (!options.correction.empty()) {
     if (!render::ResolveCorrection(options.correction, used, error)) return fail(error, 2);
   } else if (const auto stored = render::StoredCorrection(options.printer, error)) {
@@ -242,7 +259,8 @@ int RunCalibrate(const CalibrateOptions& options, std::istream& in, std::ostream
   render::PrinterCorrection correction;
   if (!render::CorrectionFromMeasures(marks, measures, used, correction, error))
     return fail(error + ": nothing kept", 1);
-  if (!render::StoreCorrection(options.printer, correction, error)) return fail(error, 1);
+  if (!render::StoreCorrection(options.printer, correction, error))
+    return fail(error + ": --correction=" + render::CorrectionText(correction) + " not kept", 1);
   out << options.printer << ": --correction=" << render::CorrectionText(correction) << " kept in "
       << render::PrintersConfPath() << "; --correction=" << options.printer << " uses it\n";
   return 0;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/plugins.h"
+#include "platform/removed_on_signal.h"
 
 namespace zeb {
 
@@ -68,15 +69,17 @@ std::string Schema() {
 
 class SqliteWriter : public CatalogWriter {
  public:
-  explicit SqliteWriter(std::string path) : path_(std::move(path)) {}
+  explicit SqliteWriter(std::string path) : path_(std::move(path)), journal_(path_ + "-journal") {}
   ~SqliteWriter() override {
+    ForgetOnSignal(path_.c_str());
+    ForgetOnSignal(journal_.c_str());
     for (sqlite3_stmt* statement : statements_) f_->finalize(statement);
     if (db_ && in_transaction_) f_->exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     if (db_) f_->close(db_);
     // A database this run began and did not finish is not left behind.
     if (made_ && !committed_) {
       ::unlink(path_.c_str());
-      ::unlink((path_ + "-journal").c_str());
+      ::unlink(journal_.c_str());
     }
   }
   SqliteWriter(const SqliteWriter&) = delete;
@@ -92,8 +95,18 @@ class SqliteWriter : public CatalogWriter {
     if (f_->open(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW,
                  nullptr) != SQLITE_OK)
       return FailWithLibrary();
-    if (!Exec("BEGIN IMMEDIATE")) return false;
+    // Another run that made the database at the same moment and holds it
+    // now owns it: only a database this run holds is this run's to remove.
+    if (!Exec("BEGIN IMMEDIATE")) {
+      made_ = false;
+      return false;
+    }
     in_transaction_ = true;
+    // A database this run makes is not left behind by a run ended on the way.
+    if (made_) {
+      RemoveOnSignal(path_.c_str());
+      RemoveOnSignal(journal_.c_str());
+    }
     const std::vector<CatalogColumn> disk = DiskColumns({}), file = FileColumns({}, {});
     return Exec(Schema()) && (find_ = Prepare("SELECT sectors_sha256, status FROM disks WHERE disk = ?1")) &&
            (forget_files_ = Prepare("DELETE FROM files WHERE disk = ?1")) &&
@@ -134,6 +147,8 @@ class SqliteWriter : public CatalogWriter {
     if (!error_.empty() || !Exec("COMMIT")) return false;
     in_transaction_ = false;
     committed_ = true;
+    ForgetOnSignal(path_.c_str());
+    ForgetOnSignal(journal_.c_str());
     return true;
   }
 
@@ -194,7 +209,7 @@ class SqliteWriter : public CatalogWriter {
     return true;
   }
 
-  std::string path_, error_;
+  std::string path_, journal_, error_;
   const SqliteFunctions* f_ = nullptr;
   sqlite3* db_ = nullptr;
   bool made_ = false, in_transaction_ = false, committed_ = false;

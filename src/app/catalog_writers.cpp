@@ -4,14 +4,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <algorithm>
 #include <cstring>
 #include <utility>
 
 #include "app/catalog.h"
 #include "app/catalog_sqlite.h"
+#include "platform/removed_on_signal.h"
 #include "platform/text/cp437.h"
 
 namespace zeb {
@@ -50,8 +51,10 @@ class FileOutput : public CatalogOutput {
       : path_(std::move(path)), temporary_(path_ + ".tmp-" + std::to_string(getpid())) {
     fd_ = CreateFile(temporary_);
     if (fd_ < 0) Fail(SystemError(path_, errno));
+    else RemoveOnSignal(temporary_.c_str());
   }
   ~FileOutput() override {
+    ForgetOnSignal(temporary_.c_str());
     if (fd_ >= 0) ::close(fd_);
     if (!committed_) ::unlink(temporary_.c_str());
   }

@@ -89,13 +89,13 @@ void AddLayoutOptions(RenderedLayout& layout, std::map<std::string, OptionSetter
 }
 
 std::string LayoutHelpText() {
-  return R"(  --sheet=NAME|FILE   pdf: and png: targets: the labels on a sheet or roll
-                      of labels by maker and part (herma-8803, avery-5196,
-                      dymo-30258; zeb sheets WORDS finds them) or plain
-                      letter or a4 paper with cut marks, or a sheet file of
-                      your own (see zeb-render(1)); a label too large for
-                      the sheet's labels is drawn smaller (default: one
-                      page a label)
+  return R"(  --sheet=NAME|FILE   pdf:, png: and drawn cups: targets: the labels on a
+                      sheet or roll of labels by maker and part (herma-8803,
+                      avery-5196, dymo-30258; zeb sheets WORDS finds them)
+                      or plain letter or a4 paper with cut marks, or a sheet
+                      file of your own (see zeb-render(1)); a label too
+                      large for the sheet's labels is drawn smaller
+                      (default: one page a label; cups: the media chosen)
   --start-at=N        begin on label N of the first sheet
   --offset=X,Y        move everything by X across, Y down (--offset=1mm,-0.5mm)
   --correction=DX,DY,SX,SY|NAME

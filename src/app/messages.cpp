@@ -81,7 +81,9 @@ std::vector<std::string> PrinterReport(const PrinterPort& printer) {
   if (!lines.empty() && tally.broken == 0) {
     // The jobs tell where the labels went.
   } else if (tally.broken > 0) {
-    lines.push_back(Labels(tally.whole) + " printed to " + name + ", " + std::to_string(tally.broken) +
+    // A command that ended badly may have lost the labels it took too.
+    const char* went = printer.LostWhatItTook() ? " sent to " : " printed to ";
+    lines.push_back(Labels(tally.whole) + went + name + ", " + std::to_string(tally.broken) +
                     " did not reach it: " + failure);
   } else if (tally.whole > 0 && !failure.empty()) {
     // Every byte was taken, and the target failed later on (a command

@@ -56,6 +56,10 @@ class PrinterPort {
   /// the status does; a failure found at Finish (a command that ended
   /// badly) only after it.
   virtual std::string Problem() const { return {}; }
+  /// True when the target lost bytes after it took them (a command that
+  /// ended badly, or without reading them): the labels it took are told as
+  /// sent, not as printed. Complete after Finish.
+  virtual bool LostWhatItTook() const { return false; }
   /// What the target said besides (a command's standard error), complete
   /// after Finish; shown once the terminal is given back.
   virtual std::string Remarks() const { return {}; }

@@ -141,7 +141,6 @@ std::vector<Dot> StyleDots(uint8_t code, const GlyphStyle& style) {
   return dots;
 }
 
-
 int32_t CellBaseline(PrinterProfile profile) { return HeadOf(profile).pins * HeadOf(profile).pitch; }
 
 int32_t DotDiameter(PrinterProfile profile) { return HeadOf(profile).diameter; }

@@ -360,10 +360,12 @@ void LabelPdf::WriteTree() {
       std::string body = "<< /Type /Pages /Kids [";
       const size_t first_page = index * span * kFanOut;
       for (size_t kid = 0; kid < kFanOut && first_page + kid * span < pages; ++kid)
-        body += std::to_string(level == 0 ? drawn_[first_page + kid].object : TreeNode(level - 1, index * kFanOut + kid)) +
+        body += std::to_string(level == 0 ? drawn_[first_page + kid].object
+                                          : TreeNode(level - 1, index * kFanOut + kid)) +
                 " 0 R ";
       body += "] /Count " + std::to_string(std::min(pages - first_page, span * kFanOut));
-      if (level + 1 < levels) body += " /Parent " + std::to_string(TreeNode(level + 1, index / kFanOut)) + " 0 R";
+      if (level + 1 < levels)
+        body += " /Parent " + std::to_string(TreeNode(level + 1, index / kFanOut)) + " 0 R";
       const int node = TreeNode(level, index);
       std::string& written = tree_written_[node];
       if (written != body) file_.Set(node, (written = body) + " >>");

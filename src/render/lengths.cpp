@@ -1,20 +1,20 @@
 #include "render/lengths.h"
 
 #include <charconv>
+#include <cmath>
 
 #include "render/escp_interpreter.h"
 
 namespace zeb::render {
 
-namespace {
-
-// The whole text as a number; false for anything else.
 bool ParseNumber(const std::string& text, double& value) {
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  return !text.empty() && ec == std::errc() && end == text.data() + text.size();
+  // A plus sign, as people write a move the other way from a minus one.
+  const bool plus = text.size() > 1 && text[0] == '+' && text[1] != '-';
+  const char* begin = text.data() + (plus ? 1 : 0);
+  const auto [end, ec] = std::from_chars(begin, text.data() + text.size(), value);
+  return begin != text.data() + text.size() && ec == std::errc() && end == text.data() + text.size() &&
+         std::isfinite(value);
 }
-
-}  // namespace
 
 std::string Trimmed(const std::string& text) {
   const size_t first = text.find_first_not_of(" \t\r");

@@ -14,6 +14,11 @@ bool ParseLength(const std::string& text, double& length);
 /// unit: a ruler's millimetres, say); a bare_unit of 0 wants the unit.
 bool ParseLengthIn(const std::string& text, double bare_unit, double& length);
 
+/// The whole text as a number, with or without its sign ("2.5", "+1",
+/// "-0.5"); false for anything else, an infinity or a "nan" too, which
+/// the C library reads as numbers.
+bool ParseNumber(const std::string& text, double& value);
+
 /// The text without the blanks, tabs and carriage returns at its ends, as
 /// the files and values of lengths are read.
 std::string Trimmed(const std::string& text);

@@ -23,7 +23,8 @@ class PdfFile::Deflater {
   bool Compress(const std::string& data, std::string& packed) {
     if (!compressor_) return false;
     packed.resize(libdeflate_zlib_compress_bound(compressor_, data.size()));
-    const size_t size = libdeflate_zlib_compress(compressor_, data.data(), data.size(), packed.data(), packed.size());
+    const size_t size =
+        libdeflate_zlib_compress(compressor_, data.data(), data.size(), packed.data(), packed.size());
     packed.resize(size);
     return size > 0;
   }

@@ -1,7 +1,6 @@
 #include "render/printer_correction.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <sstream>
@@ -24,15 +23,14 @@ bool ParseScale(const std::string& text, double& scale) {
   std::string number = Trimmed(text);
   const bool percent = !number.empty() && number.back() == '%';
   if (percent) number = Trimmed(number.substr(0, number.size() - 1));
-  const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), scale);
-  if (number.empty() || ec != std::errc() || end != number.data() + number.size()) return false;
+  if (!ParseNumber(number, scale)) return false;
   if (percent) scale /= 100;
   return true;
 }
 
 bool InRange(const PrinterCorrection& c) {
-  return std::fabs(c.dx) <= kMostMove && std::fabs(c.dy) <= kMostMove && c.sx >= kLeastScale &&
-         c.sx <= kMostScale && c.sy >= kLeastScale && c.sy <= kMostScale;
+  return std::fabs(c.dx) <= kMostMove && std::fabs(c.dy) <= kMostMove && IsPrintersScale(c.sx) &&
+         IsPrintersScale(c.sy);
 }
 
 // A number to two decimals, without the zeros that say nothing: "1", "-0.5", "100.4".
@@ -52,6 +50,8 @@ std::string Percent(double scale) {
 }
 
 }  // namespace
+
+bool IsPrintersScale(double scale) { return scale >= kLeastScale && scale <= kMostScale; }
 
 PrinterCorrection Compose(const PrinterCorrection& first, const PrinterCorrection& then) {
   return {then.dx + then.sx * first.dx, then.dy + then.sy * first.dy, then.sx * first.sx, then.sy * first.sy};
@@ -122,10 +122,9 @@ bool CorrectionFromMeasures(const CalibrationMarks& marks, const CalibrationMeas
   printed.sy = measured.a_to_c / (marks.cy - marks.ay);
   printed.dx = measured.a_from_left - printed.sx * marks.ax;
   printed.dy = measured.a_from_top - printed.sy * marks.ay;
-  if (!(printed.sx >= kLeastScale && printed.sx <= kMostScale && printed.sy >= kLeastScale &&
-        printed.sy <= kMostScale)) {
+  if (!IsPrintersScale(printed.sx) || !IsPrintersScale(printed.sy)) {
     error = "those figures say the page came out at " + Percent(printed.sx) + " across and " +
-            Percent(printed.sy) + " down: was it printed at actual size, and were A, B and C measured?";
+            Percent(printed.sy) + " down (was it printed at actual size, and were A, B and C measured?)";
     return false;
   }
   // The printer did `printed` to a page drawn with `used`: drawn with this,
@@ -133,7 +132,7 @@ bool CorrectionFromMeasures(const CalibrationMarks& marks, const CalibrationMeas
   const PrinterCorrection result = Compose(Inverse(printed), used);
   if (!InRange(result)) {
     error = "those figures need a correction of " + CorrectionText(result) +
-            ", more than 2 in or beyond 90-110 %: were A, B and C measured from the paper's edges?";
+            ", more than 2 in or beyond 90-110 % (were A, B and C measured from the paper's edges?)";
     return false;
   }
   correction = result;

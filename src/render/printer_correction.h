@@ -21,6 +21,10 @@ struct PrinterCorrection {
   bool IsNone() const { return dx == 0 && dy == 0 && sx == 1 && sy == 1; }
 };
 
+/// A scale a printer can be off by, or be corrected by: 90-110 %. Beyond
+/// that the page was fitted to the paper, or the wrong marks measured.
+bool IsPrintersScale(double scale);
+
 /// `first`, and then `then` applied to what it drew.
 PrinterCorrection Compose(const PrinterCorrection& first, const PrinterCorrection& then);
 /// The correction that undoes this one.

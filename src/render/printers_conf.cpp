@@ -62,6 +62,10 @@ constexpr const char* kHeading =
     "# paper's top left corner, then moved DX across and DY down (see zeb(1)).\n";
 
 bool ReadFile(const std::string& path, std::string& text, bool& exists, std::string& error) {
+  // A folder opens, and reads as an empty file.
+  struct stat status;
+  if (stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode))
+    return error = "cannot read " + path + ": " + std::strerror(EISDIR), false;
   std::ifstream in(path, std::ios::binary);
   exists = static_cast<bool>(in);
   if (!in) {
@@ -106,6 +110,19 @@ class FolderLock {
   int fd_;
 };
 
+// A file that is a link to one kept elsewhere is written there, also
+// when that one is not made yet: the place the links lead to.
+std::string WhereItLeads(std::string path) {
+  for (int hops = 0; hops < 40; ++hops) {  // more: a loop, which reading it says
+    char target[PATH_MAX];
+    const ssize_t size = readlink(path.c_str(), target, sizeof target);
+    if (size <= 0 || size == static_cast<ssize_t>(sizeof target)) break;
+    const std::string to(target, static_cast<size_t>(size));
+    path = to.front() == '/' ? to : path.substr(0, path.rfind('/') + 1) + to;
+  }
+  return path;
+}
+
 }  // namespace
 
 std::string PrintersConfPath() {
@@ -128,6 +145,7 @@ bool ReadPrinterCorrections(const std::string& text, std::map<std::string, Print
                             std::string& error) {
   corrections.clear();
   std::string printer;
+  bool corrected = false;  // the printer's block has its correction line
   int number = 0;
   for (const std::string& raw : Lines(text)) {
     ++number;
@@ -138,10 +156,14 @@ bool ReadPrinterCorrections(const std::string& text, std::map<std::string, Print
       if (corrections.count(line.name)) return error = where + "the printer " + line.name + " again", false;
       printer = line.name;
       corrections[printer] = {};
+      corrected = false;
     } else if (line.kind == ConfLine::kFact) {
       if (printer.empty() || line.name != "correction")
         return error = where + "cannot read \"" + Trimmed(raw) + "\"", false;
+      // A second would be the one read, and the first the one replaced.
+      if (corrected) return error = where + "a second correction for " + printer, false;
       if (!ParseCorrection(line.value, corrections[printer], error)) return error = where + error, false;
+      corrected = true;
     } else if (line.kind == ConfLine::kBad) {
       return error = where + "cannot read \"" + Trimmed(raw) + "\"", false;
     }
@@ -207,9 +229,7 @@ bool StoreCorrection(const std::string& printer, const PrinterCorrection& correc
   if (!MakeFolders(folder, error)) return false;
   const FolderLock lock(folder);
   if (!lock.Held()) return error = "cannot lock " + folder + ": " + std::strerror(errno), false;
-  // A file that is a link to one kept elsewhere is written there.
-  char target[PATH_MAX];
-  if (realpath(path.c_str(), target)) path = target;
+  path = WhereItLeads(path);
   std::string text;
   bool exists = false;
   if (!ReadFile(path, text, exists, error)) return false;

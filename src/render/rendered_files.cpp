@@ -114,7 +114,8 @@ bool GrowingFile::Create(const std::string& bytes, std::string& error) {
     if (taken) return error = ExistsAlreadyMessage(path_), false;
     fd_ = open(path_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (replace_ ? O_TRUNC : O_EXCL), 0666);
     if (fd_ < 0) {
-      error = errno == EEXIST ? ExistsAlreadyMessage(path_) : "cannot write " + path_ + ": " + std::strerror(errno);
+      error = errno == EEXIST ? ExistsAlreadyMessage(path_)
+                              : "cannot write " + path_ + ": " + std::strerror(errno);
       return false;
     }
     if (!WriteAt(bytes.data(), bytes.size(), 0)) {
@@ -141,7 +142,8 @@ bool GrowingFile::AppendUpdate(const std::string& bytes, size_t mark_size, std::
     // mark is written leaves a file that ends as it did, the new bytes
     // before that copy named by nothing.
     const bool written = (mark_.size() != mark_size || WriteAt(mark_.data(), mark_size, mark_at)) &&
-                         WriteAt(bytes.data(), bytes.size() - mark_size, size_) && WriteAt(mark, mark_size, mark_at);
+                         WriteAt(bytes.data(), bytes.size() - mark_size, size_) &&
+                         WriteAt(mark, mark_size, mark_at);
     if (!written) {
       error = "cannot write " + path_ + ": " + std::strerror(errno);
       if (ftruncate(fd_, size_) != 0) error += " (and it could not be cut back)";

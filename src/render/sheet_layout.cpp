@@ -71,8 +71,10 @@ bool MakeSheetOptions(const std::string& sheet, int start_at, const std::string&
   if (start_at < 1 || (start_at > 1 && !options.sheet))
     return error = "--start-at needs a --sheet and a number from 1", false;
   if (options.sheet && !options.sheet->fit && start_at > options.sheet->LabelsPerSheet()) {
-    error = "--start-at: a sheet of " + options.sheet->name + " has " +
-            std::to_string(options.sheet->LabelsPerSheet()) + " labels";
+    const int count = options.sheet->LabelsPerSheet();
+    error = options.sheet->roll ? "--start-at: " + options.sheet->name + " is a roll: one label a page"
+                                : "--start-at: a sheet of " + options.sheet->name + " has " + std::to_string(count) +
+                                      (count == 1 ? " label" : " labels");
     return false;
   }
   options.start_at = start_at;
@@ -556,6 +558,9 @@ SheetPage CalibrationPage(const SheetOptions& options) {
   else
     lines.push_back(count + " labels of " + sheet.size_text + " on " + sheet.paper_name);
   lines.push_back(marks.metric ? "ruler in mm and cm" : "ruler in inches and eighths");
+  // What the ruler is to find, as zeb calibrate asks it (on a small page
+  // the question says where A is meant).
+  lines.push_back("A " + InPageUnits(marks.ax, marks) + " from the paper's left and top edges");
   brief.push_back("A to B " + InPageUnits(marks.bx - marks.ax, marks) + ", A to C " +
                   InPageUnits(marks.cy - marks.ay, marks));
   if (dx != 0 || dy != 0) {

@@ -39,12 +39,12 @@ one PDF page a label or laid out on a sheet of labels.
   --start-at=N           begin on label N of the first sheet (default 1)
   --offset=X,Y           move everything by X across and Y down, each with
                          its unit: --offset=1.5mm,-0.02in
-  --correction=DX,DY,SX,SY|NAME
+  --correction=DX,DY,SX,SY|NAME|none
                          the printer's correction, after the sheet and
                          --offset: every page scaled by SX across and SY
                          down from its top left corner, then moved by DX
                          across and DY down (1mm,-0.5mm,100.4%,99.7%); NAME:
-                         the one zeb calibrate NAME keeps
+                         the one zeb calibrate NAME keeps; none: none
   --outline              a thin grey outline round each label
   --calibration          draw one sheet with every label's outline, a ruler
                          on each edge and the sheet's name; no FILE

@@ -105,12 +105,11 @@ void ScrollWindow(Console& console, int top, int left, int bottom, int right, in
                   ScrollDirection direction, uint8_t attribute) {
   const int height = bottom - top + 1;
   if (lines <= 0 || lines > height) lines = height;
-  const auto copy_row = [&](int to, int from) {
-    for (int col = left; col <= right; ++col) CellAt(console, to, col) = CellAt(console, from, col);
-  };
-  const auto blank_row = [&](int row) {
-    for (int col = left; col <= right; ++col) CellAt(console, row, col) = Blank(attribute);
-  };
+  // The rows' cells taken once: a scroll of the whole screen moves 1,920 cells.
+  ScreenCell* cells = &CellAt(console, 1, 1);
+  const auto at = [&](int row, int col) { return cells + (row - 1) * kScreenCols + (col - 1); };
+  const auto copy_row = [&](int to, int from) { std::copy(at(from, left), at(from, right) + 1, at(to, left)); };
+  const auto blank_row = [&](int row) { std::fill(at(row, left), at(row, right) + 1, Blank(attribute)); };
   if (direction == ScrollDirection::kUp) {
     for (int row = top; row <= bottom - lines; ++row) copy_row(row, row + lines);
     for (int row = std::max(top, bottom - lines + 1); row <= bottom; ++row) blank_row(row);

@@ -3,10 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "platform/drives/archive_reader.h"
 #include "support/disk_images.h"
 #include "support/run_zeb.h"
 #include "support/test_machine.h"
@@ -182,6 +186,53 @@ TEST(BatchArchives, WhatCannotBeReadInAnArchiveIsItsOwnFailedDisk) {
       if (rows.find("," + label + ",") != std::string::npos) labels += label + " ";
     EXPECT_EQ(labels, c.catalogued) << rows;
   }
+}
+
+
+// The members of a zip read in any order, again, and after the file was
+// written anew in place or replaced, are each the bytes the file holds then:
+// reading on from where the last read left the archive never hands back
+// another member's bytes or those of the file as it was.
+TEST(BatchArchives, MembersReadInAnyOrderAreTheFilesBytesAsItIsNow) {
+  testing::TempFolder folder;
+  const auto member = [](char fill, int generation) {
+    return std::vector<uint8_t>(1000 + 10 * generation, static_cast<uint8_t>(fill));
+  };
+  const auto box = [&](int generation) {
+    return Zip({{"A.img", member('a', generation)}, {"B.img", member('b', generation)},
+                {"C.img", member('c', generation)}});
+  };
+  const std::string path = folder / "box.zip";
+  testing::WriteFileBytes(path, box(0));
+  struct Step {
+    const char* change;  // what happens to the file before the read
+    size_t index;
+    char fill;
+    int generation;
+  };
+  const Step steps[] = {
+      {"", 0, 'a', 0}, {"", 1, 'b', 0}, {"", 2, 'c', 0}, {"", 1, 'b', 0}, {"", 1, 'b', 0},
+      {"", 0, 'a', 0}, {"", 2, 'c', 0}, {"rewrite", 0, 'a', 1}, {"", 1, 'b', 1},
+      {"replace", 2, 'c', 2}, {"", 0, 'a', 2}, {"rewrite", 2, 'c', 3},
+  };
+  int step = 0;
+  for (const Step& s : steps) {
+    SCOPED_TRACE("step " + std::to_string(step++) + (*s.change ? std::string(", ") + s.change : ""));
+    if (std::string(s.change) == "rewrite") {
+      testing::WriteFileBytes(path, box(s.generation));
+    } else if (std::string(s.change) == "replace") {
+      testing::WriteFileBytes(path + ".new", box(s.generation));
+      ASSERT_EQ(::rename((path + ".new").c_str(), path.c_str()), 0);
+    }
+    std::vector<uint8_t> contents;
+    std::string error;
+    ASSERT_TRUE(ReadArchiveMember({path}, s.index, contents, error)) << error;
+    EXPECT_EQ(contents, member(s.fill, s.generation)) << "member " << s.index;
+  }
+  std::vector<uint8_t> contents;
+  std::string error;
+  EXPECT_FALSE(ReadArchiveMember({path}, 3, contents, error));
+  EXPECT_EQ(error, path + " no longer holds that file");
 }
 
 }  // namespace

@@ -50,6 +50,8 @@ TEST(Calibrate, AnswersCountInThePagesUnitUnlessTheyGiveTheirOwn) {
       {metric, "25 25\n160 1\n", false, 0, 0, 0, 0},                         // two of one
       {metric, "25 25\nabout 160\n", false, 0, 0, 0, 0},
       {metric, "25 25\n-160\n", false, 0, 0, 0, 0},
+      {metric, "nan 25\n", false, 0, 0, 0, 0},                              // no figure, though a number to C
+      {metric, "25 25\ninf\n", false, 0, 0, 0, 0},
       {metric, "25 25\n160\n", false, 0, 0, 0, 0},                           // ended early
   };
   for (const auto& c : cases) {
@@ -70,14 +72,24 @@ TEST(Calibrate, AnswersCountInThePagesUnitUnlessTheyGiveTheirOwn) {
 }
 
 TEST(Calibrate, OnATerminalABadAnswerIsAskedAgain) {
-  std::istringstream in("25\n25 25\n16O\n160\n\n");
+  std::istringstream in("25\n25 25\n16O\n160\n24.7\n\n");
   std::ostringstream out;
   render::CalibrationMeasures measures;
   std::string error;
   ASSERT_TRUE(AskMeasures(render::MarksOf(kA4Width, kA4Height), in, out, true, measures, error)) << error;
   EXPECT_NE(out.str().find("'25': two figures wanted, in mm"), std::string::npos) << out.str();
   EXPECT_NE(out.str().find("'16O': a figure wanted"), std::string::npos) << out.str();
+  // A distance in cm for mm: no printer is that far off.
+  EXPECT_NE(out.str().find("'24.7' is 10.0 % of the 247 mm the page means"), std::string::npos) << out.str();
   EXPECT_NEAR(measures.a_to_b, 160 * kMm, 1e-6);
+  EXPECT_NEAR(measures.a_to_c, 247 * kMm, 1e-6);
+
+  // Ctrl-D ends the answers; what is said of it begins a line of its own.
+  std::istringstream ended("25 25\n");
+  std::ostringstream asked;
+  EXPECT_FALSE(AskMeasures(render::MarksOf(kA4Width, kA4Height), ended, asked, true, measures, error));
+  EXPECT_NE(error.find("ended"), std::string::npos) << error;
+  EXPECT_EQ(asked.str().back(), '\n') << asked.str();
 }
 
 // Where a thin dark line runs, to a fraction of a pixel: the centre of the
@@ -260,6 +272,27 @@ TEST_F(CalibrateRun, UsageAndFigureErrorsKeepNothing) {
     EXPECT_FALSE(PathExists(folder_ + "/config/zeb/printers.conf")) << c.args;
   }
   EXPECT_EQ(ReadBytes(folder_ + "/taken.pdf"), "mine");
+}
+
+// Where the correction cannot be kept: with no place for printers.conf that
+// is said before the page; a file that cannot be written is said with the
+// correction the figures gave, so that they are not lost.
+TEST_F(CalibrateRun, ACorrectionThatCannotBeKeptIsSaid) {
+  const CommandResult nowhere = RunCommand("cd '" + folder_ + "' && env -u XDG_CONFIG_HOME -u HOME '" + ZEB_BINARY +
+                                           "' calibrate office -o page.pdf < /dev/null 2>&1");
+  EXPECT_EQ(nowhere.status, 1) << nowhere.out;
+  EXPECT_NE(nowhere.out.find("no place for printers.conf"), std::string::npos) << nowhere.out;
+  EXPECT_FALSE(PathExists(folder_ + "/page.pdf")) << nowhere.out;
+
+  // printers.conf a link into a folder that is not there.
+  ASSERT_EQ(RunCommand("mkdir -p '" + folder_ + "/config/zeb' && ln -s ../../missing/printers.conf '" + folder_ +
+                       "/config/zeb/printers.conf'")
+                .status,
+            0);
+  const CommandResult unwritable = Calibrate("office -o measured.pdf", "26 25\n\n\n");
+  EXPECT_EQ(unwritable.status, 1) << unwritable.out;
+  EXPECT_NE(unwritable.out.find("cannot write"), std::string::npos) << unwritable.out;
+  EXPECT_NE(unwritable.out.find("--correction=-1mm,0mm,100%,100% not kept"), std::string::npos) << unwritable.out;
 }
 
 }  // namespace

@@ -55,14 +55,14 @@ class SqliteCatalog : public ::testing::Test {
   testing::ZebRun Catalogue() {
     return RunZeb({"catalog", "--catalog=" + box_ / "box.sqlite", box_ / "box"});
   }
-  // A box of three disks: a letter in a folder on one, the same disk
-  // compressed, and another disk with a copy of the letter.
+  // A box of three disks: a letter in a folder on one, with an empty file,
+  // the same disk compressed, and another disk with a copy of the letter.
   void MakeBox() {
     InBox(
         "mkdir box 'Tax 1994' && echo 'Dear bank' > 'Tax 1994/Letter to the bank.txt'"
         " && cp 'Tax 1994/Letter to the bank.txt' OLDLETTR.TXT && echo readme > README.TXT && echo mine > "
-        "notes.txt");
-    Image("box/letters.img", "'Tax 1994' README.TXT");
+        "notes.txt && : > EMPTY.TXT");
+    Image("box/letters.img", "'Tax 1994' README.TXT EMPTY.TXT");
     Image("box/other.img", "OLDLETTR.TXT README.TXT notes.txt");
     InBox("gzip -c box/letters.img > box/copy.img.gz");
   }
@@ -79,6 +79,7 @@ TEST_F(SqliteCatalog, TheReadmeQuestionsGiveTheRightRows) {
   EXPECT_EQ(Sql(queries[0]), box + "copy.img.gz|\\Tax 1994\\Letter to the bank.txt\n" + box +
                                  "letters.img|\\Tax 1994\\Letter to the bank.txt\n");
   EXPECT_EQ(Sql(queries[1]), box + "copy.img.gz|" + box + "letters.img\n");
+  // An empty file is on every disk that has one: it is no copy of anything.
   EXPECT_EQ(Sql(queries[2]), "\\OLDLETTR.TXT|3\n\\README.TXT|3\n");
 }
 
@@ -128,7 +129,7 @@ TEST_F(SqliteCatalog, ADiskKeptAsFailedIsReplacedWhenItGoesWellNow) {
   const std::string box = box_ / "box/";
   EXPECT_EQ(Sql("SELECT disk, status, reason FROM disks ORDER BY disk"),
             box + "copy.img.gz|ok|\n" + box + "letters.img|ok|\n" + box + "other.img|ok|\n");
-  EXPECT_EQ(Sql("SELECT count(*) FROM files WHERE disk LIKE '%letters.img' AND kind = 'file'"), "2\n");
+  EXPECT_EQ(Sql("SELECT count(*) FROM files WHERE disk LIKE '%letters.img' AND kind = 'file'"), "3\n");
 }
 
 // A link at the database's name is refused, said as such, and what it
@@ -140,6 +141,26 @@ TEST_F(SqliteCatalog, ALinkAtTheNameIsRefusedAndSaidSo) {
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("box.sqlite: it is a symbolic link"), std::string::npos) << run.err;
   EXPECT_EQ(Shell("cat " + Quoted(box_ / "victim")), "precious\n");
+}
+
+// A run ended by a signal while its catalogue is being written (its
+// printer, a command that never reads, holds it up) leaves no temporary
+// file behind and no database it began; a database that was there keeps
+// its rows.
+TEST_F(SqliteCatalog, ARunEndedByASignalLeavesNothingHalfWritten) {
+  MakeBox();
+  ASSERT_EQ(Catalogue().status, 0);
+  const std::string rows = Sql("SELECT * FROM disks ORDER BY disk");
+  InBox("mkdir out");
+  for (const char* name : {"box.sqlite", "out/new.sqlite", "out/c.csv", "out/c.json", "out/c.xml"}) {
+    const std::string command =
+        "setsid " + Quoted(ZEB_BINARY) + " batch --logo=" + Quoted(std::string(ZEB_SOURCE_DIR) + "/data/MYLOGO.TXT") +
+        " --stock=1 --kind=1 '--printer=pipe:sleep 30' --catalog=" + name + " box/other.img 2>/dev/null & pid=$!;"
+        " for i in $(seq 500); do [ -n \"$(ls out)\" ] || [ -e box.sqlite-journal ] && break; sleep 0.01; done;"
+        " sleep 0.1; kill -TERM -$pid; { wait $pid; } 2>/dev/null; echo $?; ls out";
+    EXPECT_EQ(Shell("cd " + Quoted(box_.Path()) + " || exit; " + command), "143\n") << name;
+  }
+  EXPECT_EQ(Sql("SELECT * FROM disks ORDER BY disk"), rows);
 }
 
 }  // namespace

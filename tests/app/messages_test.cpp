@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/printer/printer_targets.h"
+#include "platform/printer_port.h"
 #include "support/run_zeb.h"
 
 namespace zeb {
@@ -93,6 +95,38 @@ TEST(Messages, TheEndOfTheProgramTellsWhereTheLabelsWent) {
   EXPECT_NE(printed.err.find("zeb: 2 labels printed to "), std::string::npos) << printed.err;
   EXPECT_NE(printed.err.find("printed.prn\n"), std::string::npos) << printed.err;
   EXPECT_FALSE(printed.printed.empty());
+}
+
+// Interactive, each print run has a command of its own: when one run's
+// command takes its label and then fails, and the next run's command is
+// gone before its label, no label is told as printed.
+TEST(Messages, LabelsACommandTookAndThenLostAreNotToldAsPrinted) {
+  const testing::TempFolder temp;
+  const std::string mark = temp.Path() + "/second";
+  // The first command reads its run and fails; the second leaves at once.
+  const std::string command = "if [ -e " + mark + " ]; then exec <&-; exit 5; fi; touch " + mark +
+                              "; cat >/dev/null; exit 4";
+  std::string error;
+  std::unique_ptr<PrinterPort> port = OpenPrinterTarget("pipe:" + command, error, false, {});
+  ASSERT_TRUE(port) << error;
+  const auto label = [&](int bytes) {
+    bool whole = true;
+    for (int i = 0; i < bytes; ++i) whole = port->Send('x') == kPrinterReady && whole;
+    port->LabelDone(whole);
+  };
+  label(100);
+  port->EndOfPrintRun();
+  ASSERT_EQ(port->Send('x'), kPrinterReady) << "the second command starts";
+  for (int i = 0; i < 200 && !std::filesystem::exists(mark); ++i) usleep(5000);
+  usleep(200000);  // it has left meanwhile
+  label(100);
+  port->Finish();
+  ASSERT_EQ(port->labels.whole, 1);
+  ASSERT_EQ(port->labels.broken, 1);
+  const std::vector<std::string> lines = PrinterReport(*port);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[0].rfind("1 label sent to the command '", 0), 0u) << lines[0];
+  EXPECT_NE(lines[0].find(", 1 did not reach it: the command ended with status "), std::string::npos) << lines[0];
 }
 
 // A key script that runs out ends the run with status 3 and says, on

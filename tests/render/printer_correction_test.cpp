@@ -32,6 +32,7 @@ TEST(PrinterCorrection, WrittenAsFourFigures) {
       {" 0.02in , 0 , 1.002 , 1 ", true, 0.508, 0, 1.002, 1},
       {"0,0,100 %,90%", true, 0, 0, 1, 0.9},
       {"2in,-2in,110%,90%", true, 50.8, -50.8, 1.1, 0.9},
+      {"+1mm,-0.5mm,+100.4%,99.7%", true, 1, -0.5, 1.004, 0.997},  // signed as the moves are said
       {"1,0,100%,100%", false, 0, 0, 0, 0},         // a move needs its unit
       {"1mm,0,100%", false, 0, 0, 0, 0},            // three figures
       {"1mm,0,100%,100%,", false, 0, 0, 0, 0},      // a fifth, empty
@@ -195,6 +196,7 @@ TEST_F(PrintersConf, AFaultyFileIsToldAndNeverReplaced) {
       {"[a]\n[A]\n", "line 2: the printer a again"},
       {"[a b]\n", "line 1: not a printer's name"},
       {"[a]\njust words\n", "line 2: cannot read"},
+      {"[a]\ncorrection = 1mm,0,100%,100%\n# later\ncorrection = 2mm,0,100%,100%\n", "line 4: a second correction for a"},
   };
   ASSERT_EQ(RunCommand("mkdir -p '" + folder_ + "/config/zeb'").status, 0);
   for (const auto& c : cases) {
@@ -206,6 +208,21 @@ TEST_F(PrintersConf, AFaultyFileIsToldAndNeverReplaced) {
     EXPECT_NE(error.find(c.says), std::string::npos) << error;
     EXPECT_EQ(ReadBytes(Path()), c.text);
   }
+}
+
+// A folder where the file should be is no printers.conf without printers:
+// it is said, and left as it is.
+TEST_F(PrintersConf, AFolderInItsPlaceIsTold) {
+  ASSERT_EQ(RunCommand("mkdir -p '" + Path() + "'").status, 0);
+  std::string error;
+  EXPECT_FALSE(StoredCorrection("a", error));
+  EXPECT_EQ(error, "cannot read " + Path() + ": Is a directory");
+  PrinterCorrection resolved;
+  EXPECT_FALSE(ResolveCorrection("a", resolved, error));
+  EXPECT_NE(error.find("Is a directory"), std::string::npos) << error;
+  EXPECT_FALSE(StoreCorrection("a", {}, error));
+  EXPECT_NE(error.find("Is a directory"), std::string::npos) << error;
+  EXPECT_EQ(RunCommand("test -d '" + Path() + "'").status, 0);
 }
 
 // Stores at the same time each keep their printer: one writer at a time.
@@ -235,6 +252,13 @@ TEST_F(PrintersConf, ALinkedFileIsWrittenWhereItLives) {
   ASSERT_TRUE(StoreCorrection("office", {}, error)) << error;
   EXPECT_EQ(RunCommand("test -L '" + Path() + "'").status, 0);
   EXPECT_NE(ReadBytes(folder_ + "/dotfiles/printers.conf").find("[office]"), std::string::npos);
+
+  // A link, by a relative name, to a file not made yet is a link after it.
+  ASSERT_EQ(RunCommand("rm '" + Path() + "' && ln -s ../../dotfiles/new.conf '" + Path() + "'").status, 0);
+  ASSERT_TRUE(StoreCorrection("office", {}, error)) << error;
+  EXPECT_EQ(RunCommand("test -L '" + Path() + "'").status, 0);
+  EXPECT_NE(ReadBytes(folder_ + "/dotfiles/new.conf").find("[office]"), std::string::npos);
+  ASSERT_TRUE(StoredCorrection("office", error)) << error;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <utility>
 
 #include "render/label_drawing.h"
@@ -316,6 +317,34 @@ TEST(CalibrationPage, NothingIsPrintedOverAnythingElse) {
     }
 }
 
+// The words of the calibration page say what a ruler is to find on it:
+// where cross A is meant, and how far B and C are from it.
+TEST(CalibrationPage, TheWordsSayWhatToMeasure) {
+  const struct {
+    const char* sheet;
+    std::vector<std::string> said;
+  } cases[] = {
+      {"a4", {"A 25 mm from the paper's left and top edges", "A to B 160 mm, A to C 247 mm"}},
+      {"avery-5196", {"A 1 in from the paper's left and top edges", "A to B 6.5 in, A to C 9 in"}},
+      {"dymo-30258", {"A to B 18.44 mm,", "A to C 34.44 mm"}},  // a small page: the distances
+  };
+  for (const auto& c : cases) {
+    // The page's lines of words, by their height on the page.
+    std::map<int32_t, std::map<int32_t, char>> rows;
+    for (const PrintedGlyph& g : CalibrationPage(On(c.sheet)).captions) rows[g.y][g.x] = static_cast<char>(g.code);
+    std::vector<std::string> lines;
+    for (const auto& [y, row] : rows) {
+      std::string line;
+      for (const auto& [x, code] : row) line += code;
+      lines.push_back(line);
+    }
+    for (const std::string& words : c.said)
+      EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                              [&](const std::string& line) { return line.find(words) != std::string::npos; }))
+          << c.sheet << ": no line \"" << words << "\"";
+  }
+}
+
 // Labels with rounded corners are outlined with them: the outline keeps
 // clear of the corner's point and runs along the edges.
 TEST(SheetLayout, RoundedCornersAreOutlined) {
@@ -366,10 +395,16 @@ TEST(SheetTable, LengthsNeedTheirUnit) {
                {"72pt", true, kInch},
                {"0", true, 0},
                {"-1mm", true, -kMm},
+               {"+1mm", true, kMm},
+               {"+-1mm", false, 0},
+               {"+mm", false, 0},
                {"2.75", false, 0},
                {"in", false, 0},
                {"2,5mm", false, 0},
-               {"3 inch", false, 0}};
+               {"3 inch", false, 0},
+               {"nanmm", false, 0},  // no length, though a number to the C library
+               {"infmm", false, 0},
+               {"-inf in", false, 0}};
   for (const Case& c : cases) {
     double length = -99;
     EXPECT_EQ(ParseLength(c.text, length), c.ok) << c.text;
@@ -435,6 +470,9 @@ TEST(SheetTable, CommandLineValuesAreChecked) {
   } cases[] = {
       {"avery-5196", 9, "", nullptr},
       {"avery-5196", 10, "", "has 9 labels"},
+      {"dymo-30258", 1, "", nullptr},
+      {"dymo-30258", 2, "", "dymo-30258 is a roll: one label a page"},
+      {"rayfilm-1123", 2, "", "a sheet of rayfilm-1123 has 1 label"},
       {"", 2, "", "--start-at needs a --sheet"},
       {"letter", 40, "", nullptr},  // plain paper: its count depends on the labels
       {"a4", 1, "1mm,-0.5mm", nullptr},
@@ -449,6 +487,7 @@ TEST(SheetTable, CommandLineValuesAreChecked) {
         << c.sheet << " " << c.start_at << " " << c.offset;
     if (c.message) {
       EXPECT_NE(error.find(c.message), std::string::npos) << error;
+      EXPECT_EQ(error.find(" 1 labels"), std::string::npos) << error;
     }
   }
 }

@@ -110,9 +110,8 @@ TEST(ZebRender, RefusesWhatIsPlainlyNotPrinterText) {
   EXPECT_EQ(Render(folder, "text.prn").status, 0);
   const std::string label = ComposeRun(LabelJob{}, 1).bytes;
   const std::string padded = label + std::string(4096 - label.size() % 4096, '\0');
-  const std::pair<const char*, std::string> good[] = {{"nul20.prn", label + std::string(20, '\0')},
-                                                     {"block.prn", padded},
-                                                     {"two.prn", padded + padded}};
+  const std::pair<const char*, std::string> good[] = {
+      {"nul20.prn", label + std::string(20, '\0')}, {"block.prn", padded}, {"two.prn", padded + padded}};
   for (const auto& [name, bytes] : good) {
     WriteBytes(folder + "/" + name, bytes);
     const CommandResult run = Render(folder, name);

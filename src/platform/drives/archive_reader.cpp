@@ -159,12 +159,72 @@ std::string MemberName(archive* a, archive_entry* entry, const ArchiveSource& so
 
 }  // namespace
 
+namespace {
+
+// What the archive is, once its first header is read.
+ArchiveKind KindOf(archive* a) {
+  ArchiveKind kind;
+  switch (archive_filter_code(a, 0)) {
+    case ARCHIVE_FILTER_GZIP:
+      kind.suffix = "+gz";
+      break;
+    case ARCHIVE_FILTER_XZ:
+      kind.suffix = "+xz";
+      break;
+    case ARCHIVE_FILTER_BZIP2:
+      kind.suffix = "+bz2";
+      break;
+    default:
+      break;
+  }
+  if ((archive_format(a) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_ZIP) {
+    kind.archive = true;
+    kind.suffix += "+zip";
+  }
+  kind.packed = !kind.suffix.empty();
+  return kind;
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+         a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
+
+// Where the last read of a member left its archive file: the header of the
+// member after it is read already. A later member of the same, unchanged
+// file is read on from there, so that reading each member of an archive in
+// turn (a box of disks in one zip) walks the archive once, not once a
+// member. Let go at the archive's end, so that no file stays open after its
+// last member.
+struct Cursor {
+  std::string path;
+  struct stat identity {};
+  ArchivePtr archive;
+  archive_entry* entry = nullptr;  ///< the header of member `next`
+  size_t next = 0;
+  ArchiveKind kind;
+};
+thread_local Cursor t_cursor;
+
+// The cursor, when it is on this file as it is now.
+Cursor* CursorOn(const ArchiveSource& source, struct stat& now) {
+  if (source.path.empty() || ::stat(source.path.c_str(), &now) != 0) return nullptr;
+  Cursor& cursor = t_cursor;
+  return cursor.archive && cursor.path == source.path && SameFile(cursor.identity, now) ? &cursor : nullptr;
+}
+
+}  // namespace
+
 bool ProbeArchive(const ArchiveSource& source, ArchiveKind& kind, std::string& error) {
   kind = {};
   // Empty bytes are too few even for the raw reader, and plain.
   struct stat info {};
   if (source.path.empty() ? source.size == 0 : ::stat(source.path.c_str(), &info) == 0 && info.st_size == 0)
     return true;
+  if (const Cursor* cursor = CursorOn(source, info)) {
+    kind = cursor->kind;
+    return true;
+  }
   ArchivePtr a = Open(source, error);
   if (!a) return false;
   archive_entry* entry = nullptr;
@@ -178,24 +238,7 @@ bool ProbeArchive(const ArchiveSource& source, ArchiveKind& kind, std::string& e
     }
     return true;
   }
-  switch (archive_filter_code(a.get(), 0)) {
-    case ARCHIVE_FILTER_GZIP:
-      kind.suffix = "+gz";
-      break;
-    case ARCHIVE_FILTER_XZ:
-      kind.suffix = "+xz";
-      break;
-    case ARCHIVE_FILTER_BZIP2:
-      kind.suffix = "+bz2";
-      break;
-    default:
-      break;
-  }
-  if ((archive_format(a.get()) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_ZIP) {
-    kind.archive = true;
-    kind.suffix += "+zip";
-  }
-  kind.packed = !kind.suffix.empty();
+  kind = KindOf(a.get());
   return true;
 }
 
@@ -248,15 +291,42 @@ bool ListArchive(const ArchiveSource& source, size_t head_bytes, std::vector<Arc
 
 bool ReadArchiveMember(const ArchiveSource& source, size_t index, std::vector<uint8_t>& contents,
                        std::string& error) {
-  ArchivePtr a = Open(source, error);
-  if (!a) return false;
-  archive_entry* entry = nullptr;
-  for (size_t k = 0; NextFile(a.get(), source, entry, error); ++k) {
-    if (k == index) return ReadData(a.get(), source, kMaxImageBytes, true, contents, error);
-    if (k >= kMaxMembers) break;
+  struct stat now {};
+  Cursor* on = CursorOn(source, now);
+  Cursor fresh;
+  Cursor& cursor = on && on->next <= index ? *on : fresh;
+  if (!cursor.archive) {
+    t_cursor = {};
+    cursor.archive = Open(source, error);
+    if (!cursor.archive) return false;
+    if (!NextFile(cursor.archive.get(), source, cursor.entry, error)) {
+      if (error.empty()) error = Name(source) + " no longer holds that file";
+      return false;
+    }
+    cursor.kind = KindOf(cursor.archive.get());
   }
-  if (error.empty()) error = Name(source) + " no longer holds that file";
-  return false;
+  for (; cursor.next < index && cursor.next < kMaxMembers; ++cursor.next) {
+    if (!NextFile(cursor.archive.get(), source, cursor.entry, error)) break;
+  }
+  bool ok = cursor.next == index;
+  if (ok) {
+    ok = ReadData(cursor.archive.get(), source, kMaxImageBytes, true, contents, error);
+  } else if (error.empty()) {
+    error = Name(source) + " no longer holds that file";
+  }
+  // On to the next member's header, kept for the next read of this file.
+  std::string past_the_end;
+  if (ok && !source.path.empty() && NextFile(cursor.archive.get(), source, cursor.entry, past_the_end)) {
+    ++cursor.next;
+    if (&cursor == &fresh) {
+      fresh.path = source.path;
+      fresh.identity = now;
+      t_cursor = std::move(fresh);
+    }
+  } else if (&cursor == &t_cursor) {
+    t_cursor = {};
+  }
+  return ok;
 }
 
 }  // namespace zeb

@@ -110,8 +110,21 @@ Destination Described(DestPointer dest, std::string name) {
   return d;
 }
 
-// Why the print service cannot be reached, or nothing when it can: the
-// library answers "no such destination" either way.
+// Reasons in words, less one of them.
+std::string Without(const std::string& words, const std::string& left_out) {
+  std::string kept;
+  for (size_t start = 0; start < words.size();) {
+    size_t end = words.find(", ", start);
+    if (end == std::string::npos) end = words.size();
+    const std::string word = words.substr(start, end - start);
+    if (word != left_out) kept += (kept.empty() ? "" : ", ") + word;
+    start = end + 2;
+  }
+  return kept;
+}
+
+}  // namespace
+
 std::string Unreachable() {
   const std::string server = cupsServer();
   http_t* http =
@@ -122,8 +135,6 @@ std::string Unreachable() {
   }
   return "the print service at " + server + " cannot be reached (is cupsd running?)";
 }
-
-}  // namespace
 
 std::string ReasonsInWords(const std::string& reasons) {
   static const std::pair<const char*, const char*> kWords[] = {
@@ -179,9 +190,11 @@ std::string Destination::StateText() const {
 
 std::string Destination::Refusal() const {
   if (!accepting) return "the CUPS destination " + name + " is not accepting jobs (cupsaccept " + name + ")";
+  // The stop itself is said once, with the command that ends it.
+  const std::string others = Without(reasons, ReasonsInWords("paused"));
   if (state == 5)
     return "the CUPS destination " + name + " is stopped (cupsenable " + name + " starts it)" +
-           (reasons.empty() ? "" : ": " + reasons);
+           (others.empty() ? "" : ": " + others);
   return {};
 }
 

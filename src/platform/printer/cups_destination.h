@@ -54,6 +54,11 @@ bool AllDestinations(std::vector<Destination>& all, std::string& error);
 /// a millimetre; null when there is none.
 const render::Media* MediaOfPaper(const std::vector<render::Media>& media, double width, double height);
 
+/// Why the print service cannot be reached ("the print service at ...
+/// cannot be reached (is cupsd running?)"), or nothing when it can: the
+/// library answers "no such destination", or less, either way.
+std::string Unreachable();
+
 /// IPP state reasons ("media-empty-error,offline-report") in words ("the
 /// printer is out of paper, the printer is offline"); "none" is nothing.
 std::string ReasonsInWords(const std::string& reasons);

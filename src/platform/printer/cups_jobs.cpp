@@ -227,8 +227,15 @@ void Spooler::Send(Job& job, http_t*& http) {
     job.not_sent = why;
     job.failed = true;
   };
-  if (!Connect(http)) return fail(std::string("cannot reach the print service: ") + cupsLastErrorString());
+  // The library's own words for a print service that is gone say little
+  // ("Invalid argument"): a queue's print service is named instead.
+  const auto failed_call = [&] {
+    const std::string gone = local_ ? Unreachable() : "";
+    fail(gone.empty() ? std::string(cupsLastErrorString()) : gone);
+  };
+  if (!Connect(http)) return failed_call();
   cups_dinfo_t* info = cupsCopyDestInfo(http, dest_);
+  if (!info) return failed_call();
   int count = 0;
   cups_option_t* options = nullptr;
   for (const auto& [name, value] : job.options)
@@ -236,12 +243,12 @@ void Spooler::Send(Job& job, http_t*& http) {
   int id = 0;
   if (cupsCreateDestJob(http, dest_, info, &id, "zeb labels", count, options) >
       IPP_STATUS_OK_EVENTS_COMPLETE) {
-    fail(cupsLastErrorString());
+    failed_call();
   } else if (cupsStartDestDocument(http, dest_, info, id, "labels", job.format, count, options, 1) !=
                  HTTP_STATUS_CONTINUE ||
              cupsWriteRequestData(http, job.document.data(), job.document.size()) != HTTP_STATUS_CONTINUE ||
              cupsFinishDestDocument(http, dest_, info) > IPP_STATUS_OK_EVENTS_COMPLETE) {
-    fail(cupsLastErrorString());
+    failed_call();
     job.id = id;
   } else {
     job.id = id;

@@ -5,6 +5,7 @@
 // labels go in jobs: one for each interactive print run, handed over as
 // soon as its last label is made, and one for a whole batch.
 
+#include <algorithm>
 #include <cmath>
 #include <type_traits>
 
@@ -38,6 +39,7 @@ class CupsPrinter : public PrinterPort {
       : destination_(std::move(destination)),
         layout_(std::move(layout)),
         next_free_(layout_.start_at),
+        sheet_given_(layout_.sheet.has_value()),
         said_(std::move(said)) {
     spooler_ = std::make_unique<Spooler>(destination_.dest.get(),
                                          destination_.name.find("://") == std::string::npos);
@@ -97,13 +99,25 @@ class CupsPrinter : public PrinterPort {
     std::vector<std::string> lines = said_;
     for (const Job& job : jobs_)
       if (job.labels > 0 || job.failed) lines.push_back(job.Line(Name()));
-    if (layout_.sheet && !layout_.sheet->roll && !jobs_.empty())
-      lines.push_back("next free label on the sheet: " + std::to_string(next_free_) +
-                      ", --start-at=" + std::to_string(next_free_));
+    if (layout_.sheet && !layout_.sheet->roll && !jobs_.empty()) lines.push_back(NextFreeLine());
     return lines;
   }
 
  private:
+  // Where the next run would go on, and the options that go on there:
+  // plain paper ZEB chose needs its sheet named, when it is one of ours.
+  std::string NextFreeLine() const {
+    const std::string at = std::to_string(next_free_);
+    const std::string line = "next free label on the sheet: " + at;
+    if (sheet_given_) return line + ", --start-at=" + at;
+    const auto near = [](double a, double b) { return std::abs(a - b) < render::kUnitsPerInch / 100.0; };
+    for (const render::LabelSheet& known : render::KnownSheets())
+      if (known.fit && near(known.paper_width, layout_.sheet->paper_width) &&
+          near(known.paper_height, layout_.sheet->paper_height))
+        return line + ", --sheet=" + known.name + " --start-at=" + at;
+    return line;
+  }
+
   // The bytes since the last job, when they hold a label, as a job of
   // their own; bytes without a label wait for the next one.
   void HandOver() {
@@ -133,7 +147,9 @@ class CupsPrinter : public PrinterPort {
     render::SheetPlacer placer(options);
     for (const render::PrintedPage& page : pages) placer.Place(page.length);
     next_free_ = placer.NextFree();
-    for (std::string& note : placer.TakeNotes()) said_.push_back(std::move(note));
+    // A placer for each job: what it notes about the sheet is said once.
+    for (std::string& note : placer.TakeNotes())
+      if (std::find(said_.begin(), said_.end(), note) == said_.end()) said_.push_back(std::move(note));
     render::LabelPdf pdf;
     pdf.Paint(placer.Pages(), pages);
     job.document = pdf.TakeUpdate();
@@ -180,6 +196,7 @@ class CupsPrinter : public PrinterPort {
   bool media_chosen_ = false;
   std::string media_;
   int next_free_ = 1;
+  bool sheet_given_ = false;  // --sheet, not plain paper ZEB chose
   bool finished_ = false;
   std::vector<std::string> said_;
   std::vector<Job> jobs_;

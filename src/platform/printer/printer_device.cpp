@@ -346,6 +346,7 @@ class PipePrinter : public PrinterPort {
   bool MayWait() const override { return true; }
   std::string Name() const override { return "the command '" + command_ + "'"; }
   std::string Problem() const override { return ended_badly_.empty() ? problem_ : ended_badly_; }
+  bool LostWhatItTook() const override { return !ended_badly_.empty(); }
   std::string Remarks() const override { return remarks_; }
 
  private:

@@ -43,8 +43,8 @@ std::unique_ptr<PrinterPort> OpenDevicePrinter(const std::string& path, std::str
 /// A command that reads the bytes on its standard input, started on the first byte.
 std::unique_ptr<PrinterPort> OpenPipePrinter(const std::string& command, std::string& error);
 /// Draws one page of a layout as a PNG at `dpi` (render::DrawSheetPng).
-using SheetPngDrawer = bool (*)(const render::SheetPage& sheet, const std::vector<render::PrintedPage>& labels,
-                                int dpi, std::string& png);
+using SheetPngDrawer = bool (*)(const render::SheetPage& sheet,
+                                const std::vector<render::PrintedPage>& labels, int dpi, std::string& png);
 
 /// The labels drawn as they would come out of the printer: kind "pdf" or
 /// "png", laid out as `layout` says, the PNGs drawn by `draw_png`. A file

@@ -222,14 +222,30 @@ TEST(ImageFormats, WhatCannotBeReadSaysWhy) {
 // Files found by fuzzing on which libdsk itself dies: a division by zero
 // in its ImageDisk reader, a stack buffer overrun in its TeleDisk reader,
 // a null pointer in its CopyQM reader's clean-up. The crash stays in the
-// reader's child process, and each disk reads as damaged with the reason.
+// reader's child process, and each disk reads as damaged with the reason,
+// the crash named as people know it.
 TEST(ImageFormats, AFileThatCrashesLibdskCostsOnlyThatDisk) {
-  for (const char* name : {"crashes-libdsk.imd", "crashes-libdsk.td0", "crashes-libdsk.cqm"}) {
-    SCOPED_TRACE(name);
+  const struct {
+    const char* name;
+    int crash;
+  } samples[] = {
+      {"crashes-libdsk.imd", SIGFPE},
+      {"crashes-libdsk.td0", SIGABRT},
+      {"crashes-libdsk.cqm", SIGSEGV},
+  };
+  for (const auto& sample : samples) {
+    SCOPED_TRACE(sample.name);
     std::string error;
-    const auto drive = OpenDisk(DiskSource(kImages + "/" + name), nullptr, error);
+    const auto drive = OpenDisk(DiskSource(kImages + "/" + sample.name), nullptr, error);
     ASSERT_NE(drive, nullptr) << error;
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer catches the crash itself and ends the process with a status.
     const std::string expected = "the image cannot be read: libdsk ";
+#else
+    const std::string expected = "the image cannot be read: libdsk crashed on it (" +
+                                 std::string(::sigdescr_np(sample.crash)) + ", signal " +
+                                 std::to_string(sample.crash) + ")";
+#endif
     EXPECT_EQ(drive->Problem().substr(0, expected.size()), expected) << drive->Problem();
     std::vector<DirEntry> entries;
     EXPECT_FALSE(drive->ListDirectory("", entries));
@@ -394,6 +410,41 @@ TEST(ImageFormats, AReaderThatDiedIsStartedAgainForTheNextImage) {
   const pid_t again = ReaderOf(::getpid());
   EXPECT_GT(again, 0);
   EXPECT_NE(again, reader);
+}
+
+
+// The reader and each image's process hold only what they are given: a
+// descriptor the program inherited without close-on-exec (from the shell
+// that started it, say) reaches neither, so that a crafted image cannot
+// write through it.
+TEST(ImageFormats, TheImageReaderHoldsNoDescriptorThatTheProgramInherited) {
+  if (!HaveConverters()) GTEST_SKIP() << "dsktrans, the compressors or the image tools are missing";
+  TempFolder folder;
+  const std::string raw = MakeDisk(folder, "HELD", 360);
+  bool ok = false;
+  Shell("dsktrans -itype raw -otype imd " + Quoted(raw) + " " + Quoted(folder / "disk.imd") + " >/dev/null 2>&1",
+        &ok);
+  ASSERT_TRUE(ok);
+  int inherited[2] = {-1, -1};
+  ASSERT_EQ(::pipe(inherited), 0);  // without close-on-exec, as a shell hands it on
+  const std::string pipe_name = std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(inherited[1]));
+  std::vector<std::string> held;
+  // A thread of its own, so that its reader is started now, and ends with it.
+  std::thread([&] {
+    std::string error;
+    const auto drive = OpenDisk(DiskSource(folder / "disk.imd"), nullptr, error);
+    ASSERT_NE(drive, nullptr) << error;
+    const pid_t reader = ReaderOf(::getpid());
+    ASSERT_GT(reader, 0) << "no image reader serves this thread";
+    const std::string fds = "/proc/" + std::to_string(reader) + "/fd";
+    for (const auto& entry : std::filesystem::directory_iterator(fds))
+      held.push_back(entry.path().filename().string() + " -> " + std::filesystem::read_symlink(entry).string());
+  }).join();
+  ::close(inherited[0]);
+  ::close(inherited[1]);
+  for (const std::string& fd : held) EXPECT_EQ(fd.find(pipe_name), std::string::npos) << fd;
+  // Its standard files, its socket and its signal descriptor.
+  EXPECT_EQ(held.size(), 5u) << ::testing::PrintToString(held);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <cmath>
+#include <memory>
 #include <regex>
 #include <thread>
 
@@ -43,6 +44,12 @@ testing::ZebRun Batch(const std::string& target, std::vector<std::string> more =
 }
 
 bool Says(const testing::ZebRun& run, const std::string& text) { return run.err.find(text) != std::string::npos; }
+
+size_t Count(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
+  return count;
+}
 
 // The job id a line such as "1 label sent to raw as job 7: completed" names.
 int JobId(const std::string& err, const std::string& queue) {
@@ -156,6 +163,32 @@ TEST(CupsPrinter, EachPrintRunIsAJobPrintedWhileZebWaitsAtTheQuestions) {
   EXPECT_NE(errors.find("zeb: 2 labels sent to raw as job " + std::to_string(jobs[1]) + ": completed"),
             std::string::npos)
       << errors;
+}
+
+// The print service goes away between two print runs: the second run's
+// labels are told as not sent, in words that name it.
+TEST(CupsPrinter, APrintServiceGoneBetweenRunsIsNamed) {
+  auto cups = std::make_unique<PrivateCups>();
+  if (!cups->Missing().empty()) GTEST_SKIP() << cups->Missing();
+  ASSERT_TRUE(cups->AddQueue("raw", "raw"));
+  const std::string more = "Would you like to print more Labels";
+  testing::PtyZeb zeb({"--clock=virtual", "--sound=none", "--drive-a=" + kSample, "--printer=cups:raw"}, {});
+  ASSERT_TRUE(zeb.WaitForText("3 in. Wraparound"));
+  Type(zeb, Keys("vvv\n\nvvvv\n" + std::string(14, '\n') + "1\nnx"));
+  ASSERT_TRUE(zeb.WaitForText(more));
+  ASSERT_TRUE(JobsArrive(*cups, 1));
+  cups.reset();
+  Type(zeb, Keys("y"));
+  ASSERT_TRUE(zeb.WaitForText("How many labels"));
+  Type(zeb, Keys("2\nnx"));
+  ASSERT_TRUE(zeb.WaitForText(more));
+  Type(zeb, Keys("nnz"));
+  EXPECT_EQ(zeb.WaitForExit(), 0);
+  const std::string errors = zeb.Errors();
+  EXPECT_NE(errors.find(": completed"), std::string::npos) << errors;
+  EXPECT_NE(errors.find("zeb: 2 labels for raw were not sent: the print service at "), std::string::npos)
+      << errors;
+  EXPECT_NE(errors.find("cannot be reached (is cupsd running?)"), std::string::npos) << errors;
 }
 
 // The page size and one word's box of the first page of a PDF, in points.
@@ -273,6 +306,40 @@ TEST(CupsPrinter, TheNextPrintRunOnASheetGoesOnAtTheNextFreeLabel) {
   EXPECT_NEAR(second[1] - first[0], 396, 0.1);
 }
 
+// A session of two print runs on paper zeb chose: what it notes about the
+// paper is said once, not once a job, and the next free label is told
+// with the options that go on there (plain paper needs its sheet named).
+TEST(CupsPrinter, TheEndOfASessionSaysEachNoteOnceAndOptionsThatCanBeGiven) {
+  START_CUPS(cups);
+  ASSERT_TRUE(cups.AddQueue("generic", kGeneric));
+  ASSERT_TRUE(cups.AddQueue("lw450", kLw450));
+  // Stock 3 in., two print runs.
+  const std::string keys =
+      "<Down><Down><Down><Enter><Enter><Down><Down><Down><Down><Enter>"
+      "<Enter><Enter><Enter><Enter><Enter><Enter><Enter><Enter><Enter><Enter><Enter><Enter><Enter><Enter>"
+      "1<Enter>nx" "y2<Enter>nx" "nnz";
+  struct Case {
+    std::string queue, note, next_free;
+  };
+  const Case cases[] = {
+      {"lw450", "zeb: labels 3 in tall are drawn at 92.8 %", ""},
+      {"generic", "zeb: labels drawn for generic on US Letter",
+       "zeb: next free label on the sheet: 4, --sheet=letter --start-at=4\n"},
+  };
+  for (const Case& c : cases) {
+    const auto run = testing::RunHeadlessZeb(keys, {"--drive-a=" + kSample, "--printer=cups:" + c.queue});
+    SCOPED_TRACE(c.queue + "\n" + run.err);
+    ASSERT_EQ(run.status, 0);
+    EXPECT_EQ(Count(run.err, "completed"), 2u);
+    EXPECT_EQ(Count(run.err, c.note), 1u);
+    if (c.next_free.empty()) {
+      EXPECT_FALSE(Says(run, "next free"));
+    } else {
+      EXPECT_TRUE(Says(run, c.next_free));
+    }
+  }
+}
+
 // The correction printers.conf keeps under a destination's name is used
 // for it without any option; --correction=none leaves it out.
 TEST(CupsPrinter, ADestinationUsesTheCorrectionKeptUnderItsName) {
@@ -324,6 +391,8 @@ TEST(CupsPrinter, AQueueThatCannotPrintFailsTheBatchInWords) {
     EXPECT_TRUE(Says(run, c.said));
     EXPECT_TRUE(Says(run, "0 disks labelled, 1 failed"));
     EXPECT_FALSE(Says(run, "completed"));
+    // The stop is said once, not again as one of the printer's reasons.
+    EXPECT_EQ(Count(run.err, "cupsenable"), c.queue == "stopped" ? 1 : 0);
   }
   const auto broken = Batch("cups:broken", {"--stock=1", "--kind=5"});
   EXPECT_TRUE(Says(broken, "aborted: the test printer refuses every job")) << broken.err;

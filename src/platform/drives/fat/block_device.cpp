@@ -13,6 +13,25 @@
 
 namespace zeb {
 
+namespace {
+
+// The memory of the last image a device of this thread let go, kept for
+// the next: a batch reads thousands of images of one size, and a mapping
+// made and unmapped for each costs the kernel's work each time and, for a
+// pool of threads, stops them all while it is unmapped.
+struct SpareMemory {
+  uint8_t* bytes = nullptr;
+  size_t size = 0;
+  ~SpareMemory() {
+    if (bytes) ::munmap(bytes, size);
+  }
+};
+thread_local SpareMemory spare;
+// Diskettes are smaller; a bigger image's memory goes back at once.
+constexpr size_t kMaxSpareBytes = size_t{8} << 20;
+
+}  // namespace
+
 FileBlockDevice::~FileBlockDevice() { Close(); }
 
 void FileBlockDevice::Close() {
@@ -24,7 +43,13 @@ void FileBlockDevice::Close() {
 }
 
 void FileBlockDevice::Release() {
-  if (bytes_) ::munmap(bytes_, mapped_);
+  if (bytes_ && mapped_ > spare.size && mapped_ <= kMaxSpareBytes) {
+    if (spare.bytes) ::munmap(spare.bytes, spare.size);
+    spare.bytes = std::exchange(bytes_, nullptr);
+    spare.size = mapped_;
+  } else if (bytes_) {
+    ::munmap(bytes_, mapped_);
+  }
   bytes_ = nullptr;
   size_ = mapped_ = 0;
 }
@@ -34,11 +59,16 @@ void FileBlockDevice::Release() {
 bool FileBlockDevice::ReadWhole(uint64_t size) {
   Release();
   if (size == 0) return true;
-  void* memory =
-      ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
-  if (memory == MAP_FAILED) return false;
-  bytes_ = static_cast<uint8_t*>(memory);
-  mapped_ = size;
+  if (spare.size >= size) {
+    bytes_ = std::exchange(spare.bytes, nullptr);
+    mapped_ = std::exchange(spare.size, 0);
+  } else {
+    void* memory =
+        ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    if (memory == MAP_FAILED) return false;
+    bytes_ = static_cast<uint8_t*>(memory);
+    mapped_ = size;
+  }
   while (size_ < size) {
     const ssize_t got = ::pread(fd_, bytes_ + size_, size - size_, static_cast<off_t>(size_));
     if (got < 0 && errno == EINTR) continue;
@@ -71,7 +101,7 @@ bool FileBlockDevice::Start(uint64_t& sector_count) {
   }
   if (S_ISREG(info.st_mode)) {
     bytes = static_cast<uint64_t>(info.st_size);
-    if (bytes <= kMaxStoredBytes && ReadWhole(bytes)) {
+    if (read_whole_ && bytes <= kMaxStoredBytes && ReadWhole(bytes)) {
       ::close(std::exchange(fd_, -1));
       stored_ = true;
       bytes = size_;

@@ -49,11 +49,17 @@ class FileBlockDevice : public BlockDevice {
   }
   std::string StartFailure() const override { return start_failure_; }
   static constexpr uint64_t kMaxStoredBytes = uint64_t{64} << 20;
+  /// Whether image files are read whole at Start: so by default (a batch
+  /// disk costs one read and no descriptor, a catalogue sums the bytes its
+  /// files were read from); the interactive program reads only the sectors
+  /// a scan asks for, a few kilobytes of a 1.44 MB image.
+  static void ReadFilesWhole(bool whole) { read_whole_ = whole; }
 
  private:
   void Close();
   bool ReadWhole(uint64_t size);
   void Release();
+  static inline bool read_whole_ = true;
   std::string path_;
   int fd_ = -1;
   uint64_t sectors_ = 0;

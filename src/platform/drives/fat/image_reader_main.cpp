@@ -19,6 +19,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -263,6 +264,17 @@ void AwaitRequest(const Reader& reader) {
   }
 }
 
+// Closes every descriptor above the socket: what the program inherited
+// without close-on-exec (from its shell, say) is passed on at every exec,
+// and no image's process may write through it.
+void CloseInherited() {
+  if (::close_range(kSocketFd + 1, ~0U, 0) == 0) return;
+  rlimit open{};
+  ::getrlimit(RLIMIT_NOFILE, &open);
+  const int last = static_cast<int>(std::min<rlim_t>(open.rlim_cur, 1 << 16));
+  for (int fd = kSocketFd + 1; fd < last; ++fd) ::close(fd);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -270,6 +282,7 @@ int main(int argc, char** argv) {
   // request took hold is seen at once.
   ::prctl(PR_SET_PDEATHSIG, SIGTERM);
   if (argc < 2 || ::getppid() != static_cast<pid_t>(std::atol(argv[1]))) return 1;
+  CloseInherited();
   Reader reader;
   sigset_t watched;
   sigemptyset(&watched);

@@ -328,7 +328,9 @@ std::string WhyItEnded(const Reply& reply) {
   if (reply.timed_out || reply.signal == SIGALRM || reply.signal == SIGXCPU)
     return "libdsk took more than " + std::to_string(kSeconds) + " seconds on it";
   if (reply.signal == SIGXFSZ) return "libdsk wrote more than the image could need";
-  return "libdsk failed on it (signal " + std::to_string(reply.signal) + ")";
+  const char* name = ::sigdescr_np(reply.signal);
+  return "libdsk crashed on it (" + (name ? std::string(name) + ", signal " : std::string("signal ")) +
+         std::to_string(reply.signal) + ")";
 }
 
 }  // namespace
