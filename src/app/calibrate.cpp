@@ -60,6 +60,23 @@ bool ReadFigures(const std::string& line, size_t count, const render::Calibratio
   return true;
 }
 
+// What is wrong with an answer, or nothing (and its figures): figures that
+// do not read, or, on a terminal, a distance no printer makes of the one
+// the page means, asked again at once rather than found out after the last
+// question (from a file, the figures are judged as a whole).
+std::string AnswerFault(const std::string& line, const std::vector<double>& meant,
+                        const render::CalibrationMarks& marks, bool terminal, std::vector<double>& figures) {
+  const std::string unit = marks.metric ? "mm" : "inches";
+  if (!ReadFigures(line, meant.size(), marks, figures))
+    return "'" + line + "': " + (meant.size() == 2 ? "two figures" : "a figure") + " wanted, in " + unit +
+           " or with the unit (" + (marks.metric ? "0.98in" : "25.4mm") + ")";
+  if (!terminal || meant.size() != 1 || render::IsPrintersScale(figures[0] / meant[0])) return "";
+  char share[32];
+  std::snprintf(share, sizeof share, "%.1f %%", figures[0] / meant[0] * 100);
+  return "'" + line + "' is " + share + " of the " + Figure(meant[0], marks) + " " + unit +
+         " the page means: was it printed at actual size, and measured in " + unit + "?";
+}
+
 // The page drawn into a file of its own for a moment, and printed on the
 // print service's destination of the printer's name.
 bool PrintCalibrationPage(const std::string& printer, const std::string& sheet, const render::PrinterCorrection& used,
@@ -92,7 +109,8 @@ bool ParseCalibrateCommandLine(int argc, const char* const* argv, CalibrateOptio
   std::vector<std::string> args;
   for (int i = 0; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (arg == "-o" && i + 1 < argc) {
+    if (arg == "-o") {
+      if (i + 1 == argc) return error = "-o wants a file (see zeb calibrate --help)", false;
       args.push_back("--output=" + std::string(argv[++i]));
     } else {
       args.push_back(arg);
@@ -185,29 +203,17 @@ bool AskMeasures(const render::CalibrationMarks& marks, std::istream& in, std::o
       out << q.question << " [" << offered << "]: " << std::flush;
       std::string line;
       if (!std::getline(in, line)) {
-        if (again) out << "\n";  // Ctrl-D leaves the cursor after the question
+        out << std::endl;  // the end of the answers (Ctrl-D) leaves the cursor after the question
         return error = "the figures ended before the last question", false;
       }
       if (!again) out << line << "\n";  // what a terminal would have shown
       std::vector<double> figures = q.meant;
-      const std::string unit = marks.metric ? "mm" : "inches";
-      if (!ReadFigures(line, q.meant.size(), marks, figures)) {
-        const std::string wanted = q.meant.size() == 2 ? "two figures" : "a figure";
-        error = "'" + line + "': " + wanted + " wanted, in " + unit + " or with the unit (" +
-                (marks.metric ? "0.98in" : "25.4mm") + ")";
-        if (!again) return false;
-      } else if (again && q.meant.size() == 1 && !render::IsPrintersScale(figures[0] / q.meant[0])) {
-        // A distance no printer makes of the page's, asked again at once
-        // rather than found out after the last question (from a file, the
-        // figures as a whole are judged).
-        char share[32];
-        std::snprintf(share, sizeof share, "%.1f %%", figures[0] / q.meant[0] * 100);
-        error = "'" + line + "' is " + share + " of the " + Figure(q.meant[0], marks) + " " + unit +
-                " the page means: was it printed at actual size, and measured in " + unit + "?";
-      } else {
+      error = AnswerFault(line, q.meant, marks, again, figures);
+      if (error.empty()) {
         for (size_t i = 0; i < figures.size(); ++i) *q.into[i] = figures[i];
         break;
       }
+      if (!again) return false;
       out << error << "\n";
     }
   }
@@ -246,7 +252,9 @@ int RunCalibrate(const CalibrateOptions& options, std::istream& in, std::ostream
   }
 
   out << "The calibration page of " << sheet << " " << where;
-  if (!used.IsNone()) out << ", drawn with the correction kept so far (" << render::CorrectionText(used) << ")";
+  if (!used.IsNone())
+    out << ", drawn with the correction " << (options.correction.empty() ? "kept so far " : "")
+        << render::CorrectionText(used);
   if (options.output.empty()) {
     out << ".\nWhen it is printed, measure it with a ruler, in ";
   } else {
