@@ -396,6 +396,16 @@ TEST(CupsPrinter, AQueueThatCannotPrintFailsTheBatchInWords) {
   }
   const auto broken = Batch("cups:broken", {"--stock=1", "--kind=5"});
   EXPECT_TRUE(Says(broken, "aborted: the test printer refuses every job")) << broken.err;
+  // A queue that stops itself when its printer fails: the job waits on it,
+  // and the stop is said once a line, with what the printer said.
+  ASSERT_TRUE(cups.AddQueue("stopping", "raw", true));
+  ASSERT_TRUE(cups.Run("lpadmin -p stopping -o printer-error-policy=stop-printer"));
+  const auto stopping = Batch("cups:stopping", {"--stock=1", "--kind=5"});
+  EXPECT_EQ(stopping.status, 1) << stopping.err;
+  EXPECT_TRUE(Says(stopping, " stopped: the printer is stopped (cupsenable starts it again); the test printer "
+                             "refuses every job\n"))
+      << stopping.err;
+  EXPECT_EQ(Count(stopping.err, "the printer is stopped"), 2u) << stopping.err;
   EXPECT_TRUE(cups.PrintedJobs("broken").empty());
   // The interactive program says the same when it ends.
   const std::string two_labels =
