@@ -92,7 +92,8 @@ bool ParseCalibrateCommandLine(int argc, const char* const* argv, CalibrateOptio
   std::vector<std::string> args;
   for (int i = 0; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (arg == "-o" && i + 1 < argc) {
+    if (arg == "-o") {
+      if (i + 1 == argc) return error = "-o wants a file (see zeb calibrate --help)", false;
       args.push_back("--output=" + std::string(argv[++i]));
     } else {
       args.push_back(arg);
@@ -185,7 +186,7 @@ bool AskMeasures(const render::CalibrationMarks& marks, std::istream& in, std::o
       out << q.question << " [" << offered << "]: " << std::flush;
       std::string line;
       if (!std::getline(in, line)) {
-        if (again) out << "\n";  // Ctrl-D leaves the cursor after the question
+        out << std::endl;  // the end of the answers (Ctrl-D) leaves the cursor after the question
         return error = "the figures ended before the last question", false;
       }
       if (!again) out << line << "\n";  // what a terminal would have shown
@@ -246,7 +247,9 @@ int RunCalibrate(const CalibrateOptions& options, std::istream& in, std::ostream
   }
 
   out << "The calibration page of " << sheet << " " << where;
-  if (!used.IsNone()) out << ", drawn with the correction kept so far (" << render::CorrectionText(used) << ")";
+  if (!used.IsNone())
+    out << ", drawn with the correction " << (options.correction.empty() ? "kept so far " : "")
+        << render::CorrectionText(used);
   if (options.output.empty()) {
     out << ".\nWhen it is printed, measure it with a ruler, in ";
   } else {

@@ -257,12 +257,13 @@ TEST_F(CalibrateRun, UsageAndFigureErrorsKeepNothing) {
     const char* says;
   } cases[] = {
       {"-o page.pdf", "", 2, "one printer's name expected"},
+      {"office -o", "", 2, "-o wants a file"},
       {"'my printer' -o page.pdf", "", 2, "is not a printer's name"},
       {"office -o taken.pdf", "", 2, "taken.pdf exists already"},
       {"office --sheet=nothing -o page.pdf", "", 2, "no sheet 'nothing'"},
       {"office --correction=1,2 -o page.pdf", "", 2, "DX,DY,SX,SY"},
       {"office --force -o page.pdf", "25 25\n16\n247\n", 1, "10.0 % across"},
-      {"office --force -o page.pdf", "25 25\n", 1, "ended before the last question: nothing kept"},
+      {"office --force -o page.pdf", "25 25\n", 1, "[160]: \nzeb calibrate: the figures ended before the last question: nothing kept"},
       {"office --force -o page.pdf", "twenty-five\n", 1, "two figures wanted"},
   };
   for (const auto& c : cases) {
@@ -272,6 +273,22 @@ TEST_F(CalibrateRun, UsageAndFigureErrorsKeepNothing) {
     EXPECT_FALSE(PathExists(folder_ + "/config/zeb/printers.conf")) << c.args;
   }
   EXPECT_EQ(ReadBytes(folder_ + "/taken.pdf"), "mine");
+}
+
+// The page drawn with a correction says which, and whether it is the one
+// kept; a page that measures as meant keeps the correction it was drawn with.
+TEST_F(CalibrateRun, ThePageSaysTheCorrectionItIsDrawnWith) {
+  const CommandResult given = Calibrate("office --correction=1mm,0,100%,100% -o given.pdf", "\n\n\n");
+  EXPECT_EQ(given.status, 0) << given.out;
+  EXPECT_NE(given.out.find("drawn with the correction 1mm,0mm,100%,100%."), std::string::npos) << given.out;
+  const CommandResult kept = Calibrate("office -o kept.pdf", "\n\n\n");
+  EXPECT_EQ(kept.status, 0) << kept.out;
+  EXPECT_NE(kept.out.find("drawn with the correction kept so far 1mm,0mm,100%,100%."), std::string::npos)
+      << kept.out;
+  std::string error;
+  const auto stored = render::StoredCorrection("office", error);
+  ASSERT_TRUE(stored) << error;
+  EXPECT_EQ(render::CorrectionText(*stored), "1mm,0mm,100%,100%");
 }
 
 // Where the correction cannot be kept: with no place for printers.conf that
