@@ -185,7 +185,9 @@ TEST(CupsPrinter, APrintServiceGoneBetweenRunsIsNamed) {
   Type(zeb, Keys("nnz"));
   EXPECT_EQ(zeb.WaitForExit(), 0);
   const std::string errors = zeb.Errors();
-  EXPECT_NE(errors.find(": completed"), std::string::npos) << errors;
+  // The first job printed; whether zeb saw it end before the service went
+  // is a matter of milliseconds.
+  EXPECT_NE(errors.find("zeb: 1 label sent to raw as job "), std::string::npos) << errors;
   EXPECT_NE(errors.find("zeb: 2 labels for raw were not sent: the print service at "), std::string::npos)
       << errors;
   EXPECT_NE(errors.find("cannot be reached (is cupsd running?)"), std::string::npos) << errors;
