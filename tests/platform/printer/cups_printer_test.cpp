@@ -177,6 +177,9 @@ TEST(CupsPrinter, APrintServiceGoneBetweenRunsIsNamed) {
   Type(zeb, Keys("vvv\n\nvvvv\n" + std::string(14, '\n') + "1\nnx"));
   ASSERT_TRUE(zeb.WaitForText(more));
   ASSERT_TRUE(JobsArrive(*cups, 1));
+  // zeb looks at a young job every 10 ms: time to see it end, or the end
+  // of the run waits its 30 s for a job it cannot follow any more.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
   cups.reset();
   Type(zeb, Keys("y"));
   ASSERT_TRUE(zeb.WaitForText("How many labels"));
