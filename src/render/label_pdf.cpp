@@ -345,36 +345,42 @@ int LabelPdf::TreeNode(size_t level, size_t index) {
   return node->second;
 }
 
-// The nodes whose kids, count or parent changed: those on the way from the
-// last page to the root, and the first node of each level, which gains a
-// parent when the tree grows a level. Each is set again only when its body
-// changed.
+// The nodes whose kids, count or parent changed: those from the one that
+// held the last page before to the last, and the first node of each level,
+// which gains a parent when the tree grows a level. Each is set again only
+// when its body changed.
 void LabelPdf::WriteTree() {
   const size_t pages = drawn_.size();
   size_t levels = 1;
   for (size_t span = kFanOut; span < pages; span *= kFanOut) ++levels;
   size_t span = 1;  // pages under one kid of a node of this level
   for (size_t level = 0; level < levels; ++level, span *= kFanOut) {
-    const size_t last = pages == 0 ? 0 : (pages - 1) / (span * kFanOut);
-    for (const size_t index : {size_t{0}, last}) {
-      std::string body = "<< /Type /Pages /Kids [";
-      const size_t first_page = index * span * kFanOut;
-      for (size_t kid = 0; kid < kFanOut && first_page + kid * span < pages; ++kid)
-        body += std::to_string(level == 0 ? drawn_[first_page + kid].object
-                                          : TreeNode(level - 1, index * kFanOut + kid)) +
-                " 0 R ";
-      body += "] /Count " + std::to_string(std::min(pages - first_page, span * kFanOut));
-      if (level + 1 < levels)
-        body += " /Parent " + std::to_string(TreeNode(level + 1, index / kFanOut)) + " 0 R";
-      const int node = TreeNode(level, index);
-      std::string& written = tree_written_[node];
-      if (written != body) file_.Set(node, (written = body) + " >>");
-    }
+    const size_t node_span = span * kFanOut;
+    const size_t last = pages == 0 ? 0 : (pages - 1) / node_span;
+    const size_t first = tree_pages_ == 0 ? 0 : (tree_pages_ - 1) / node_span;
+    if (first > 0) WriteTreeNode(level, 0, span, levels);
+    for (size_t index = first; index <= last; ++index) WriteTreeNode(level, index, span, levels);
   }
+  tree_pages_ = pages;
   if (const int root = TreeNode(levels - 1, 0); root != root_) {
     root_ = root;
     file_.Set(catalog_, "<< /Type /Catalog /Pages " + std::to_string(root_) + " 0 R >>");
   }
+}
+
+void LabelPdf::WriteTreeNode(size_t level, size_t index, size_t span, size_t levels) {
+  const size_t pages = drawn_.size();
+  std::string body = "<< /Type /Pages /Kids [";
+  const size_t first_page = index * span * kFanOut;
+  for (size_t kid = 0; kid < kFanOut && first_page + kid * span < pages; ++kid)
+    body += std::to_string(level == 0 ? drawn_[first_page + kid].object
+                                      : TreeNode(level - 1, index * kFanOut + kid)) +
+            " 0 R ";
+  body += "] /Count " + std::to_string(std::min(pages - first_page, span * kFanOut));
+  if (level + 1 < levels) body += " /Parent " + std::to_string(TreeNode(level + 1, index / kFanOut)) + " 0 R";
+  const int node = TreeNode(level, index);
+  std::string& written = tree_written_[node];
+  if (written != body) file_.Set(node, (written = body) + " >>");
 }
 
 }  // namespace zeb::render

@@ -57,10 +57,14 @@ class LabelPdf {
   // Node `index` of tree level `level` (0: the leaves), made on first use.
   int TreeNode(size_t level, size_t index);
   void WriteTree();
+  // Sets node `index` of `level`, whose kids each hold `span` pages, when
+  // its body changed.
+  void WriteTreeNode(size_t level, size_t index, size_t span, size_t levels);
 
   PdfFile file_;
   int catalog_, info_, resources_, encoding_, to_unicode_;
   int root_ = 0;
+  size_t tree_pages_ = 0;  // the pages the tree held when last written
   std::map<std::pair<size_t, size_t>, int> tree_nodes_;
   std::map<int, std::string> tree_written_;  // node object -> its body as last set
   std::map<Style, Font> fonts_;

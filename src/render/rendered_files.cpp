@@ -95,38 +95,39 @@ bool GrowingFile::WriteAt(const char* data, size_t size, off_t at) {
 }
 
 // The first update is written into a file with no name in the folder, which
-// is then linked under the file's name: the name never shows a part of it.
-// Where the file system has no such files, the file is made under its name.
+// is then linked under the file's name: the name never shows a part of it,
+// and a file replaced goes only once the new one is whole. Where the file
+// system has no such files, the update is written whole beside the file
+// and renamed over it.
 bool GrowingFile::Create(const std::string& bytes, std::string& error) {
   const size_t slash = path_.rfind('/');
   const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path_.substr(0, slash);
   fd_ = open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-  bool linked = false;
-  if (fd_ >= 0 && WriteAt(bytes.data(), bytes.size(), 0)) {
-    const std::string self = "/proc/self/fd/" + std::to_string(fd_);
-    if (replace_) unlink(path_.c_str());
-    linked = linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path_.c_str(), AT_SYMLINK_FOLLOW) == 0;
-  }
-  if (!linked) {
-    const bool taken = fd_ >= 0 && errno == EEXIST;
-    if (fd_ >= 0) close(fd_);
-    fd_ = -1;
-    if (taken) return error = ExistsAlreadyMessage(path_), false;
-    fd_ = open(path_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (replace_ ? O_TRUNC : O_EXCL), 0666);
-    if (fd_ < 0) {
-      error = errno == EEXIST ? ExistsAlreadyMessage(path_)
-                              : "cannot write " + path_ + ": " + std::strerror(errno);
-      return false;
-    }
-    if (!WriteAt(bytes.data(), bytes.size(), 0)) {
-      error = "cannot write " + path_ + ": " + std::strerror(errno);
-      // Made now, the file goes again, so that the next label makes it anew.
-      unlink(path_.c_str());
-      close(fd_);
-      fd_ = -1;
-      return false;
-    }
-  }
+  if (fd_ < 0) return CreateNamed(bytes, error);
+  const bool written = WriteAt(bytes.data(), bytes.size(), 0);
+  if (written && LinkUnnamed()) return true;
+  const int cause = errno;
+  close(fd_);
+  fd_ = -1;
+  if (written && cause != EEXIST) return CreateNamed(bytes, error);  // no /proc to link by
+  error = cause == EEXIST ? ExistsAlreadyMessage(path_) : "cannot write " + path_ + ": " + std::strerror(cause);
+  return false;
+}
+
+bool GrowingFile::LinkUnnamed() {
+  const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+  const auto link = [&] { return linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path_.c_str(), AT_SYMLINK_FOLLOW) == 0; };
+  if (link()) return true;
+  if (errno != EEXIST || !replace_) return false;
+  unlink(path_.c_str());
+  return link();
+}
+
+bool GrowingFile::CreateNamed(const std::string& bytes, std::string& error) {
+  if (!replace_ && PathExists(path_)) return error = ExistsAlreadyMessage(path_), false;
+  if (!WriteFileWhole(path_, bytes, error)) return false;
+  fd_ = open(path_.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd_ < 0) return error = "cannot write " + path_ + ": " + std::strerror(errno), false;
   return true;
 }
 

@@ -46,6 +46,8 @@ class GrowingFile {
 
  private:
   bool Create(const std::string& bytes, std::string& error);
+  bool LinkUnnamed();
+  bool CreateNamed(const std::string& bytes, std::string& error);
   bool WriteAt(const char* data, size_t size, off_t at);
 
   std::string path_;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "support/label_streams.h"
 #include "support/render_checks.h"
 
@@ -54,6 +56,44 @@ TEST(LabelPdf, GrowsByUpdatesThatStayTheSameSize) {
     // whatever the number of labels before it.
     EXPECT_LT(sizes.back(), sizes.front() / 2);
     EXPECT_LT(sizes.back(), sizes[1] * 3 / 2);
+  }
+}
+
+// The page tree holds every page once, in order, whether the pages come one
+// at a time (a printer target) or all in one update (zeb-render, a CUPS
+// job): at a leaf's fill, one page past it, a full second level and one
+// page past that. Each page is as wide as its number says.
+TEST(LabelPdf, PageTreeHoldsEveryPageInOrder) {
+  const std::string folder = FreshFolder("label-pdf-tree");
+  for (const size_t count : {size_t{1}, size_t{16}, size_t{17}, size_t{48}, size_t{256}, size_t{257}}) {
+    for (const bool one_at_a_time : {true, false}) {
+      const std::string trace = std::to_string(count) + (one_at_a_time ? " pages one at a time" : " pages at once");
+      SCOPED_TRACE(trace);
+      std::vector<SheetPage> pages;
+      LabelPdf document;
+      std::string file;
+      for (size_t p = 0; p < count; ++p) {
+        SheetPage page;
+        page.width = 30.0 * static_cast<double>(100 + p);  // 100 + p points
+        page.height = 6000;
+        pages.push_back(page);
+        if (one_at_a_time || p + 1 == count) {
+          document.Paint(pages, {});
+          file += document.TakeUpdate();
+        }
+      }
+      const std::string path = folder + "/tree.pdf";
+      WriteBytes(path, file);
+      const CommandResult check = RunCommand("qpdf --check '" + path + "' 2>&1");
+      EXPECT_EQ(check.status, 0) << check.out;
+      const CommandResult info = RunCommand("pdfinfo -f 1 -l " + std::to_string(count) + " '" + path + "' 2>&1");
+      std::vector<std::string> widths, expected;
+      const std::regex size_line("Page +[0-9]+ size: +([0-9.]+) x");
+      for (std::sregex_iterator it(info.out.begin(), info.out.end(), size_line), end; it != end; ++it)
+        widths.push_back((*it)[1]);
+      for (size_t p = 0; p < count; ++p) expected.push_back(std::to_string(100 + p));
+      EXPECT_EQ(widths, expected) << info.out.substr(0, 2000);
+    }
   }
 }
 

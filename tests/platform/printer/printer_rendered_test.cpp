@@ -260,6 +260,60 @@ TEST(RenderedFiles, AFileWrittenWholeHasTheUmasksModeAndNoTemporaryStays) {
   EXPECT_EQ(FolderNames(folder), std::vector<std::string>{"a.png"});
 }
 
+// While it lives, a write past `limit` bytes of a file fails (EFBIG), as a
+// write to a full disk fails with ENOSPC.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t limit) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    const rlimit lower{limit, saved_.rlim_max};
+    setrlimit(RLIMIT_FSIZE, &lower);
+    signal_ = std::signal(SIGXFSZ, SIG_IGN);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, signal_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit saved_{};
+  void (*signal_)(int) = SIG_DFL;
+};
+
+// An update that cannot be written loses nothing and says why: a file
+// replaced with --force stays as it was while the first update fails, a
+// later update is cut off again, and each is added whole once there is room.
+TEST(RenderedFiles, AnUpdateThatCannotBeWrittenLosesNothing) {
+  const std::string folder = FreshFolder("growing-fails");
+  const std::string path = folder + "/labels.pdf";
+  WriteBytes(path, "mine");
+  const std::string first = std::string(6000, 'a') + std::string(27, '1');
+  const std::string second = std::string(9000, 'b') + std::string(27, '2');
+  GrowingFile file(path, true);
+  std::string error;
+  {
+    const FileSizeLimit full(4096);
+    EXPECT_FALSE(file.AppendUpdate(first, 27, error));
+  }
+  EXPECT_NE(error.find(path + ": File too large"), std::string::npos) << error;
+  EXPECT_EQ(ReadBytes(path), "mine");
+  EXPECT_EQ(FolderNames(folder), std::vector<std::string>{"labels.pdf"});
+  ASSERT_TRUE(file.AppendUpdate(first, 27, error)) << error;
+  EXPECT_EQ(ReadBytes(path), first);
+  {
+    const FileSizeLimit full(first.size() + 4096);
+    error.clear();
+    EXPECT_FALSE(file.AppendUpdate(second, 27, error));
+  }
+  EXPECT_NE(error.find(path + ": File too large"), std::string::npos) << error;
+  EXPECT_EQ(ReadBytes(path), first);
+  ASSERT_TRUE(file.AppendUpdate(second, 27, error)) << error;
+  EXPECT_EQ(ReadBytes(path), first + second);
+  EXPECT_EQ(FolderNames(folder), std::vector<std::string>{"labels.pdf"});
+}
+
 TEST(RenderedFiles, NumberedNames) {
   EXPECT_EQ(NumberedPath("labels.png", 3), "labels-3.png");
   EXPECT_EQ(NumberedPath("out/label%d.png", 12), "out/label12.png");

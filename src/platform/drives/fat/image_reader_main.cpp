@@ -80,7 +80,7 @@ class Output {
   uint8_t block_[kScratchBytes];
 };
 
-int Decode(int input, int output, uint32_t first) {
+int Decode(int input, int output, uint32_t first, const std::string& folder) {
   uint32_t format = 0;
   DSK_PDRIVER driver = OpenImage(input, first < kFormatCount ? first : 0, format);
   if (!driver) return kNoDriver;
@@ -104,6 +104,10 @@ int Decode(int input, int output, uint32_t first) {
     readable[sector] = dsk_lread(driver, &geometry, scratch, static_cast<dsk_lsect_t>(sector)) == DSK_ERR_OK;
     if (!out.Put(scratch, zeb::kDeviceSectorBytes)) return kCannotWrite;
   }
+  // The program goes on as soon as the output is whole, before the reader
+  // has reaped this process: its folder goes first, so that none is left
+  // once the disk is read (what libdsk holds open there goes when it ends).
+  RemoveFolder(folder);
   if (!out.Put(readable, sectors) || !out.Put(&kOutputEnd, sizeof kOutputEnd) || !out.Flush())
     return kCannotWrite;
   ::close(output);
@@ -113,7 +117,7 @@ int Decode(int input, int output, uint32_t first) {
 }
 
 // The image's own process: ends when the reader does, and at its limits.
-[[noreturn]] void DecodeInChild(pid_t reader, int input, int output, uint32_t first) {
+[[noreturn]] void DecodeInChild(pid_t reader, int input, int output, uint32_t first, const std::string& folder) {
   ::prctl(PR_SET_PDEATHSIG, SIGKILL);
   if (::getppid() != reader) ::_exit(kCannotWrite);
   sigset_t none;
@@ -122,7 +126,7 @@ int Decode(int input, int output, uint32_t first) {
   const rlimit cpu{kSeconds, kSeconds};
   ::setrlimit(RLIMIT_CPU, &cpu);
   ::alarm(static_cast<unsigned>(kSeconds));
-  ::_exit(Decode(input, output, first));
+  ::_exit(Decode(input, output, first, folder));
 }
 
 // ---- The reader.
@@ -247,7 +251,7 @@ void AwaitRequest(const Reader& reader) {
       ::close(kSocketFd);
       ::close(reader.signals);
       if (!reader.folder.empty()) ::setenv("TMPDIR", reader.folder.c_str(), 1);
-      DecodeInChild(self, input, output, request.first_format);
+      DecodeInChild(self, input, output, request.first_format, reader.folder);
     }
     // The image's process holds them now: the pipe ends with it.
     ::close(input);
