@@ -60,6 +60,23 @@ bool ReadFigures(const std::string& line, size_t count, const render::Calibratio
   return true;
 }
 
+// What is wrong with an answer, or nothing (and its figures): figures that
+// do not read, or, on a terminal, a distance no printer makes of the one
+// the page means, asked again at once rather than found out after the last
+// question (from a file, the figures are judged as a whole).
+std::string AnswerFault(const std::string& line, const std::vector<double>& meant,
+                        const render::CalibrationMarks& marks, bool terminal, std::vector<double>& figures) {
+  const std::string unit = marks.metric ? "mm" : "inches";
+  if (!ReadFigures(line, meant.size(), marks, figures))
+    return "'" + line + "': " + (meant.size() == 2 ? "two figures" : "a figure") + " wanted, in " + unit +
+           " or with the unit (" + (marks.metric ? "0.98in" : "25.4mm") + ")";
+  if (!terminal || meant.size() != 1 || render::IsPrintersScale(figures[0] / meant[0])) return "";
+  char share[32];
+  std::snprintf(share, sizeof share, "%.1f %%", figures[0] / meant[0] * 100);
+  return "'" + line + "' is " + share + " of the " + Figure(meant[0], marks) + " " + unit +
+         " the page means: was it printed at actual size, and measured in " + unit + "?";
+}
+
 // The page drawn into a file of its own for a moment, and printed on the
 // print service's destination of the printer's name.
 bool PrintCalibrationPage(const std::string& printer, const std::string& sheet, const render::PrinterCorrection& used,
@@ -191,24 +208,12 @@ bool AskMeasures(const render::CalibrationMarks& marks, std::istream& in, std::o
       }
       if (!again) out << line << "\n";  // what a terminal would have shown
       std::vector<double> figures = q.meant;
-      const std::string unit = marks.metric ? "mm" : "inches";
-      if (!ReadFigures(line, q.meant.size(), marks, figures)) {
-        const std::string wanted = q.meant.size() == 2 ? "two figures" : "a figure";
-        error = "'" + line + "': " + wanted + " wanted, in " + unit + " or with the unit (" +
-                (marks.metric ? "0.98in" : "25.4mm") + ")";
-        if (!again) return false;
-      } else if (again && q.meant.size() == 1 && !render::IsPrintersScale(figures[0] / q.meant[0])) {
-        // A distance no printer makes of the page's, asked again at once
-        // rather than found out after the last question (from a file, the
-        // figures as a whole are judged).
-        char share[32];
-        std::snprintf(share, sizeof share, "%.1f %%", figures[0] / q.meant[0] * 100);
-        error = "'" + line + "' is " + share + " of the " + Figure(q.meant[0], marks) + " " + unit +
-                " the page means: was it printed at actual size, and measured in " + unit + "?";
-      } else {
+      error = AnswerFault(line, q.meant, marks, again, figures);
+      if (error.empty()) {
         for (size_t i = 0; i < figures.size(); ++i) *q.into[i] = figures[i];
         break;
       }
+      if (!again) return false;
       out << error << "\n";
     }
   }

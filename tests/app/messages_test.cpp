@@ -102,24 +102,25 @@ TEST(Messages, TheEndOfTheProgramTellsWhereTheLabelsWent) {
 // gone before its label, no label is told as printed.
 TEST(Messages, LabelsACommandTookAndThenLostAreNotToldAsPrinted) {
   const testing::TempFolder temp;
-  const std::string mark = temp.Path() + "/second";
+  const std::string mark = temp.Path() + "/second", gone = temp.Path() + "/gone";
   // The first command reads its run and fails; the second leaves at once.
-  const std::string command = "if [ -e " + mark + " ]; then exec <&-; exit 5; fi; touch " + mark +
-                              "; cat >/dev/null; exit 4";
+  const std::string command = "if [ -e " + mark + " ]; then exec <&-; touch " + gone + "; exit 5; fi; touch " +
+                              mark + "; cat >/dev/null; exit 4";
   std::string error;
   std::unique_ptr<PrinterPort> port = OpenPrinterTarget("pipe:" + command, error, false, {});
   ASSERT_TRUE(port) << error;
-  const auto label = [&](int bytes) {
+  const auto send = [&](int bytes) {
     bool whole = true;
     for (int i = 0; i < bytes; ++i) whole = port->Send('x') == kPrinterReady && whole;
-    port->LabelDone(whole);
+    return whole;
   };
-  label(100);
+  port->LabelDone(send(100));
   port->EndOfPrintRun();
-  ASSERT_EQ(port->Send('x'), kPrinterReady) << "the second command starts";
-  for (int i = 0; i < 200 && !std::filesystem::exists(mark); ++i) usleep(5000);
-  usleep(200000);  // it has left meanwhile
-  label(100);
+  // The next byte starts the second command; once its input is closed the
+  // rest of its run's bytes have no reader.
+  const bool first_byte = send(1);
+  for (int i = 0; i < 2000 && !std::filesystem::exists(gone); ++i) usleep(5000);
+  port->LabelDone(send(100) && first_byte);
   port->Finish();
   ASSERT_EQ(port->labels.whole, 1);
   ASSERT_EQ(port->labels.broken, 1);

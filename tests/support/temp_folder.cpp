@@ -13,15 +13,20 @@ namespace zeb::testing {
 namespace {
 
 // Gives a folder and everything in it back to its owner, so that what a test
-// made unreadable or unwritable can go.
+// made unreadable or unwritable can go. Each folder is opened to its owner
+// before the walk steps into it, so one walk reaches them all.
 void MakeRemovable(const std::filesystem::path& path) {
+  const auto open_up = [](const std::filesystem::path& folder) {
+    std::error_code ignored;
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
+                                 ignored);
+  };
   std::error_code error;
-  std::filesystem::permissions(path, std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
-                               error);
+  open_up(path);
   for (auto it = std::filesystem::recursive_directory_iterator(
            path, std::filesystem::directory_options::skip_permission_denied, error);
        !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
-    if (it->is_directory(error) && !it->is_symlink(error)) MakeRemovable(it->path());
+    if (it->is_directory(error) && !it->is_symlink(error)) open_up(it->path());
   }
 }
 

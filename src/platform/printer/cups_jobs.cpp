@@ -56,8 +56,11 @@ std::string Values(ipp_t* response, const char* name) {
   return joined;
 }
 
+// Two accounts of one state, each said once: one that holds the other is
+// all there is to say.
 std::string Joined(const std::string& a, const std::string& b) {
-  if (a.empty() || b.empty() || a.find(b) != std::string::npos) return a.empty() ? b : a;
+  if (a.empty() || b.find(a) != std::string::npos) return b;
+  if (b.empty() || a.find(b) != std::string::npos) return a;
   return a + "; " + b;
 }
 
@@ -295,7 +298,7 @@ void Spooler::Follow(std::vector<size_t> open, http_t*& http) {
       // It would wait until someone starts the printer again.
       job.ended = job.failed = true;
       job.state = IPP_JSTATE_STOPPED;
-      job.why = Joined(Joined("the printer is stopped", printer_why), why);
+      job.why = Joined(Joined(ReasonsInWords("paused"), printer_why), why);
     }
   }
 }

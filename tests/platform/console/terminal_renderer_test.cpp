@@ -287,6 +287,43 @@ TEST(TerminalRenderer, ASmallTerminalSaysWhatSizeIsNeededThenGetsTheWholeScreen)
   EXPECT_TRUE(term.cursor_visible);
 }
 
+// However narrow the terminal, the message's words come whole, broken
+// between lines, so that the size it names is the terminal's.
+TEST(TerminalRenderer, ASmallTerminalsMessageIsBrokenBetweenWordsToFitItsWidth) {
+  struct Case {
+    int rows, cols;
+    std::u32string shown;  // the rows that hold text, trimmed, joined by "|"
+  };
+  const Case cases[] = {
+      {20, 60,
+       U"ZEB needs a terminal of at least 80 x 25; this one is 60 x|20.|"
+       U"Make it larger, or press Esc, F10 or q to leave ZEB."},
+      {10, 50,
+       U"ZEB needs a terminal of at least 80 x 25; this one|is 50 x 10.|"
+       U"Make it larger, or press Esc, F10 or q to leave|ZEB."},
+      {12, 20,
+       U"ZEB needs a terminal|of at least 80 x 25;|this one is 20 x 12.|"
+       U"Make it larger, or|press Esc, F10 or q|to leave ZEB."},
+      {3, 20, U"ZEB needs a terminal|of at least 80 x 25;|this one is 20 x 3."},
+      {4, 5, U"ZEB|needs|a|termi"},
+  };
+  for (const Case& c : cases) {
+    EmulatedTerminal term(c.rows, c.cols);
+    TerminalRenderer renderer(kTrueColour);
+    renderer.Resize(c.rows, c.cols);
+    Screen screen;
+    term.Feed(renderer.Frame(screen.frame));
+    std::u32string shown;
+    for (int row = 0; row < c.rows; ++row) {
+      std::u32string line = term.Row(row, c.cols);
+      line.erase(line.find_last_not_of(U' ') + 1);
+      if (line.empty()) continue;
+      shown += (shown.empty() ? U"" : U"|") + line;
+    }
+    EXPECT_EQ(shown, c.shown) << c.rows << " x " << c.cols;
+  }
+}
+
 TEST(TerminalRenderer, CursorShownHiddenUnderlineOrBlock) {
   EmulatedTerminal term(25, 80);
   TerminalRenderer renderer(kTrueColour);

@@ -177,6 +177,9 @@ TEST(CupsPrinter, APrintServiceGoneBetweenRunsIsNamed) {
   Type(zeb, Keys("vvv\n\nvvvv\n" + std::string(14, '\n') + "1\nnx"));
   ASSERT_TRUE(zeb.WaitForText(more));
   ASSERT_TRUE(JobsArrive(*cups, 1));
+  // zeb looks at a young job every 10 ms: time to see it end, or the end
+  // of the run waits its 30 s for a job it cannot follow any more.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
   cups.reset();
   Type(zeb, Keys("y"));
   ASSERT_TRUE(zeb.WaitForText("How many labels"));
@@ -185,7 +188,9 @@ TEST(CupsPrinter, APrintServiceGoneBetweenRunsIsNamed) {
   Type(zeb, Keys("nnz"));
   EXPECT_EQ(zeb.WaitForExit(), 0);
   const std::string errors = zeb.Errors();
-  EXPECT_NE(errors.find(": completed"), std::string::npos) << errors;
+  // The first job printed; whether zeb saw it end before the service went
+  // is a matter of milliseconds.
+  EXPECT_NE(errors.find("zeb: 1 label sent to raw as job "), std::string::npos) << errors;
   EXPECT_NE(errors.find("zeb: 2 labels for raw were not sent: the print service at "), std::string::npos)
       << errors;
   EXPECT_NE(errors.find("cannot be reached (is cupsd running?)"), std::string::npos) << errors;
@@ -396,6 +401,16 @@ TEST(CupsPrinter, AQueueThatCannotPrintFailsTheBatchInWords) {
   }
   const auto broken = Batch("cups:broken", {"--stock=1", "--kind=5"});
   EXPECT_TRUE(Says(broken, "aborted: the test printer refuses every job")) << broken.err;
+  // A queue that stops itself when its printer fails: the job waits on it,
+  // and the stop is said once a line, with what the printer said.
+  ASSERT_TRUE(cups.AddQueue("stopping", "raw", true));
+  ASSERT_TRUE(cups.Run("lpadmin -p stopping -o printer-error-policy=stop-printer"));
+  const auto stopping = Batch("cups:stopping", {"--stock=1", "--kind=5"});
+  EXPECT_EQ(stopping.status, 1) << stopping.err;
+  EXPECT_TRUE(Says(stopping, " stopped: the printer is stopped (cupsenable starts it again); the test printer "
+                             "refuses every job\n"))
+      << stopping.err;
+  EXPECT_EQ(Count(stopping.err, "the printer is stopped"), 2u) << stopping.err;
   EXPECT_TRUE(cups.PrintedJobs("broken").empty());
   // The interactive program says the same when it ends.
   const std::string two_labels =

@@ -44,10 +44,30 @@ void TerminalRenderer::Resize(int rows, int cols) {
   message_shown_ = false;
 }
 
+namespace {
+
+// A line broken between words into lines of at most `width` characters; a
+// word longer than that is cut where the width ends.
+void AppendWrapped(std::vector<std::string>& lines, std::string_view line, size_t width) {
+  while (line.size() > width) {
+    size_t cut = line.rfind(' ', width);
+    if (cut == std::string_view::npos || cut == 0) cut = width;
+    lines.emplace_back(line.substr(0, cut));
+    line.remove_prefix(cut);
+    while (!line.empty() && line.front() == ' ') line.remove_prefix(1);
+  }
+  if (!line.empty()) lines.emplace_back(line);
+}
+
+}  // namespace
+
 std::vector<std::string> TerminalRenderer::TooSmallMessage(int rows, int cols) {
-  return {"ZEB needs a terminal of at least 80 x 25; this one is " + std::to_string(cols) + " x " +
-              std::to_string(rows) + ".",
-          "Make it larger, or press Esc, F10 or q to leave ZEB."};
+  const std::string lines[] = {"ZEB needs a terminal of at least 80 x 25; this one is " + std::to_string(cols) +
+                                   " x " + std::to_string(rows) + ".",
+                               "Make it larger, or press Esc, F10 or q to leave ZEB."};
+  std::vector<std::string> wrapped;
+  for (const std::string& line : lines) AppendWrapped(wrapped, line, cols > 0 ? static_cast<size_t>(cols) : 1);
+  return wrapped;
 }
 
 TerminalRenderer::Drawn TerminalRenderer::Resolve(const ScreenFrame& frame, const int (&colours)[16],
@@ -178,9 +198,8 @@ std::string TerminalRenderer::Frame(const ScreenFrame& frame) {
     if (message_shown_) return out;
     out = "\x1b[?25l\x1b[0m\x1b[2J";
     int row = 0;
-    for (std::string line : TooSmallMessage(rows_, cols_)) {
+    for (const std::string& line : TooSmallMessage(rows_, cols_)) {
       if (++row > rows_) break;
-      if (cols_ > 0 && line.size() > static_cast<size_t>(cols_)) line.resize(cols_);
       out += "\x1b[" + std::to_string(row) + ";1H" + line;
     }
     message_shown_ = true;

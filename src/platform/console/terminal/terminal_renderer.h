@@ -83,7 +83,7 @@ class TerminalRenderer {
   bool TooSmall() const { return rows_ < kScreenRows || cols_ < kScreenCols; }
 
   /// The lines shown on a terminal smaller than 80 x 25: what it needs,
-  /// and the keys that leave.
+  /// and the keys that leave, broken between words to fit the width.
   static std::vector<std::string> TooSmallMessage(int rows, int cols);
   int Rows() const { return rows_; }
   int Cols() const { return cols_; }

@@ -72,9 +72,9 @@ std::unique_ptr<X11Picture> X11Picture::Of(SDL_Window* window) {
   const bool rgb = visual->red_mask == 0xFF0000 && visual->green_mask == 0xFF00 && visual->blue_mask == 0xFF;
   const uint32_t one = 1;
   const bool little_endian = *reinterpret_cast<const uint8_t*>(&one) == 1;
-  if (!rgb || (attributes.depth != 24 && attributes.depth != 32) || !little_endian ||
-      ImageByteOrder(display) != LSBFirst)
-    return nullptr;
+  // Depth 24 only: a 32-bit visual holds alpha, and the pictures' pixels
+  // carry none (a compositor would show the window clear through).
+  if (!rgb || attributes.depth != 24 || !little_endian || ImageByteOrder(display) != LSBFirst) return nullptr;
   // A ZPixmap of this depth must be 32 bits a pixel on this server.
   int formats = 0;
   XPixmapFormatValues* list = XListPixmapFormats(display, &formats);

@@ -22,18 +22,20 @@
 namespace zeb {
 namespace {
 
-// Xvfb on a free display of its own, ended with the test.
+// Xvfb on a free display of its own, of the colour depth given, ended with
+// the test.
 class PrivateXServer {
  public:
-  PrivateXServer() {
+  explicit PrivateXServer(int depth) {
     if (std::system("command -v Xvfb >/dev/null 2>&1") != 0) return;
     int fds[2];
     if (pipe(fds) != 0) return;
+    const std::string screen = "1280x1024x" + std::to_string(depth);
     pid_ = fork();
     if (pid_ == 0) {
       close(fds[0]);
       const std::string fd = std::to_string(fds[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
              static_cast<char*>(nullptr));
       _exit(127);
     }
@@ -95,8 +97,20 @@ std::vector<uint32_t> PixelsOnceShown(::Display* display, WindowDevice& window,
   return pixels;
 }
 
-TEST(X11Window, ShowsThePictureGrownAndAChangeSendsItsCells) {
-  const PrivateXServer server;
+// A pixel as a display of that depth holds it: 24 bits as they are, 16 as
+// 5-6-5 (the window's surface converts the picture then).
+uint32_t AsShownAtDepth(uint32_t rgb, int depth) {
+  if (depth == 24) return rgb;
+  return ((rgb >> 19 & 0x1F) << 11) | ((rgb >> 10 & 0x3F) << 5) | (rgb >> 3 & 0x1F);
+}
+
+// At 24 bits the window is drawn straight through Xlib; at 16 that path is
+// not taken and SDL's window surface draws it: both must show the picture.
+class X11Window : public ::testing::TestWithParam<int> {};
+
+TEST_P(X11Window, ShowsThePictureGrownAndAChangeSendsItsCells) {
+  const int depth = GetParam();
+  const PrivateXServer server(depth);
   if (server.Display().empty()) GTEST_SKIP() << "Xvfb is not installed";
   const testing::ScopedEnvironment driver("SDL_VIDEODRIVER", "x11");
   const testing::ScopedEnvironment on("DISPLAY", server.Display());
@@ -117,8 +131,12 @@ TEST(X11Window, ShowsThePictureGrownAndAChangeSendsItsCells) {
   const PictureScaler scaler(1080, 810);
   std::vector<uint32_t> expected(1080u * 810u);
   scaler.Draw(picture, {0, 0, 1080, 810}, expected);
+  const auto as_shown = [depth](std::vector<uint32_t> pixels) {
+    for (uint32_t& pixel : pixels) pixel = AsShownAtDepth(pixel, depth);
+    return pixels;
+  };
   int width = 0, height = 0;
-  EXPECT_TRUE(PixelsOnceShown(display, *window, expected, width, height) == expected)
+  EXPECT_TRUE(PixelsOnceShown(display, *window, as_shown(expected), width, height) == as_shown(expected))
       << "the window (" << width << " x " << height << ") shows another picture";
 
   const PictureRect cell{9 * 40, 16 * 12, kCellWidth, kCellHeight};
@@ -127,11 +145,16 @@ TEST(X11Window, ShowsThePictureGrownAndAChangeSendsItsCells) {
       picture[static_cast<size_t>(y) * kPictureWidth + x] ^= 0xFFFFFF;
   window->Present(picture, {cell});
   scaler.Draw(picture, scaler.PlaceOf(cell), expected);
-  EXPECT_TRUE(PixelsOnceShown(display, *window, expected, width, height) == expected)
+  EXPECT_TRUE(PixelsOnceShown(display, *window, as_shown(expected), width, height) == as_shown(expected))
       << "the changed cell is not shown as it is";
 
   XCloseDisplay(display);
 }
+
+INSTANTIATE_TEST_SUITE_P(Depths, X11Window, ::testing::Values(24, 16),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return std::to_string(info.param) + "Bits";
+                         });
 
 }  // namespace
 }  // namespace zeb
