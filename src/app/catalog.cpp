@@ -207,11 +207,10 @@ bool EndsWith(const std::string& text, const std::string& end) {
 }  // namespace
 
 void FillFileColumns(const DiskRecord& disk, const CatalogFile& file, std::vector<CatalogColumn>& columns) {
-  constexpr size_t kColumns = 13;
-  columns.resize(kColumns);
   size_t next = 0;
   // The next column, named, its text to be given.
   const auto column = [&](const char* name, bool number = false) -> std::string& {
+    if (next == columns.size()) columns.emplace_back();
     CatalogColumn& c = columns[next++];
     c.name = name;
     c.number = number;
@@ -230,6 +229,7 @@ void FillFileColumns(const DiskRecord& disk, const CatalogFile& file, std::vecto
   column("crc32") = file.read ? Crc32Hex(file.crc32) : std::string();
   column("kind") = file.folder ? "folder" : "file";
   column("long_path") = file.long_path;
+  columns.resize(next);
 }
 
 std::vector<CatalogColumn> FileColumns(const DiskRecord& disk, const CatalogFile& file) {

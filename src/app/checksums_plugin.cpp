@@ -54,8 +54,9 @@ struct Sum {
 };
 
 // The sum a thread ended last, kept with its contexts for its next: a
-// catalogue sums every file of every disk, and making the contexts anew
-// for each took longer than summing a small file's bytes.
+// catalogue begins a sum for every file of every disk, and making the
+// contexts anew each time made summing a diskette's small files about a
+// sixth dearer.
 thread_local std::unique_ptr<Sum> spare;
 
 void* Begin(int kinds) {
