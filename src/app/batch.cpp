@@ -21,6 +21,7 @@
 #include "control/stage_sequence.h"
 #include "control/startup.h"
 #include "platform/descriptors.h"
+#include "platform/memory.h"
 #include "platform/console/cell_console.h"
 #include "platform/drives/disk_sources.h"
 #include "platform/drives/dos_services.h"
@@ -381,6 +382,10 @@ constexpr int kDescriptorsForTheRun = 16;
 // take 0.17 of one's time for 1.27 times its processor time, 15 workers
 // 0.15 for 1.35.
 constexpr int kMaxDefaultJobs = 8;
+// What each of the pool's heaps keeps of the memory it frees: more than a
+// disk's rows, its file records and their text take (about 0.5 MB for a
+// full diskette), so that the next disk reuses them.
+constexpr size_t kFreedMemoryKept = size_t{16} << 20;
 
 // The workers of the pool: as many as asked for (by default one a
 // processor), as far as the limit of open files allows.
@@ -433,6 +438,7 @@ std::vector<DiskSource> ExpandSideBySide(const std::vector<std::string>& argumen
 void InOrder(int count, int jobs, const std::function<DiskOutcome(int)>& work,
              const std::function<bool(int, DiskOutcome&)>& take) {
   jobs = std::max(1, std::min(jobs, count));
+  KeepFreedMemory(kFreedMemoryKept);
   const int window = 4 * jobs;
   std::mutex mutex;
   std::condition_variable changed;

@@ -41,9 +41,9 @@ struct Walk {
   std::string trouble;  ///< the first directory or file that could not be read
 };
 
-std::string Utf8(const std::string& cp437) {
-  std::string out;
-  out.reserve(cp437.size());
+// out becomes the code page 437 text in UTF-8 (its memory reused).
+void AssignUtf8(std::string& out, const std::string& cp437) {
+  out.clear();
   for (const char c : cp437) {
     if (static_cast<uint8_t>(c) < 0x80) {
       out += c;  // the same in both
@@ -51,6 +51,11 @@ std::string Utf8(const std::string& cp437) {
       AppendCp437AsUtf8(out, static_cast<uint8_t>(c));
     }
   }
+}
+
+std::string Utf8(const std::string& cp437) {
+  std::string out;
+  AssignUtf8(out, cp437);
   return out;
 }
 
@@ -201,20 +206,36 @@ bool EndsWith(const std::string& text, const std::string& end) {
 
 }  // namespace
 
+void FillFileColumns(const DiskRecord& disk, const CatalogFile& file, std::vector<CatalogColumn>& columns) {
+  constexpr size_t kColumns = 13;
+  columns.resize(kColumns);
+  size_t next = 0;
+  // The next column, named, its text to be given.
+  const auto column = [&](const char* name, bool number = false) -> std::string& {
+    CatalogColumn& c = columns[next++];
+    c.name = name;
+    c.number = number;
+    return c.text;
+  };
+  column("disk") = disk.disk;
+  AssignUtf8(column("volume_label"), disk.volume_label);
+  AssignUtf8(column("directory"), file.directory);
+  AssignUtf8(column("name"), file.name);
+  column("size", true) = std::to_string(file.size);
+  column("attributes") = AttributeLetters(file.attributes);
+  column("date") = Date(file.date);
+  column("time") = Time(file.date, file.time);
+  column("long_name") = file.long_name;
+  column("sha256") = file.read ? std::string_view(file.sha256) : std::string_view();
+  column("crc32") = file.read ? Crc32Hex(file.crc32) : std::string();
+  column("kind") = file.folder ? "folder" : "file";
+  column("long_path") = file.long_path;
+}
+
 std::vector<CatalogColumn> FileColumns(const DiskRecord& disk, const CatalogFile& file) {
-  return {{"disk", disk.disk},
-          {"volume_label", Utf8(disk.volume_label)},
-          {"directory", Utf8(file.directory)},
-          {"name", Utf8(file.name)},
-          {"size", std::to_string(file.size), true},
-          {"attributes", AttributeLetters(file.attributes)},
-          {"date", Date(file.date)},
-          {"time", Time(file.date, file.time)},
-          {"long_name", file.long_name},
-          {"sha256", file.read ? file.sha256 : ""},
-          {"crc32", file.read ? Crc32Hex(file.crc32) : ""},
-          {"kind", file.folder ? "folder" : "file"},
-          {"long_path", file.long_path}};
+  std::vector<CatalogColumn> columns;
+  FillFileColumns(disk, file, columns);
+  return columns;
 }
 
 std::vector<CatalogColumn> DiskColumns(const DiskRecord& d) {

@@ -84,6 +84,9 @@ struct CatalogColumn {
 /// names alone (for a heading) from an empty record.
 std::vector<CatalogColumn> DiskColumns(const DiskRecord& disk);
 std::vector<CatalogColumn> FileColumns(const DiskRecord& disk, const CatalogFile& file);
+/// FileColumns into columns, whose texts' memory is used again: a writer
+/// making many rows keeps one vector for them all.
+void FillFileColumns(const DiskRecord& disk, const CatalogFile& file, std::vector<CatalogColumn>& columns);
 
 /// Where a catalogue's text goes: written a piece at a time, finished (all
 /// of it written out), then put in place at Commit (which finishes it

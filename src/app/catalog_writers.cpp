@@ -190,13 +190,17 @@ void AppendCsvField(std::string& out, const std::string& text) {
   out += '"';
 }
 
-// The values of a row.
-std::string CsvMembers(const std::vector<CatalogColumn>& row) {
-  std::string out;
-  for (size_t i = 0; i < row.size(); ++i) {
-    if (i) out += ',';
+// The values of a row's columns from first on.
+void AppendCsvMembers(std::string& out, const std::vector<CatalogColumn>& row, size_t first = 0) {
+  for (size_t i = first; i < row.size(); ++i) {
+    if (i > first) out += ',';
     AppendCsvField(out, row[i].text);
   }
+}
+
+std::string CsvMembers(const std::vector<CatalogColumn>& row) {
+  std::string out;
+  AppendCsvMembers(out, row);
   return out;
 }
 
@@ -240,12 +244,12 @@ void AppendJsonString(std::string& out, const std::string& text) {
   out += '"';
 }
 
-// The members of a JSON object, without its braces.
-std::string JsonMembers(const std::vector<CatalogColumn>& columns) {
-  std::string out;
-  for (size_t i = 0; i < columns.size(); ++i) {
+// The members of a JSON object of the columns from first on, without its
+// braces.
+void AppendJsonMembers(std::string& out, const std::vector<CatalogColumn>& columns, size_t first = 0) {
+  for (size_t i = first; i < columns.size(); ++i) {
     const CatalogColumn& c = columns[i];
-    if (i) out += ", ";
+    if (i > first) out += ", ";
     out += '"';
     out += c.name;
     out += "\": ";
@@ -257,6 +261,11 @@ std::string JsonMembers(const std::vector<CatalogColumn>& columns) {
       AppendJsonString(out, c.text);
     }
   }
+}
+
+std::string JsonMembers(const std::vector<CatalogColumn>& columns) {
+  std::string out;
+  AppendJsonMembers(out, columns);
   return out;
 }
 
@@ -339,11 +348,11 @@ class CsvWriter : public TextWriter {
     const std::string prefix = CsvMembers(own) + ",";
     std::string rows;
     rows.reserve(disk.files.size() * 256);
+    std::vector<CatalogColumn> columns;
     for (const CatalogFile& file : disk.files) {
-      std::vector<CatalogColumn> columns = FileColumns(kNoDisk, file);
-      columns.erase(columns.begin(), columns.begin() + kDiskColumnsOfAFile);
+      FillFileColumns(kNoDisk, file, columns);
       rows += prefix;
-      rows += CsvMembers(columns);
+      AppendCsvMembers(rows, columns, kDiskColumnsOfAFile);
       rows += '\n';
     }
     return rows;
@@ -369,11 +378,11 @@ class JsonWriter : public TextWriter {
  private:
   static std::string Files(const DiskRecord& disk) {
     std::string files;
+    std::vector<CatalogColumn> columns;
     for (size_t k = 0; k < disk.files.size(); ++k) {
-      std::vector<CatalogColumn> columns = FileColumns(kNoDisk, disk.files[k]);
-      columns.erase(columns.begin(), columns.begin() + kDiskColumnsOfAFile);  // the disk's own
+      FillFileColumns(kNoDisk, disk.files[k], columns);
       files += k ? ",\n    {" : "\n    {";
-      files += JsonMembers(columns);
+      AppendJsonMembers(files, columns, kDiskColumnsOfAFile);  // without the disk's own
       files += '}';
     }
     return files + (disk.files.empty() ? "]}" : "\n  ]}");

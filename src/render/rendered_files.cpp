@@ -110,13 +110,16 @@ bool GrowingFile::Create(const std::string& bytes, std::string& error) {
   close(fd_);
   fd_ = -1;
   if (written && cause != EEXIST) return CreateNamed(bytes, error);  // no /proc to link by
-  error = cause == EEXIST ? ExistsAlreadyMessage(path_) : "cannot write " + path_ + ": " + std::strerror(cause);
+  error =
+      cause == EEXIST ? ExistsAlreadyMessage(path_) : "cannot write " + path_ + ": " + std::strerror(cause);
   return false;
 }
 
 bool GrowingFile::LinkUnnamed() {
   const std::string self = "/proc/self/fd/" + std::to_string(fd_);
-  const auto link = [&] { return linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path_.c_str(), AT_SYMLINK_FOLLOW) == 0; };
+  const auto link = [&] {
+    return linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path_.c_str(), AT_SYMLINK_FOLLOW) == 0;
+  };
   if (link()) return true;
   if (errno != EEXIST || !replace_) return false;
   unlink(path_.c_str());

@@ -2,7 +2,6 @@
 // labelled, each named by its archive and its file.
 
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -188,7 +187,6 @@ TEST(BatchArchives, WhatCannotBeReadInAnArchiveIsItsOwnFailedDisk) {
   }
 }
 
-
 // The members of a zip read in any order, again, and after the file was
 // written anew in place or replaced, are each the bytes the file holds then:
 // reading on from where the last read left the archive never hands back
@@ -199,7 +197,8 @@ TEST(BatchArchives, MembersReadInAnyOrderAreTheFilesBytesAsItIsNow) {
     return std::vector<uint8_t>(1000 + 10 * generation, static_cast<uint8_t>(fill));
   };
   const auto box = [&](int generation) {
-    return Zip({{"A.img", member('a', generation)}, {"B.img", member('b', generation)},
+    return Zip({{"A.img", member('a', generation)},
+                {"B.img", member('b', generation)},
                 {"C.img", member('c', generation)}});
   };
   const std::string path = folder / "box.zip";
@@ -211,9 +210,9 @@ TEST(BatchArchives, MembersReadInAnyOrderAreTheFilesBytesAsItIsNow) {
     int generation;
   };
   const Step steps[] = {
-      {"", 0, 'a', 0}, {"", 1, 'b', 0}, {"", 2, 'c', 0}, {"", 1, 'b', 0}, {"", 1, 'b', 0},
-      {"", 0, 'a', 0}, {"", 2, 'c', 0}, {"rewrite", 0, 'a', 1}, {"", 1, 'b', 1},
-      {"replace", 2, 'c', 2}, {"", 0, 'a', 2}, {"rewrite", 2, 'c', 3},
+      {"", 0, 'a', 0}, {"", 1, 'b', 0},        {"", 2, 'c', 0}, {"", 1, 'b', 0},
+      {"", 1, 'b', 0}, {"", 0, 'a', 0},        {"", 2, 'c', 0}, {"rewrite", 0, 'a', 1},
+      {"", 1, 'b', 1}, {"replace", 2, 'c', 2}, {"", 0, 'a', 2}, {"rewrite", 2, 'c', 3},
   };
   int step = 0;
   for (const Step& s : steps) {

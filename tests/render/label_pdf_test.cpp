@@ -67,7 +67,8 @@ TEST(LabelPdf, PageTreeHoldsEveryPageInOrder) {
   const std::string folder = FreshFolder("label-pdf-tree");
   for (const size_t count : {size_t{1}, size_t{16}, size_t{17}, size_t{48}, size_t{256}, size_t{257}}) {
     for (const bool one_at_a_time : {true, false}) {
-      const std::string trace = std::to_string(count) + (one_at_a_time ? " pages one at a time" : " pages at once");
+      const std::string trace =
+          std::to_string(count) + (one_at_a_time ? " pages one at a time" : " pages at once");
       SCOPED_TRACE(trace);
       std::vector<SheetPage> pages;
       LabelPdf document;
@@ -86,7 +87,8 @@ TEST(LabelPdf, PageTreeHoldsEveryPageInOrder) {
       WriteBytes(path, file);
       const CommandResult check = RunCommand("qpdf --check '" + path + "' 2>&1");
       EXPECT_EQ(check.status, 0) << check.out;
-      const CommandResult info = RunCommand("pdfinfo -f 1 -l " + std::to_string(count) + " '" + path + "' 2>&1");
+      const CommandResult info =
+          RunCommand("pdfinfo -f 1 -l " + std::to_string(count) + " '" + path + "' 2>&1");
       std::vector<std::string> widths, expected;
       const std::regex size_line("Page +[0-9]+ size: +([0-9.]+) x");
       for (std::sregex_iterator it(info.out.begin(), info.out.end(), size_line), end; it != end; ++it)

@@ -157,10 +157,6 @@ std::string MemberName(archive* a, archive_entry* entry, const ArchiveSource& so
   return name;
 }
 
-}  // namespace
-
-namespace {
-
 // What the archive is, once its first header is read.
 ArchiveKind KindOf(archive* a) {
   ArchiveKind kind;
@@ -289,6 +285,22 @@ bool ListArchive(const ArchiveSource& source, size_t head_bytes, std::vector<Arc
   return error.empty();
 }
 
+namespace {
+
+// Opens the archive afresh on its first member's header.
+bool OpenCursor(const ArchiveSource& source, Cursor& cursor, std::string& error) {
+  cursor.archive = Open(source, error);
+  if (!cursor.archive) return false;
+  if (!NextFile(cursor.archive.get(), source, cursor.entry, error)) {
+    if (error.empty()) error = Name(source) + " no longer holds that file";
+    return false;
+  }
+  cursor.kind = KindOf(cursor.archive.get());
+  return true;
+}
+
+}  // namespace
+
 bool ReadArchiveMember(const ArchiveSource& source, size_t index, std::vector<uint8_t>& contents,
                        std::string& error) {
   struct stat now {};
@@ -297,13 +309,7 @@ bool ReadArchiveMember(const ArchiveSource& source, size_t index, std::vector<ui
   Cursor& cursor = on && on->next <= index ? *on : fresh;
   if (!cursor.archive) {
     t_cursor = {};
-    cursor.archive = Open(source, error);
-    if (!cursor.archive) return false;
-    if (!NextFile(cursor.archive.get(), source, cursor.entry, error)) {
-      if (error.empty()) error = Name(source) + " no longer holds that file";
-      return false;
-    }
-    cursor.kind = KindOf(cursor.archive.get());
+    if (!OpenCursor(source, cursor, error)) return false;
   }
   for (; cursor.next < index && cursor.next < kMaxMembers; ++cursor.next) {
     if (!NextFile(cursor.archive.get(), source, cursor.entry, error)) break;

@@ -52,6 +52,17 @@ std::string MakeDisk(const TempFolder& folder, const std::string& label, int kil
   return image;
 }
 
+// The same disk as an ImageDisk image, disk.imd in the folder; false when
+// it cannot be made.
+bool MakeImdDisk(const TempFolder& folder, const std::string& label, int kilobytes) {
+  const std::string raw = MakeDisk(folder, label, kilobytes);
+  bool ok = false;
+  Shell("dsktrans -itype raw -otype imd " + Quoted(raw) + " " + Quoted(folder / "disk.imd") +
+            " >/dev/null 2>&1",
+        &ok);
+  return ok;
+}
+
 // What batch printed for a disk, and its catalogue rows without the
 // columns that name the disk and its image (disk; image name, format and
 // checksum; the archive member's checksum): what must not depend on the
@@ -347,12 +358,7 @@ bool EndsWithin(pid_t pid, std::chrono::milliseconds limit) {
 TEST(ImageFormats, TheImageReaderEndsWithTheProgramAndLeavesNothing) {
   if (!HaveConverters()) GTEST_SKIP() << "dsktrans, the compressors or the image tools are missing";
   TempFolder folder;
-  const std::string raw = MakeDisk(folder, "SIGNALS", 720);
-  bool ok = false;
-  Shell("dsktrans -itype raw -otype imd " + Quoted(raw) + " " + Quoted(folder / "disk.imd") +
-            " >/dev/null 2>&1",
-        &ok);
-  ASSERT_TRUE(ok);
+  ASSERT_TRUE(MakeImdDisk(folder, "SIGNALS", 720));
   for (const int number : {SIGTERM, SIGINT, SIGHUP}) {
     SCOPED_TRACE(strsignal(number));
     const std::string temp = folder / ("tmp-" + std::to_string(number));
@@ -385,11 +391,7 @@ TEST(ImageFormats, TheImageReaderEndsWithTheProgramAndLeavesNothing) {
 TEST(ImageFormats, AReaderThatDiedIsStartedAgainForTheNextImage) {
   if (!HaveConverters()) GTEST_SKIP() << "dsktrans, the compressors or the image tools are missing";
   TempFolder folder;
-  const std::string raw = MakeDisk(folder, "AGAIN", 360);
-  bool ok = false;
-  Shell("dsktrans -itype raw -otype imd " + Quoted(raw) + " " + Quoted(folder / "disk.imd") + " >/dev/null 2>&1",
-        &ok);
-  ASSERT_TRUE(ok);
+  ASSERT_TRUE(MakeImdDisk(folder, "AGAIN", 360));
   const auto read_once = [&] {
     std::string error;
     const auto drive = OpenDisk(DiskSource(folder / "disk.imd"), nullptr, error);
@@ -412,7 +414,6 @@ TEST(ImageFormats, AReaderThatDiedIsStartedAgainForTheNextImage) {
   EXPECT_NE(again, reader);
 }
 
-
 // The reader and each image's process hold only what they are given: a
 // descriptor the program inherited without close-on-exec (from the shell
 // that started it, say) reaches neither, so that a crafted image cannot
@@ -420,14 +421,11 @@ TEST(ImageFormats, AReaderThatDiedIsStartedAgainForTheNextImage) {
 TEST(ImageFormats, TheImageReaderHoldsNoDescriptorThatTheProgramInherited) {
   if (!HaveConverters()) GTEST_SKIP() << "dsktrans, the compressors or the image tools are missing";
   TempFolder folder;
-  const std::string raw = MakeDisk(folder, "HELD", 360);
-  bool ok = false;
-  Shell("dsktrans -itype raw -otype imd " + Quoted(raw) + " " + Quoted(folder / "disk.imd") + " >/dev/null 2>&1",
-        &ok);
-  ASSERT_TRUE(ok);
+  ASSERT_TRUE(MakeImdDisk(folder, "HELD", 360));
   int inherited[2] = {-1, -1};
   ASSERT_EQ(::pipe(inherited), 0);  // without close-on-exec, as a shell hands it on
-  const std::string pipe_name = std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(inherited[1]));
+  const std::string pipe_name =
+      std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(inherited[1]));
   std::vector<std::string> held;
   // A thread of its own, so that its reader is started now, and ends with it.
   std::thread([&] {
@@ -438,7 +436,8 @@ TEST(ImageFormats, TheImageReaderHoldsNoDescriptorThatTheProgramInherited) {
     ASSERT_GT(reader, 0) << "no image reader serves this thread";
     const std::string fds = "/proc/" + std::to_string(reader) + "/fd";
     for (const auto& entry : std::filesystem::directory_iterator(fds))
-      held.push_back(entry.path().filename().string() + " -> " + std::filesystem::read_symlink(entry).string());
+      held.push_back(entry.path().filename().string() + " -> " +
+                     std::filesystem::read_symlink(entry).string());
   }).join();
   ::close(inherited[0]);
   ::close(inherited[1]);

@@ -258,7 +258,7 @@ std::string UpperName(std::string name) {
 // directory's own.
 template <typename Entry>
 void ParseEntries(const std::vector<uint8_t>& bytes, std::vector<Entry>& entries,
-                  std::map<std::string, size_t>& by_name, std::string& damage) {
+                  std::unordered_map<std::string, size_t>& by_name, std::string& damage) {
   LongNameChain chain;
   for (size_t at = 0; at + kEntryBytes <= bytes.size(); at += kEntryBytes) {
     const uint8_t* raw = &bytes[at];
@@ -322,22 +322,25 @@ void FatDrive::CheckTree(Volume& v) {
   std::vector<uint32_t> owner(size_t{last_cluster} + 1, 0);  // chain number, 0 = free
   std::vector<Entry*> chains{nullptr};                       // by chain number
   std::vector<Tail> tails;
-  const auto claim = [&](Entry& e, const std::string& path, uint32_t wanted, bool is_directory,
+  // The entry's path, made only for a message or a folder: most entries need none.
+  const auto path_of = [](const Directory& dir, const Entry& e) { return dir.path + "\\" + e.entry.name; };
+  const auto claim = [&](Entry& e, const Directory& dir, uint32_t wanted, bool is_directory,
                          std::vector<uint32_t>& clusters) {
+    const auto path = [&] { return path_of(dir, e); };
     const uint32_t id = static_cast<uint32_t>(chains.size());
     chains.push_back(&e);
     uint32_t cluster = e.start_cluster;
     while (true) {
       if (cluster < 2 || cluster > last_cluster) {
-        Note(path + ": cluster " + std::to_string(cluster) + " is out of range");
+        Note(path() + ": cluster " + std::to_string(cluster) + " is out of range");
         return false;
       }
       if (owner[cluster] == id) {
-        Note(path + ": its cluster chain loops");
+        Note(path() + ": its cluster chain loops");
         return false;
       }
       if (owner[cluster] != 0) {
-        Note(path + ": its cluster chain crosses another at cluster " + std::to_string(cluster));
+        Note(path() + ": its cluster chain crosses another at cluster " + std::to_string(cluster));
         chains[owner[cluster]]->damaged = true;
         return false;
       }
@@ -345,20 +348,20 @@ void FatDrive::CheckTree(Volume& v) {
       clusters.push_back(cluster);
       const uint32_t next = FatEntry(v.fat, fat12, cluster);
       if (!is_directory && clusters.size() == wanted) {
-        if (next <= bad) tails.push_back({path, id, next});
+        if (next <= bad) tails.push_back({path(), id, next});
         return true;
       }
       if (next > bad) {  // end of the chain
         if (clusters.size() >= wanted || is_directory) return true;
-        Note(path + ": its cluster chain ends before the file does");
+        Note(path() + ": its cluster chain ends before the file does");
         return false;
       }
       if (is_directory && clusters.size() >= wanted) {
-        Note(path + ": the directory is too long");
+        Note(path() + ": the directory is too long");
         return false;
       }
       if (next == bad) {
-        Note(path + ": its cluster chain runs into a bad cluster");
+        Note(path() + ": its cluster chain runs into a bad cluster");
         return false;
       }
       cluster = next;  // 0, 1 and values past the last cluster fail above
@@ -370,25 +373,26 @@ void FatDrive::CheckTree(Volume& v) {
     const uint32_t key = pending.back();
     pending.pop_back();
     Directory& dir = v.directories[key];
+    std::vector<uint32_t> clusters;
     for (Entry& e : dir.entries) {
       const uint8_t attributes = e.entry.attributes;
       if (IsLabel(attributes) || IsDotName(e.entry.name)) continue;
-      const std::string path = dir.path + "\\" + e.entry.name;
-      std::vector<uint32_t> clusters;
+      clusters.clear();
       if (!(attributes & kAttrDirectory)) {
         if (e.entry.size == 0) continue;
         const uint32_t wanted =
             static_cast<uint32_t>((uint64_t{e.entry.size} + cluster_bytes - 1) / cluster_bytes);
-        if (!claim(e, path, wanted, false, clusters)) e.damaged = true;
+        if (!claim(e, dir, wanted, false, clusters)) e.damaged = true;
         continue;
       }
+      const std::string path = path_of(dir, e);
       if (e.start_cluster == 0 || e.start_cluster == key || e.start_cluster == dir.parent) {
         Note(path + ": the directory starts at cluster " + std::to_string(e.start_cluster) +
              ", which is not its own");
         e.damaged = true;
         continue;
       }
-      if (!claim(e, path, kMaxDirectoryBytes / cluster_bytes, true, clusters)) {
+      if (!claim(e, dir, kMaxDirectoryBytes / cluster_bytes, true, clusters)) {
         e.damaged = true;
         continue;
       }
@@ -463,16 +467,20 @@ const FatDrive::Entry* FatDrive::Lookup(const Directory& dir, const std::string&
 
 const FatDrive::Directory* FatDrive::FindDirectory(const std::string& path) {
   if (!Refresh() || !volume_->root_read) return nullptr;
+  Volume& v = *volume_;
+  if (v.last_found && v.last_found_path == path) return v.last_found;
   uint32_t key = 0;
   for (const std::string& part : SplitDrivePath(path)) {
-    const Entry* found = Lookup(volume_->directories.at(key), part);
+    const Entry* found = Lookup(v.directories.at(key), part);
     if (!found || !(found->entry.attributes & kAttrDirectory) || IsDotName(found->entry.name) ||
         found->damaged)
       return nullptr;
     key = found->start_cluster;
-    if (!volume_->directories.count(key)) return nullptr;
+    if (!v.directories.count(key)) return nullptr;
   }
-  return &volume_->directories.at(key);
+  v.last_found_path = path;
+  v.last_found = &v.directories.at(key);
+  return v.last_found;
 }
 
 bool FatDrive::ListDirectory(const std::string& path, std::vector<DirEntry>& entries) {

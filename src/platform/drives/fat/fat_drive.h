@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/drive.h"
@@ -92,7 +93,7 @@ class FatDrive : public Drive {
     uint32_t parent = 0;             ///< start cluster of the parent; 0 = the root
     std::vector<uint32_t> clusters;  ///< its chain; none for the root
     std::vector<Entry> entries;
-    std::map<std::string, size_t> by_name;  ///< upper-case name -> index; labels left out
+    std::unordered_map<std::string, size_t> by_name;  ///< upper-case name -> index; labels left out
   };
   struct Volume {
     FatGeometry geometry;
@@ -100,6 +101,10 @@ class FatDrive : public Drive {
     bool complete = false;  ///< the medium holds every sector the boot sector counts
     bool root_read = false;
     std::map<uint32_t, Directory> directories;  ///< by start cluster; 0 = the root
+    /// The directory found last, by its path: a walk asks for the same one
+    /// for each of its files.
+    std::string last_found_path;
+    const Directory* last_found = nullptr;
   };
 
   /// The rest of a file's chain after its last needed cluster.
