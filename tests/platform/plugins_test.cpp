@@ -6,11 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "support/disk_images.h"
+#include "support/render_checks.h"
 #include "support/run_zeb.h"
 #include "support/test_machine.h"
 
@@ -130,6 +134,56 @@ TEST(Plugins, ARunMapsOnlyTheLibrariesItUses) {
     EXPECT_EQ(Has(loaded, "libSDL2"), c.sdl) << loaded;
   }
   unsetenv("CUPS_SERVER");
+}
+
+// The names of a file's dynamic symbols as `nm -D OPTIONS` lists them,
+// without their versions; with `unversioned_only`, those that have none.
+std::set<std::string> DynamicSymbols(const std::string& file, const std::string& options,
+                                     bool unversioned_only = false) {
+  const testing::CommandResult listed =
+      testing::RunCommand("nm -D --format=posix " + options + " " + testing::Quoted(file));
+  EXPECT_EQ(listed.status, 0) << file;
+  std::set<std::string> names;
+  std::istringstream lines(listed.out);
+  for (std::string line; std::getline(lines, line);) {
+    const std::string name = line.substr(0, line.find(' '));
+    const size_t at = name.find('@');
+    if (at == std::string::npos || !unversioned_only) names.insert(name.substr(0, at));
+  }
+  return names;
+}
+
+// The shared C++ runtime this test program runs on.
+std::string SharedRuntime() {
+  std::ifstream maps("/proc/self/maps");
+  for (std::string line; std::getline(maps, line);)
+    if (const size_t at = line.find('/');
+        at != std::string::npos && line.find("/libstdc++.so", at) != std::string::npos)
+      return line.substr(at);
+  return "";
+}
+
+// A zeb that holds the C++ runtime shows every part of it that a plug-in
+// uses, for every plug-in the build makes (those no test loads into zeb
+// too): a plug-in that needed a part zeb does not show would not load in
+// zeb, while the test programs, on the shared runtime, load it.
+TEST(Plugins, ZebShowsEveryPartOfTheRuntimeAPluginUses) {
+  if (testing::RunCommand("readelf -d " + testing::Quoted(ZEB_BINARY)).out.find("libstdc++") !=
+      std::string::npos)
+    GTEST_SKIP() << "zeb is linked with the shared C++ runtime";
+  const std::string shared = SharedRuntime();
+  ASSERT_FALSE(shared.empty()) << "no libstdc++.so in this test program";
+  const std::set<std::string> runtime = DynamicSymbols(shared, "--defined-only");
+  const std::set<std::string> shown = DynamicSymbols(ZEB_BINARY, "--defined-only");
+  int plugins = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(std::string(ZEB_BUILD_DIR) + "/plugins")) {
+    if (entry.path().extension() != ".so") continue;
+    ++plugins;
+    for (const std::string& name : DynamicSymbols(entry.path(), "--undefined-only", true))
+      EXPECT_TRUE(!runtime.count(name) || shown.count(name))
+          << entry.path().filename().string() << " uses " << name << ", which zeb does not show";
+  }
+  EXPECT_GT(plugins, 0) << "no plug-ins in " << ZEB_BUILD_DIR << "/plugins";
 }
 
 }  // namespace
