@@ -32,19 +32,22 @@ struct FileCloser {
   }
 };
 
-/// A file that holds no diskette ZEB can read: it reads as a damaged disk.
+/// A file that holds no diskette ZEB can read: it reads as a damaged disk,
+/// or as no diskette at all when it is no image.
 class UnreadableDrive : public Drive {
  public:
-  UnreadableDrive(std::string name, std::string problem)
-      : name_(std::move(name)), problem_(std::move(problem)) {}
+  UnreadableDrive(std::string name, std::string problem, bool image = true)
+      : name_(std::move(name)), problem_(std::move(problem)), image_(image) {}
   bool ListDirectory(const std::string&, std::vector<DirEntry>&) override { return false; }
   bool ReadFile(const std::string&, std::string&) override { return false; }
   bool FreeSpace(DiskFreeSpace&) override { return false; }
   std::string Problem() const override { return problem_; }
+  bool ProblemIsDamage() const override { return image_; }
   std::string ImageName() const override { return name_; }
 
  private:
   std::string name_, problem_;
+  bool image_;
 };
 
 std::string FormatsTried() {
@@ -200,7 +203,7 @@ std::unique_ptr<Drive> DriveFromImage(std::span<const uint8_t> head, MakeSealed 
   }
   if (!why.empty()) return std::make_unique<UnreadableDrive>(name, "the image cannot be read: " + why);
   if (LooksLikeBootSector(head)) return std::make_unique<FatDrive>(make_raw(), name, "raw" + suffix);
-  return std::make_unique<UnreadableDrive>(name, FormatsTried());
+  return std::make_unique<UnreadableDrive>(name, FormatsTried(), false);
 }
 
 // Decompressed bytes as a diskette; the raw medium takes them over.
@@ -260,7 +263,7 @@ std::unique_ptr<Drive> OpenImageFile(const DiskSource& source, off_t size, std::
   if (IsFatImage(head)) return std::make_unique<FatDrive>(file_device(), source.path, "raw");
   if (static_cast<uint64_t>(size) > kMaxImageBytes) {
     if (LooksLikeBootSector(head)) return std::make_unique<FatDrive>(file_device(), source.path, "raw");
-    return std::make_unique<UnreadableDrive>(source.path, FormatsTried());
+    return std::make_unique<UnreadableDrive>(source.path, FormatsTried(), false);
   }
   // The file goes to the reader's sealed copy in the kernel, never through
   // this program's memory.
