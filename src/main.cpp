@@ -75,7 +75,10 @@ class DescriptorBuffer : public std::streambuf {
     for (const char* at = pbase(); at < pptr();) {
       const ssize_t n = write(fd_, at, static_cast<size_t>(pptr() - at));
       if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return -1;
+      if (n <= 0) {
+        if (n == 0) errno = ENOSPC;
+        return -1;
+      }
       at += n;
     }
     setp(buffer_, buffer_ + sizeof buffer_);

@@ -108,14 +108,14 @@ class SqliteWriter : public CatalogWriter {
       RemoveOnSignal(journal_.c_str());
     }
     const std::vector<CatalogColumn> disk = DiskColumns({}), file = FileColumns({}, {});
-    return Exec(Schema()) && (find_ = Prepare("SELECT sectors_sha256, status FROM disks WHERE disk = ?1")) &&
-           (forget_files_ = Prepare("DELETE FROM files WHERE disk = ?1")) &&
-           (forget_disk_ = Prepare("DELETE FROM disks WHERE disk = ?1")) &&
-           (insert_disk_ = Prepare("INSERT INTO disks (" + ColumnNames(disk) + ") VALUES (" +
+    return Exec(Schema()) && (find_ = Statement("SELECT sectors_sha256, status FROM disks WHERE disk = ?1")) &&
+           (forget_files_ = Statement("DELETE FROM files WHERE disk = ?1")) &&
+           (forget_disk_ = Statement("DELETE FROM disks WHERE disk = ?1")) &&
+           (insert_disk_ = Statement("INSERT INTO disks (" + ColumnNames(disk) + ") VALUES (" +
                                    Placeholders(disk.size()) + ")")) &&
-           (insert_file_ = Prepare("INSERT INTO files (" + ColumnNames(file) + ") VALUES (" +
+           (insert_file_ = Statement("INSERT INTO files (" + ColumnNames(file) + ") VALUES (" +
                                    Placeholders(file.size()) + ")")) &&
-           (fail_ = Prepare("UPDATE disks SET status = 'failed', reason = ?1 WHERE rowid = ?2"));
+           (fail_ = Statement("UPDATE disks SET status = 'failed', reason = ?1 WHERE rowid = ?2"));
   }
 
   bool Add(const DiskRecord& disk) override {
@@ -166,7 +166,7 @@ class SqliteWriter : public CatalogWriter {
            (f_->exec(db_, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK || FailWithLibrary());
   }
 
-  sqlite3_stmt* Prepare(const std::string& sql) {
+  sqlite3_stmt* Statement(const std::string& sql) {
     sqlite3_stmt* statement = nullptr;
     if (f_->prepare(db_, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK) {
       FailWithLibrary();

@@ -153,9 +153,10 @@ class StreamOutput : public CatalogOutput {
   explicit StreamOutput(std::ostream& out) : out_(out) {}
   bool Write(std::string_view text) override {
     if (!error_.empty()) return false;
+    errno = 0;
     out_.write(text.data(), static_cast<std::streamsize>(text.size()));
     size_ += text.size();
-    return out_ || Fail("cannot write the catalogue to the output");
+    return out_ || Failed();
   }
   uint64_t Size() const override { return size_; }
   bool Replace(uint64_t, size_t, std::string) override {
@@ -163,12 +164,20 @@ class StreamOutput : public CatalogOutput {
   }
   bool Finish() override {
     if (!error_.empty()) return false;
+    errno = 0;
     out_.flush();
-    return out_ || Fail("cannot write the catalogue to the output");
+    return out_ || Failed();
   }
   bool Commit() override { return Finish(); }
 
  private:
+  // The stream's failure, in the system's words when its write left them.
+  bool Failed() {
+    const int error = errno;
+    return Fail("cannot write the catalogue to the output" +
+                (error != 0 ? std::string(": ") + std::strerror(error) : std::string()));
+  }
+
   std::ostream& out_;
   uint64_t size_ = 0;
 };

@@ -95,6 +95,9 @@ class Drive {
   virtual bool FreeSpace(DiskFreeSpace& space) = 0;
   /// The first problem found on the disk (a damaged image), or empty.
   virtual std::string Problem() const { return {}; }
+  /// Whether the problem is damage to a diskette; false for a file that
+  /// holds no diskette at all.
+  virtual bool ProblemIsDamage() const { return true; }
 
   /// What the diskette is kept in, by a short name: "raw", "imd", "td0",
   /// "cqm", "dsk", "edsk", "folder" or "device", with "+gz", "+xz", "+bz2"

@@ -43,9 +43,10 @@ bool WriteFileWhole(const std::string& path, const std::string& bytes, std::stri
   const size_t slash = path.rfind('/');
   const std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  // Made anew beside the file, with the mode any new file gets (0666 less
-  // the umask, which is never changed: other threads may be making files),
-  // under a name that nothing else holds.
+  // Made anew beside the file, under a name that nothing else holds, with
+  // the mode of the file it replaces, or else the mode any new file gets
+  // (0666 less the umask, which is never changed: other threads may be
+  // making files).
   std::string temp;
   int fd = -1;
   for (int n = 0; fd < 0 && n < 100; ++n) {
@@ -57,13 +58,19 @@ bool WriteFileWhole(const std::string& path, const std::string& bytes, std::stri
     error = "cannot write " + path + ": " + std::strerror(errno);
     return false;
   }
-  bool ok = true;
+  struct stat replaced {};
+  bool ok = lstat(path.c_str(), &replaced) != 0 || !S_ISREG(replaced.st_mode) ||
+            fchmod(fd, replaced.st_mode & 07777) == 0;
   for (size_t done = 0; ok && done < bytes.size();) {
     const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
     ok = n > 0;
+    if (n == 0) errno = ENOSPC;
     if (ok) done += static_cast<size_t>(n);
   }
+  // On the disk before it takes the name, so that a crash leaves the old
+  // file or the whole new one.
+  ok = ok && fsync(fd) == 0;
   if (!ok) error = "cannot write " + path + ": " + std::strerror(errno);
   if (close(fd) != 0 && ok) {
     ok = false;

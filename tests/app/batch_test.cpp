@@ -364,7 +364,8 @@ TEST(Batch, APrinterFileThatFillsUpSaysHowManyLabelsWereWhole) {
 
 // The damage the scan found is told on the line of a disk that still gave
 // its labels; a disk with one file says "1 file"; a blank one is skipped,
-// which still makes the exit status 1.
+// which still makes the exit status 1. A damaged image fails as damaged, a
+// file that is no image at all fails as just that.
 TEST(Batch, TheDiskLineTellsDamageBlanksAndCountsRight) {
   if (!testing::HaveImageTools()) GTEST_SKIP() << "mkfs.fat and the mtools are needed";
   TempFolder folder;
@@ -397,14 +398,20 @@ TEST(Batch, TheDiskLineTellsDamageBlanksAndCountsRight) {
   };
   set_fat12(4, 3);
   testing::WriteFileBytes(looping, bytes);
+  const std::string bad_image = folder / "bad.imd";
+  std::ofstream(bad_image) << "IMD cut short\x1a";
 
   const auto run = RunZeb({"batch", "--logo=" + kLogo, "--stock=4", "--kind=1",
-                           "--printer=file:" + folder / "l.prn", one, blank, looping});
+                           "--printer=file:" + folder / "l.prn", one, blank, looping, folder / "A.TXT",
+                           bad_image});
   EXPECT_EQ(run.status, 1) << run.err;
   EXPECT_NE(run.err.find(one + ": labelled, 1 file\n"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find(blank + ": skipped: blank\n"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find(looping + ": labelled, 2 files (damaged: "), std::string::npos) << run.err;
-  EXPECT_NE(run.err.find("2 disks labelled, 1 skipped, 0 failed"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find(folder / "A.TXT: failed: not a diskette image ("), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find(bad_image + ": failed: damaged: the image cannot be read: "), std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("2 disks labelled, 1 skipped, 2 failed"), std::string::npos) << run.err;
 }
 
 // An existing catalogue is kept unless --force; the message names the file.

@@ -570,6 +570,12 @@ TEST(CatalogWriters, ACatalogueThatCannotBeWrittenSaysWhy) {
   EXPECT_EQ(out, "zeb: cannot write the catalogue " + catalog + ": File too large\n");
   EXPECT_EQ(testing::ReadFile(catalog), "mine\n");
   EXPECT_EQ(Shell("ls -A " + Quoted(folder.Path())), "c.csv\n");
+
+  // The JSON document on a standard output that is full.
+  const std::string full =
+      Shell("bash -c " + Quoted("exec " ZEB_BINARY " catalog " + Quoted(sample) + " 2>&1 >/dev/full"), &ok);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(full, "zeb: cannot write the catalogue to the output: No space left on device\n");
 }
 
 }  // namespace

@@ -32,19 +32,22 @@ struct FileCloser {
   }
 };
 
-/// A file that holds no diskette ZEB can read: it reads as a damaged disk.
+/// A file that holds no diskette ZEB can read: it reads as a damaged disk,
+/// or as no diskette at all when it is no image.
 class UnreadableDrive : public Drive {
  public:
-  UnreadableDrive(std::string name, std::string problem)
-      : name_(std::move(name)), problem_(std::move(problem)) {}
+  UnreadableDrive(std::string name, std::string problem, bool image = true)
+      : name_(std::move(name)), problem_(std::move(problem)), image_(image) {}
   bool ListDirectory(const std::string&, std::vector<DirEntry>&) override { return false; }
   bool ReadFile(const std::string&, std::string&) override { return false; }
   bool FreeSpace(DiskFreeSpace&) override { return false; }
   std::string Problem() const override { return problem_; }
+  bool ProblemIsDamage() const override { return image_; }
   std::string ImageName() const override { return name_; }
 
  private:
   std::string name_, problem_;
+  bool image_;
 };
 
 std::string FormatsTried() {
@@ -152,26 +155,38 @@ std::vector<DiskSource> ArchiveImages(const std::string& path) {
   return images;
 }
 
-// A file of a folder taken for a diskette image: by its content, inside a
-// compressed or archived file too, or by its extension.
-bool IsImageFile(const std::string& path) {
-  if (HasImageExtension(BaseName(path))) return true;
+// The diskettes of a file of a folder taken for a diskette image (by its
+// content, inside a compressed or archived file too, or by its extension):
+// itself, or an archive's images, the archive listed once. False for a file
+// that is no image.
+bool FolderFileImages(const std::string& path, std::vector<DiskSource>& disks) {
   std::vector<uint8_t> head;
   std::string error;
   ArchiveKind kind;
-  if (!ReadHead(path, kHeadBytes, head, error) || !ProbeArchive({path}, kind, error)) return false;
-  if (!kind.packed) return IsFatImage(head) || HasArchivalSignature(head);
-  if (kind.archive) return !ArchiveImages(path).empty();
+  const bool probed = ReadHead(path, kHeadBytes, head, error) && ProbeArchive({path}, kind, error);
+  if (probed && kind.archive) {
+    std::vector<DiskSource> images = ArchiveImages(path);
+    if (images.empty() && !HasImageExtension(BaseName(path))) return false;
+    if (images.empty()) images.emplace_back(path);
+    disks.insert(disks.end(), images.begin(), images.end());
+    return true;
+  }
+  bool image = HasImageExtension(BaseName(path));
+  if (!image && probed && !kind.packed) image = IsFatImage(head) || HasArchivalSignature(head);
   std::vector<ArchiveMember> members;
-  return ListArchive({path}, kHeadBytes, members, error) && members.size() == 1 &&
-         (IsFatImage(members[0].head) || HasArchivalSignature(members[0].head));
+  if (!image && probed && kind.packed)
+    image = ListArchive({path}, kHeadBytes, members, error) && members.size() == 1 &&
+            (IsFatImage(members[0].head) || HasArchivalSignature(members[0].head));
+  if (image) disks.emplace_back(path);
+  return image;
 }
 
-// The files of a folder that holds diskette images and nothing else, in
-// byte order of their names; false for any other folder.
-bool FolderOfImages(const std::string& folder, std::vector<std::string>& files) {
+// The diskettes of a folder that holds diskette images and nothing else, by
+// byte order of the names of its files; false for any other folder.
+bool FolderOfImages(const std::string& folder, std::vector<DiskSource>& disks) {
   DIR* dir = ::opendir(folder.c_str());
   if (!dir) return false;
+  std::vector<std::string> files;
   while (dirent* entry = ::readdir(dir)) {
     if (entry->d_name[0] != '.') files.push_back(folder + "/" + entry->d_name);
   }
@@ -179,7 +194,8 @@ bool FolderOfImages(const std::string& folder, std::vector<std::string>& files) 
   std::sort(files.begin(), files.end());
   for (const std::string& file : files) {
     struct stat info {};
-    if (::stat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || !IsImageFile(file)) return false;
+    if (::stat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || !FolderFileImages(file, disks))
+      return false;
   }
   return !files.empty();
 }
@@ -200,7 +216,7 @@ std::unique_ptr<Drive> DriveFromImage(std::span<const uint8_t> head, MakeSealed 
   }
   if (!why.empty()) return std::make_unique<UnreadableDrive>(name, "the image cannot be read: " + why);
   if (LooksLikeBootSector(head)) return std::make_unique<FatDrive>(make_raw(), name, "raw" + suffix);
-  return std::make_unique<UnreadableDrive>(name, FormatsTried());
+  return std::make_unique<UnreadableDrive>(name, FormatsTried(), false);
 }
 
 // Decompressed bytes as a diskette; the raw medium takes them over.
@@ -260,7 +276,7 @@ std::unique_ptr<Drive> OpenImageFile(const DiskSource& source, off_t size, std::
   if (IsFatImage(head)) return std::make_unique<FatDrive>(file_device(), source.path, "raw");
   if (static_cast<uint64_t>(size) > kMaxImageBytes) {
     if (LooksLikeBootSector(head)) return std::make_unique<FatDrive>(file_device(), source.path, "raw");
-    return std::make_unique<UnreadableDrive>(source.path, FormatsTried());
+    return std::make_unique<UnreadableDrive>(source.path, FormatsTried(), false);
   }
   // The file goes to the reader's sealed copy in the kernel, never through
   // this program's memory.
@@ -281,16 +297,7 @@ std::vector<DiskSource> ExpandDiskArgument(const std::string& argument) {
   struct stat info {};
   if (::stat(argument.c_str(), &info) != 0) return {DiskSource(argument)};
   std::vector<DiskSource> disks;
-  if (S_ISDIR(info.st_mode)) {
-    std::vector<std::string> files;
-    if (!FolderOfImages(argument, files)) return {DiskSource(argument)};
-    for (const std::string& file : files) {
-      std::vector<DiskSource> images = ArchiveImages(file);
-      if (images.empty()) images.emplace_back(file);
-      disks.insert(disks.end(), images.begin(), images.end());
-    }
-    return disks;
-  }
+  if (S_ISDIR(info.st_mode)) return FolderOfImages(argument, disks) ? disks : std::vector{DiskSource(argument)};
   if (S_ISREG(info.st_mode)) disks = ArchiveImages(argument);
   if (disks.empty()) disks.emplace_back(argument);
   return disks;

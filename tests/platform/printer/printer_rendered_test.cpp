@@ -245,7 +245,8 @@ TEST(RenderedPrinter, TheProgramsPrinterModelDecidesTheUnits) {
 }
 
 // A PNG is written whole under another name and renamed into place; it
-// gets the mode any new file gets, and nothing is left beside it.
+// gets the mode any new file gets, a file it replaces keeps its own mode
+// (a private printers.conf stays private), and nothing is left beside it.
 TEST(RenderedFiles, AFileWrittenWholeHasTheUmasksModeAndNoTemporaryStays) {
   const std::string folder = FreshFolder("whole-file");
   const mode_t saved = umask(027);
@@ -257,6 +258,15 @@ TEST(RenderedFiles, AFileWrittenWholeHasTheUmasksModeAndNoTemporaryStays) {
   ASSERT_EQ(stat((folder + "/a.png").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0640u);
   EXPECT_EQ(ReadBytes(folder + "/a.png"), "bytes");
+  EXPECT_EQ(FolderNames(folder), std::vector<std::string>{"a.png"});
+
+  for (const mode_t mode : {0600u, 0604u, 0755u}) {
+    ASSERT_EQ(chmod((folder + "/a.png").c_str(), mode), 0);
+    ASSERT_TRUE(WriteFileWhole(folder + "/a.png", "new bytes", error)) << error;
+    ASSERT_EQ(stat((folder + "/a.png").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, mode) << std::oct << mode;
+    EXPECT_EQ(ReadBytes(folder + "/a.png"), "new bytes");
+  }
   EXPECT_EQ(FolderNames(folder), std::vector<std::string>{"a.png"});
 }
 
