@@ -83,11 +83,12 @@ void PdfFile::CompressStreams() {
   std::vector<char> done(work.size(), 0);
   std::atomic<size_t> next{0};
   const auto compress_with = [&](Deflater& deflater) {
-    for (size_t i; (i = next.fetch_add(1)) < work.size();) done[i] = deflater.Compress(work[i]->second.Data(), packed[i]);
+    for (size_t i; (i = next.fetch_add(1)) < work.size();)
+      done[i] = deflater.Compress(work[i]->second.Data(), packed[i]);
   };
   const size_t cores = std::max(1u, std::thread::hardware_concurrency());
   const size_t helpers = std::min({kMaxHelpers, cores - 1, bytes / kBytesPerHelper});
-  std::vector<std::thread> threads;
+  std::vector<std::jthread> threads;  // joined on the way out, an exception too
   for (size_t t = 0; t < helpers; ++t) {
     try {
       threads.emplace_back([&] {
@@ -102,14 +103,14 @@ void PdfFile::CompressStreams() {
     }
   }
   compress_with(*deflater_);
-  for (std::thread& thread : threads) thread.join();
+  for (std::jthread& thread : threads) thread.join();
   for (size_t i = 0; i < work.size(); ++i) {
     auto& [object, stream] = *work[i];
     if (!done[i]) done[i] = deflater_->Compress(stream.Data(), packed[i]);
     const std::string& d = stream.dictionary;
     const std::string& data = done[i] ? packed[i] : stream.data;
-    std::string body = "<< " + d + (d.empty() ? "" : " ") + (done[i] ? "/Filter /FlateDecode " : "") + "/Length " +
-                       std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
+    std::string body = "<< " + d + (d.empty() ? "" : " ") + (done[i] ? "/Filter /FlateDecode " : "") +
+                       "/Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
     pending_[object] = std::to_string(object) + " 0 obj\n" + body + "\nendobj\n";
   }
   streams_.clear();
