@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <utility>
 
 #include "render/glyph_dots.h"
 #include "render/pin_font.h"
@@ -197,13 +198,13 @@ LabelPdf::Font& LabelPdf::FontFor(const PrintedGlyph& g) {
   return font;
 }
 
-// A glyph's dots in glyph space: x from the cell's left edge, y up from the
-// baseline, filled with the colour of the text.
-void LabelPdf::AddGlyph(Font& font, const PrintedGlyph& glyph) {
-  PrintedGlyph at_origin = glyph;
-  at_origin.x = at_origin.y = 0;
-  const double base = BaselineOf(glyph.profile);
-  const double d = DotDiameter(glyph.profile), r = d / 2;
+namespace {
+
+// A glyph's procedure: its dots in glyph space, x from the cell's left
+// edge, y up from the baseline, filled with the colour of the text.
+std::string GlyphProcedure(const PrintedGlyph& at_origin) {
+  const double base = BaselineOf(at_origin.profile);
+  const double d = DotDiameter(at_origin.profile), r = d / 2;
   const std::vector<Dot> dots = GlyphDots(at_origin);
   double left = 0, right = 0, low = 0, high = 0;
   for (size_t i = 0; i < dots.size(); ++i) {
@@ -214,12 +215,21 @@ void LabelPdf::AddGlyph(Font& font, const PrintedGlyph& glyph) {
     if (i == 0 || top > high) high = top;
   }
   std::string proc;
-  Nums(proc, {static_cast<double>(glyph.width), 0, left, low, right, high});
+  Nums(proc, {static_cast<double>(at_origin.width), 0, left, low, right, high});
   proc += "d1\n";
   for (const Dot& dot : dots) Circle(proc, dot.x + r, base - dot.y - r, r);
   if (!dots.empty()) proc += "f\n";
+  return proc;
+}
+
+}  // namespace
+
+// The procedure is made with the next update, beside the other glyphs'.
+void LabelPdf::AddGlyph(Font& font, const PrintedGlyph& glyph) {
+  PrintedGlyph at_origin = glyph;
+  at_origin.x = at_origin.y = 0;
   const int object = file_.NewObject();
-  file_.SetStream(object, proc);
+  file_.SetStream(object, [at_origin] { return GlyphProcedure(at_origin); });
   font.glyphs[glyph.code] = object;
   font.grew = true;
 }
@@ -320,7 +330,7 @@ void LabelPdf::Paint(const std::vector<SheetPage>& pages, const std::vector<Prin
     }
     ops += "Q\n";
     const int content = file_.NewObject();
-    file_.SetStream(content, ops);
+    file_.SetStream(content, std::move(ops));
     page.contents.push_back(content);
     std::string dict = "<< /Type /Page /Parent " + std::to_string(page.parent) + " 0 R /MediaBox [0 0 ";
     Nums(dict, {sheet.width * kPointsPerUnit, sheet.height * kPointsPerUnit}, 3);

@@ -240,12 +240,9 @@ std::string NoSheet(const std::string& name, const SheetDatabase& database) {
   return error + KnownSheetNames() + "; or a sheet file)";
 }
 
-}  // namespace
-
-std::optional<LabelSheet> FindSheet(const std::string& name_or_file, std::string& error) {
-  const std::string wanted = PlainName(name_or_file);
-  if (auto paper = Named(KnownSheets(), wanted, true)) return paper;
-  const SheetDatabase& database = TemplateDatabase();
+// The database's answer to a name: its sheet, or why it cannot be one
+// (in `error`); nothing and no error when the name is not in it.
+std::optional<LabelSheet> InDatabase(const SheetDatabase& database, const std::string& wanted, std::string& error) {
   if (auto sheet = Named(database.sheets, wanted, false)) return sheet;
   for (const RefusedTemplate& refused : database.refused) {
     if (refused.name != wanted) continue;
@@ -257,6 +254,26 @@ std::optional<LabelSheet> FindSheet(const std::string& name_or_file, std::string
     error = fault.name + " cannot be used (" + fault.why + ")";
     return std::nullopt;
   }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<LabelSheet> FindSheet(const std::string& name_or_file, std::string& error) {
+  const std::string wanted = PlainName(name_or_file);
+  if (auto paper = Named(KnownSheets(), wanted, true)) return paper;
+  // A maker's files first ("herma-8803": those that mention herma), which
+  // spares reading the whole database for a name that is there.
+  if (const size_t maker = wanted.find('-'); maker != std::string::npos && maker > 0) {
+    const SheetDatabase own = ReadTemplateDatabase(TemplateFolder(), wanted.substr(0, maker));
+    std::string why;
+    auto sheet = InDatabase(own, wanted, why);
+    if (sheet || !why.empty()) return error = why, sheet;
+  }
+  const SheetDatabase& database = TemplateDatabase();
+  std::string why;
+  auto sheet = InDatabase(database, wanted, why);
+  if (sheet || !why.empty()) return error = why, sheet;
   if (auto sheet = Named(KnownSheets(), wanted, false)) return sheet;
   std::ifstream in(name_or_file, std::ios::binary);
   if (!in) {

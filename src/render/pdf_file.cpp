@@ -2,7 +2,11 @@
 
 #include <libdeflate.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <system_error>
+#include <thread>
 
 namespace zeb::render {
 
@@ -40,21 +44,79 @@ PdfFile::~PdfFile() = default;
 int PdfFile::NewObject() { return next_++; }
 
 void PdfFile::Set(int object, std::string body) {
+  streams_.erase(object);
   pending_[object] = std::to_string(object) + " 0 obj\n" + body + "\nendobj\n";
 }
 
-void PdfFile::SetStream(int object, const std::string& data, const std::string& dictionary) {
-  std::string packed;
-  if (deflater_->Compress(data, packed)) {
-    Set(object, "<< " + dictionary + (dictionary.empty() ? "" : " ") + "/Filter /FlateDecode /Length " +
-                    std::to_string(packed.size()) + " >>\nstream\n" + packed + "\nendstream");
-  } else {
-    Set(object, "<< " + dictionary + (dictionary.empty() ? "" : " ") + "/Length " +
-                    std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream");
+void PdfFile::SetStream(int object, std::string data, std::string dictionary) {
+  pending_.erase(object);
+  streams_[object] = Stream{nullptr, std::move(data), std::move(dictionary)};
+}
+
+void PdfFile::SetStream(int object, std::function<std::string()> make, std::string dictionary) {
+  pending_.erase(object);
+  streams_[object] = Stream{std::move(make), "", std::move(dictionary)};
+}
+
+const std::string& PdfFile::Stream::Data() {
+  if (make) {
+    data = make();
+    make = nullptr;
   }
+  return data;
+}
+
+// Making and compressing the streams is most of the work of a first label
+// (its glyphs' dots): the streams of an update are made and compressed side
+// by side, a compressor to a thread, into the bytes a single compressor
+// makes of each. A helper thread pays for itself from about 64 KB of data
+// (a stream still to be made counts as a glyph's, some 4 KB).
+void PdfFile::CompressStreams() {
+  constexpr size_t kBytesPerHelper = 64 * 1024, kMaxHelpers = 4;
+  std::vector<std::pair<const int, Stream>*> work;
+  size_t bytes = 0;
+  for (auto& entry : streams_) {
+    work.push_back(&entry);
+    bytes += entry.second.make ? kBytesPerHelper / 16 : entry.second.data.size();
+  }
+  std::vector<std::string> packed(work.size());
+  std::vector<char> done(work.size(), 0);
+  std::atomic<size_t> next{0};
+  const auto compress_with = [&](Deflater& deflater) {
+    for (size_t i; (i = next.fetch_add(1)) < work.size();) done[i] = deflater.Compress(work[i]->second.Data(), packed[i]);
+  };
+  const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+  const size_t helpers = std::min({kMaxHelpers, cores - 1, bytes / kBytesPerHelper});
+  std::vector<std::thread> threads;
+  for (size_t t = 0; t < helpers; ++t) {
+    try {
+      threads.emplace_back([&] {
+        try {
+          Deflater own;
+          compress_with(own);
+        } catch (const std::bad_alloc&) {
+        }  // what a helper left is compressed below
+      });
+    } catch (const std::system_error&) {
+      break;  // no thread: the calling one does it all
+    }
+  }
+  compress_with(*deflater_);
+  for (std::thread& thread : threads) thread.join();
+  for (size_t i = 0; i < work.size(); ++i) {
+    auto& [object, stream] = *work[i];
+    if (!done[i]) done[i] = deflater_->Compress(stream.Data(), packed[i]);
+    const std::string& d = stream.dictionary;
+    const std::string& data = done[i] ? packed[i] : stream.data;
+    std::string body = "<< " + d + (d.empty() ? "" : " ") + (done[i] ? "/Filter /FlateDecode " : "") + "/Length " +
+                       std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
+    pending_[object] = std::to_string(object) + " 0 obj\n" + body + "\nendobj\n";
+  }
+  streams_.clear();
 }
 
 std::string PdfFile::TakeUpdate() {
+  CompressStreams();
   if (pending_.empty()) return {};
   std::string out;
   if (size_ == 0) out = "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n";

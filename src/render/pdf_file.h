@@ -11,6 +11,7 @@
 // makes the update count (see GrowingFile::AppendUpdate).
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -30,8 +31,12 @@ class PdfFile {
   /// The object's body: a dictionary, an array or any other PDF object.
   void Set(int object, std::string body);
   /// A stream object, its data compressed; `dictionary` holds the entries
-  /// besides /Length and /Filter ("/Type /XObject ...", or nothing).
-  void SetStream(int object, const std::string& data, const std::string& dictionary = "");
+  /// besides /Length and /Filter ("/Type /XObject ...", or nothing). The
+  /// data is compressed at the next update, many streams side by side.
+  void SetStream(int object, std::string data, std::string dictionary = "");
+  /// The same, its data made at the next update by `make` (on a thread of
+  /// its own, maybe: `make` shares nothing that changes).
+  void SetStream(int object, std::function<std::string()> make, std::string dictionary = "");
 
   /// The catalog and the document information dictionary of the trailer.
   void SetRoot(int catalog) { root_ = catalog; }
@@ -52,7 +57,15 @@ class PdfFile {
   class Deflater;
   std::unique_ptr<Deflater> deflater_;  // one compressor for every stream
   int next_ = 1;
+  struct Stream {
+    std::function<std::string()> make;  // the data, while not yet made
+    std::string data, dictionary;
+    const std::string& Data();
+  };
+  /// The streams set since the last update, compressed and set.
+  void CompressStreams();
   std::map<int, std::string> pending_;  // object number -> "N 0 obj ... endobj"
+  std::map<int, Stream> streams_;       // object number -> its stream, not yet compressed
   uint64_t size_ = 0;                   // bytes of the file so far
   int64_t xref_ = -1;                   // where the newest cross-reference section starts
   int root_ = 0, info_ = 0;

@@ -100,9 +100,7 @@ bool ReadFile(const std::string& path, std::string& bytes, std::string& error) {
 }
 
 // One XML file through expat: false with the parser's words and line.
-bool ParseXml(const std::string& path, Reading& reading, std::string& error) {
-  std::string bytes;
-  if (!ReadFile(path, bytes, error)) return false;
+bool ParseXmlBytes(const std::string& path, const std::string& bytes, Reading& reading, std::string& error) {
   XML_Parser parser = XML_ParserCreate(nullptr);
   if (!parser) return error = path + ": out of memory", false;
   reading.file = path;
@@ -115,6 +113,19 @@ bool ParseXml(const std::string& path, Reading& reading, std::string& error) {
             XML_ErrorString(XML_GetErrorCode(parser));
   XML_ParserFree(parser);
   return ok;
+}
+
+bool ParseXml(const std::string& path, Reading& reading, std::string& error) {
+  std::string bytes;
+  return ReadFile(path, bytes, error) && ParseXmlBytes(path, bytes, reading, error);
+}
+
+// Whether the bytes hold the word in any case.
+bool Mentions(const std::string& bytes, const std::string& word) {
+  const auto same = [](char a, char b) {
+    return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+  };
+  return std::search(bytes.begin(), bytes.end(), word.begin(), word.end(), same) != bytes.end();
 }
 
 // "2.75in", "70mm", "71.9mm": a length in the unit its template used,
@@ -286,7 +297,7 @@ std::string TemplateFolder() {
   return chosen && *chosen ? chosen : ZEB_TEMPLATE_DIR;
 }
 
-SheetDatabase ReadTemplateDatabase(const std::string& folder) {
+SheetDatabase ReadTemplateDatabase(const std::string& folder, const std::string& mentioning) {
   namespace fs = std::filesystem;
   SheetDatabase database;
   database.folder = folder;
@@ -318,7 +329,11 @@ SheetDatabase ReadTemplateDatabase(const std::string& folder) {
   for (const std::string& file : files) {
     // A file that is not well-formed XML is left out whole.
     const size_t before = templates.size();
-    if (ParseXml(file, reading, error)) continue;
+    std::string bytes;
+    if (ReadFile(file, bytes, error)) {
+      if (!Mentions(bytes, mentioning)) continue;
+      if (ParseXmlBytes(file, bytes, reading, error)) continue;
+    }
     database.faults.push_back({"", error});
     templates.resize(before);
   }

@@ -39,8 +39,11 @@ struct SheetDatabase {
 std::string TemplateFolder();
 
 /// Reads every "*-templates.xml" file of the folder (in byte order of their
-/// names) with the paper sizes of its "paper-sizes.xml".
-SheetDatabase ReadTemplateDatabase(const std::string& folder);
+/// names) with the paper sizes of its "paper-sizes.xml"; with `mentioning`,
+/// only the files whose bytes hold that word in any case. Every template of
+/// a maker's name is in a file that mentions the maker, so the sheets of
+/// those files are the database's sheets of that maker.
+SheetDatabase ReadTemplateDatabase(const std::string& folder, const std::string& mentioning = "");
 
 /// The database of TemplateFolder(), read once a run.
 const SheetDatabase& TemplateDatabase();

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 #include "render/label_pdf.h"
 #include "render/sheet_layout.h"
@@ -32,6 +33,16 @@ LabelSheet Sheet(const std::string& name) {
   const auto sheet = FindSheet(name, error);
   EXPECT_TRUE(sheet) << name << ": " << error;
   return sheet.value_or(LabelSheet{});
+}
+
+// A sheet's figures in words, to compare two sheets and show where they differ.
+std::string Figures(const LabelSheet& sheet) {
+  std::string text;
+  for (const double figure : {sheet.paper_width, sheet.paper_height, sheet.label_width, sheet.label_height,
+                              sheet.corner_radius, sheet.waste_x, sheet.waste_y})
+    text += std::to_string(figure) + " ";
+  text += std::to_string(sheet.LabelsPerSheet()) + (sheet.roll ? " roll" : "") + (sheet.fit ? " fit" : "");
+  return text + " in " + std::to_string(sheet.layouts.size()) + " layouts";
 }
 
 // Where the middle of a grey outline's stroke lies, in 1/2160 inch, along
@@ -179,6 +190,32 @@ TEST(TemplateDatabase, EquivalentPartsAndTheNamesOfTodayFindTheirSheets) {
   EXPECT_NEAR(Sheet("herma-8803").corner_radius, 5 * kPoint, 1e-6);
 }
 
+// A name is looked up among its maker's files first: for a sheet, an
+// equivalent part and a refused shape of every maker, the answer is the
+// whole database's.
+TEST(TemplateDatabase, AMakersFilesGiveTheWholeDatabasesAnswer) {
+  const SheetDatabase& database = TemplateDatabase();
+  ASSERT_TRUE(database.missing.empty()) << database.missing;
+  std::set<std::string> makers, with_also;
+  for (const LabelSheet& sheet : database.sheets) {
+    const std::string maker = sheet.name.substr(0, sheet.name.find('-'));
+    if (makers.insert(maker).second) {
+      EXPECT_EQ(Figures(Sheet(sheet.name)), Figures(sheet)) << sheet.name;
+    }
+    if (sheet.also.empty() || !with_also.insert(maker).second) continue;
+    const LabelSheet equivalent = Sheet(sheet.also.front());
+    EXPECT_EQ(equivalent.name, sheet.also.front());
+    EXPECT_EQ(Figures(equivalent), Figures(sheet)) << sheet.also.front();
+  }
+  std::set<std::string> refusing;
+  for (const RefusedTemplate& refused : database.refused) {
+    if (!refusing.insert(refused.name.substr(0, refused.name.find('-'))).second) continue;
+    std::string error;
+    EXPECT_FALSE(FindSheet(refused.name, error)) << refused.name;
+    EXPECT_NE(error.find("has " + refused.shape + " labels"), std::string::npos) << error;
+  }
+}
+
 // Other shapes, a template whose figures do not hold together and a name
 // that is none: each refused in one line that says why.
 TEST(TemplateDatabase, NamesThatGiveNoSheetSayWhyInOneLine) {
@@ -315,6 +352,27 @@ TEST_F(OwnDatabase, ReadsBlocksWasteRollsAndSaysWhatItCannotRead) {
   EXPECT_NE(faults[1].find("a Layout that cannot be read"), std::string::npos) << faults[1];
   EXPECT_NE(faults[2].find("own-lost: "), std::string::npos) << faults[2];
   EXPECT_NE(faults[2].find("equivalent to own-nothing, which is not there"), std::string::npos) << faults[2];
+}
+
+// Read for one maker, the database is the files that mention it in any
+// case: the maker's sheets, equivalents and refusals as the whole one has
+// them, without the other files.
+TEST_F(OwnDatabase, AMakersFilesHoldItsSheetsWhole) {
+  const SheetDatabase own = ReadTemplateDatabase(folder_, "OWN");
+  ASSERT_TRUE(own.missing.empty()) << own.missing;
+  ASSERT_EQ(own.sheets.size(), database_.sheets.size());
+  for (size_t i = 0; i < own.sheets.size(); ++i) {
+    EXPECT_EQ(own.sheets[i].name, database_.sheets[i].name);
+    EXPECT_EQ(own.sheets[i].also, database_.sheets[i].also) << own.sheets[i].name;
+    EXPECT_EQ(Figures(own.sheets[i]), Figures(database_.sheets[i])) << own.sheets[i].name;
+  }
+  EXPECT_EQ(own.refused.size(), database_.refused.size());
+  std::vector<std::string> faults;
+  for (const TemplateFault& f : own.faults) faults.push_back(f.name);
+  EXPECT_EQ(faults, (std::vector<std::string>{"own-broken", "own-lost"}));  // not bad-templates.xml
+  const SheetDatabase none = ReadTemplateDatabase(folder_, "nobody");
+  EXPECT_TRUE(none.missing.empty()) << none.missing;
+  EXPECT_TRUE(none.sheets.empty() && none.refused.empty() && none.faults.empty());
 }
 
 // A roll takes one label a page at its own size; the label is turned when
