@@ -292,10 +292,10 @@ void LabelDisk(BatchMachine& machine, Drive& disk_drive, const DiskSource& disk,
     // disk, one that cannot be listed a disk that cannot be read.
     std::vector<DirEntry> root;
     outcome.blank = disk_drive.Problem().empty() && disk_drive.ListDirectory("", root);
-    record.reason = outcome.blank                   ? "blank"
-                    : disk_drive.Problem().empty()  ? "the disk cannot be read"
+    record.reason = outcome.blank                  ? "blank"
+                    : disk_drive.Problem().empty() ? "the disk cannot be read"
                     : disk_drive.ProblemIsDamage() ? "damaged: " + disk_drive.Problem()
-                                                    : disk_drive.Problem();
+                                                   : disk_drive.Problem();
     return;
   } catch (const ProgramEnd&) {
     record.reason = "the scan was stopped";

@@ -108,13 +108,14 @@ class SqliteWriter : public CatalogWriter {
       RemoveOnSignal(journal_.c_str());
     }
     const std::vector<CatalogColumn> disk = DiskColumns({}), file = FileColumns({}, {});
-    return Exec(Schema()) && (find_ = Statement("SELECT sectors_sha256, status FROM disks WHERE disk = ?1")) &&
+    return Exec(Schema()) &&
+           (find_ = Statement("SELECT sectors_sha256, status FROM disks WHERE disk = ?1")) &&
            (forget_files_ = Statement("DELETE FROM files WHERE disk = ?1")) &&
            (forget_disk_ = Statement("DELETE FROM disks WHERE disk = ?1")) &&
            (insert_disk_ = Statement("INSERT INTO disks (" + ColumnNames(disk) + ") VALUES (" +
-                                   Placeholders(disk.size()) + ")")) &&
+                                     Placeholders(disk.size()) + ")")) &&
            (insert_file_ = Statement("INSERT INTO files (" + ColumnNames(file) + ") VALUES (" +
-                                   Placeholders(file.size()) + ")")) &&
+                                     Placeholders(file.size()) + ")")) &&
            (fail_ = Statement("UPDATE disks SET status = 'failed', reason = ?1 WHERE rowid = ?2"));
   }
 

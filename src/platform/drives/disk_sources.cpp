@@ -297,7 +297,8 @@ std::vector<DiskSource> ExpandDiskArgument(const std::string& argument) {
   struct stat info {};
   if (::stat(argument.c_str(), &info) != 0) return {DiskSource(argument)};
   std::vector<DiskSource> disks;
-  if (S_ISDIR(info.st_mode)) return FolderOfImages(argument, disks) ? disks : std::vector{DiskSource(argument)};
+  if (S_ISDIR(info.st_mode))
+    return FolderOfImages(argument, disks) ? disks : std::vector{DiskSource(argument)};
   if (S_ISREG(info.st_mode)) disks = ArchiveImages(argument);
   if (disks.empty()) disks.emplace_back(argument);
   return disks;
