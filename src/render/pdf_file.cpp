@@ -166,13 +166,4 @@ std::string PdfFile::TakeUpdate() {
   return out;
 }
 
-std::string PdfFile::Literal(const std::string& text) {
-  std::string out = "(";
-  for (const char c : text) {
-    if (c == '(' || c == ')' || c == '\\') out += '\\';
-    out += c;
-  }
-  return out + ")";
-}
-
 }  // namespace zeb::render

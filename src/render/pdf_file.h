@@ -50,9 +50,6 @@ class PdfFile {
   /// "startxref\n" + ten digits + "\n%%EOF\n".
   static constexpr size_t kEndMarkSize = 27;
 
-  /// A PDF string literal, escaped: "(text)".
-  static std::string Literal(const std::string& text);
-
  private:
   class Deflater;
   std::unique_ptr<Deflater> deflater_;  // one compressor for every stream
