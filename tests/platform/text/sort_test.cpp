@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/text/screen_kit.h"
+#include "platform/console/screen_kit.h"
 
 namespace zeb {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/text/screen_kit.h"
+#include "platform/console/screen_kit.h"
 
 namespace zeb {
 
