@@ -7,6 +7,7 @@
 #include "control/function_keys.h"
 #include "control/logo_file.h"
 #include "control/startup.h"
+#include "disk/disk_requests.h"
 #include "disk/notes_entry.h"
 #include "disk/scan_disk.h"
 #include "disk/title_entry.h"
