@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/catalog.h"
+#include "platform/plugins.h"
 
 namespace zeb {
 
@@ -32,6 +33,7 @@ struct SqliteFunctions {
   decltype(&sqlite3_last_insert_rowid) last_insert_rowid;
 };
 using SqliteEntry = const SqliteFunctions*();
+ZEB_PLUGIN_ENTRY SqliteEntry zeb_sqlite;
 inline constexpr const char* kSqlitePlugin = "zeb-sqlite";
 inline constexpr const char* kSqliteEntry = "zeb_sqlite";
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/plugins.h"
+
 namespace zeb {
 
 /// What a sum takes besides the SHA-256.
@@ -31,6 +33,7 @@ struct ChecksumFunctions {
   void (*end)(void* sum, Digests* digests);
 };
 using ChecksumsEntry = const ChecksumFunctions*();
+ZEB_PLUGIN_ENTRY ChecksumsEntry zeb_checksums;
 inline constexpr const char* kChecksumsPlugin = "zeb-checksums";
 inline constexpr const char* kChecksumsEntry = "zeb_checksums";
 

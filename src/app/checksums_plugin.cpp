@@ -8,7 +8,6 @@
 #include <openssl/evp.h>
 
 #include <memory>
-#include <type_traits>
 
 #include "app/checksums.h"
 #include "platform/plugins.h"
@@ -97,6 +96,5 @@ constexpr ChecksumFunctions kFunctions{Begin, Take, End};
 
 // C linkage, so the name stays plain inside the namespace.
 ZEB_PLUGIN_ENTRY const ChecksumFunctions* zeb_checksums() { return &kFunctions; }
-static_assert(std::is_same_v<decltype(zeb_checksums), ChecksumsEntry>);
 
 }  // namespace zeb

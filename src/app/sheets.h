@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/plugins.h"
+
 namespace zeb {
 
 /// What the zeb-sheets plug-in offers: zeb_sheets_list(words, names_only,
@@ -15,6 +17,7 @@ namespace zeb {
 /// matched, 1 when none.
 using SheetsListEntry = int(const std::vector<std::string>* words, int names_only, std::string* out,
                             std::string* err);
+ZEB_PLUGIN_ENTRY SheetsListEntry zeb_sheets_list;
 inline constexpr const char* kSheetsPlugin = "zeb-sheets";
 inline constexpr const char* kSheetsListEntry = "zeb_sheets_list";
 

@@ -1,6 +1,5 @@
 // The zeb-sqlite plug-in: the functions of SQLite the catalogue uses.
 
-#include <type_traits>
 
 #include "app/catalog_sqlite.h"
 #include "platform/plugins.h"
@@ -20,6 +19,5 @@ constexpr SqliteFunctions kFunctions{sqlite3_open_v2,     sqlite3_close,
 }  // namespace
 
 ZEB_PLUGIN_ENTRY const SqliteFunctions* zeb_sqlite() { return &kFunctions; }
-static_assert(std::is_same_v<decltype(zeb_sqlite), SqliteEntry>);
 
 }  // namespace zeb

@@ -7,10 +7,11 @@
 #include "control/function_keys.h"
 #include "control/logo_file.h"
 #include "control/startup.h"
+#include "disk/disk_requests.h"
 #include "disk/notes_entry.h"
 #include "disk/scan_disk.h"
 #include "disk/title_entry.h"
-#include "platform/text/screen_kit.h"
+#include "platform/console/screen_kit.h"
 #include "printing/job_menus.h"
 #include "printing/label_recipes.h"
 #include "printing/print_run.h"
@@ -19,7 +20,7 @@
 #include "printing/startup_options.h"
 #include "screen/help_screens.h"
 #include "screen/text_screen.h"
-#include "state/events.h"
+#include "state/event_pump.h"
 
 namespace zeb {
 

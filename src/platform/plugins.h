@@ -11,6 +11,9 @@
 
 /// Marks a plug-in's entry point: C linkage, so that it is found by its
 /// plain name, and visible although the plug-in hides everything else.
+/// Each entry is declared with it in the header its plug-in and its loader
+/// share, so that a definition that drifts from the loader's type does not
+/// compile.
 #define ZEB_PLUGIN_ENTRY extern "C" __attribute__((visibility("default")))
 
 namespace zeb {

@@ -7,7 +7,7 @@
 #include "printing/printer_output.h"
 #include "screen/prompts.h"
 #include "screen/text_screen.h"
-#include "state/events.h"
+#include "state/event_pump.h"
 
 namespace zeb {
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "state/error_trap.h"
-#include "state/events.h"
+#include "state/event_pump.h"
 
 namespace zeb {
 

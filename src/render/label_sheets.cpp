@@ -274,7 +274,7 @@ std::optional<LabelSheet> FindSheet(const std::string& name_or_file, std::string
   std::string why;
   auto sheet = InDatabase(database, wanted, why);
   if (sheet || !why.empty()) return error = why, sheet;
-  if (auto sheet = Named(KnownSheets(), wanted, false)) return sheet;
+  if (auto built_in = Named(KnownSheets(), wanted, false)) return built_in;
   std::ifstream in(name_or_file, std::ios::binary);
   if (!in) {
     error = NoSheet(name_or_file, database);

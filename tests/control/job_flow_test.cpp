@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "control/stage_sequence.h"
-#include "state/events.h"
+#include "state/event_pump.h"
 #include "support/test_machine.h"
 
 namespace zeb {

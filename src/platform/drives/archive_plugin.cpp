@@ -2,7 +2,6 @@
 
 #include "platform/drives/archive_plugin.h"
 
-#include <type_traits>
 
 #include "platform/plugins.h"
 
@@ -16,6 +15,5 @@ constexpr ArchiveFunctions kFunctions{ProbeArchive, ListArchive, ReadArchiveMemb
 
 // C linkage, so the name stays plain inside the namespace.
 ZEB_PLUGIN_ENTRY const ArchiveFunctions* zeb_archives() { return &kFunctions; }
-static_assert(std::is_same_v<decltype(zeb_archives), ArchivesEntry>);
 
 }  // namespace zeb

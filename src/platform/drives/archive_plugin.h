@@ -3,6 +3,7 @@
 // compressed and archived images through libarchive (archive_reader.cpp).
 
 #include "platform/drives/archive_reader.h"
+#include "platform/plugins.h"
 
 namespace zeb {
 
@@ -17,6 +18,7 @@ struct ArchiveFunctions {
   bool (*read)(const ArchiveSource& source, size_t index, std::vector<uint8_t>& contents, std::string& error);
 };
 using ArchivesEntry = const ArchiveFunctions*();
+ZEB_PLUGIN_ENTRY ArchivesEntry zeb_archives;
 inline constexpr const char* kArchivesEntry = "zeb_archives";
 
 }  // namespace zeb

@@ -2,7 +2,6 @@
 // calibrate, at its true size. Part of the zeb-cups plug-in.
 
 #include <chrono>
-#include <type_traits>
 
 #include "platform/plugins.h"
 #include "platform/printer/cups_destination.h"
@@ -41,6 +40,5 @@ ZEB_PLUGIN_ENTRY bool zeb_cups_print_page(const char* destination, double paper_
                                           const std::string* pdf, std::string* said, std::string* error) {
   return PrintPageOnCups(destination, paper_width, paper_height, *pdf, *said, *error);
 }
-static_assert(std::is_same_v<decltype(zeb_cups_print_page), CupsPrintPage>);
 
 }  // namespace zeb

@@ -5,7 +5,6 @@
 
 #include <strings.h>
 
-#include <type_traits>
 
 #include "platform/plugins.h"
 #include "platform/printer/printer_targets.h"
@@ -44,13 +43,11 @@ ZEB_PLUGIN_ENTRY PrinterPort* zeb_drawing_open_printer(const char* kind, const c
                                                        const RenderedLayout* layout, std::string* error) {
   return OpenRenderedPrinter(kind, path, replace_files, *layout, render::DrawSheetPng, *error).release();
 }
-static_assert(std::is_same_v<decltype(zeb_drawing_open_printer), DrawingOpenPrinter>);
 
 ZEB_PLUGIN_ENTRY bool zeb_drawing_write_calibration(const char* sheet, const render::PrinterCorrection* correction,
                                                     const char* path, bool replace_files,
                                                     render::CalibrationMarks* marks, std::string* error) {
   return DrawCalibrationPage(sheet, *correction, path, replace_files, *marks, *error);
 }
-static_assert(std::is_same_v<decltype(zeb_drawing_write_calibration), DrawingWriteCalibration>);
 
 }  // namespace zeb

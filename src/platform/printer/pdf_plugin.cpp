@@ -1,7 +1,6 @@
 // The entry point of the zeb-pdf plug-in: the pdf: target alone, written by
 // ZEB's own PDF writer, so that a run that draws a PDF never maps cairo.
 
-#include <type_traits>
 
 #include "platform/plugins.h"
 #include "platform/printer/drawing_plugin.h"
@@ -14,6 +13,5 @@ ZEB_PLUGIN_ENTRY PrinterPort* zeb_pdf_open_printer(const char* kind, const char*
                                                    const RenderedLayout* layout, std::string* error) {
   return OpenRenderedPrinter(kind, path, replace_files, *layout, nullptr, *error).release();
 }
-static_assert(std::is_same_v<decltype(zeb_pdf_open_printer), DrawingOpenPrinter>);
 
 }  // namespace zeb

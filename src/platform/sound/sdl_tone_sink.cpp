@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <type_traits>
 #include <vector>
 
 #include "platform/plugins.h"
@@ -138,4 +137,3 @@ ZEB_PLUGIN_ENTRY ToneSink* zeb_sdl_open_tone_sink() {
 }
 
 }  // namespace zeb
-static_assert(std::is_same_v<decltype(zeb::zeb_sdl_open_tone_sink), zeb::SdlOpenToneSink>);

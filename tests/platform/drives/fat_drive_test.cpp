@@ -356,7 +356,7 @@ INSTANTIATE_TEST_SUITE_P(
                              true},
                       Format{"FAT16_8M", "mkfs.fat -C -F 16 -s 2 -n FAT16", "8192", false},
                       Format{"FAT16_32M", "mkfs.fat -C -F 16 -s 8", "32768", false}),
-    [](const ::testing::TestParamInfo<Format>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<Format>& param_info) { return std::string(param_info.param.name); });
 
 }  // namespace
 }  // namespace zeb

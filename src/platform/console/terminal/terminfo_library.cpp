@@ -4,7 +4,6 @@
 
 #include <unistd.h>
 
-#include <type_traits>
 
 #include "platform/plugins.h"
 
@@ -37,6 +36,5 @@ constexpr TerminfoFunctions kFunctions{Open, String, Flag, Close};
 
 // C linkage, so the name stays plain inside the namespace.
 ZEB_PLUGIN_ENTRY const TerminfoFunctions* zeb_terminfo() { return &kFunctions; }
-static_assert(std::is_same_v<decltype(zeb_terminfo), TerminfoEntry>);
 
 }  // namespace zeb

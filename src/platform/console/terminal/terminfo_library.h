@@ -2,6 +2,8 @@
 // The terminal description library (libtinfo of ncurses), reached through
 // the zeb-terminfo plug-in so that only a run in a terminal maps it.
 
+#include "platform/plugins.h"
+
 namespace zeb {
 
 /// The library's calls that the terminal uses, for the terminfo entry of
@@ -13,6 +15,7 @@ struct TerminfoFunctions {
   void (*close)();                          ///< del_curterm
 };
 using TerminfoEntry = const TerminfoFunctions*();
+ZEB_PLUGIN_ENTRY TerminfoEntry zeb_terminfo;
 inline constexpr const char* kTerminfoPlugin = "zeb-terminfo";
 inline constexpr const char* kTerminfoEntry = "zeb_terminfo";
 

@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
-#include <type_traits>
 
 #include "platform/console/window/picture_scaler.h"
 #include "platform/console/window/window_device.h"
@@ -360,6 +359,5 @@ ZEB_PLUGIN_ENTRY WindowDevice* zeb_sdl_open_window(std::string* error_out) {
   SDL_SetWindowMinimumSize(window, 360, 270);
   return new SdlWindow(window);
 }
-static_assert(std::is_same_v<decltype(zeb_sdl_open_window), SdlOpenWindow>);
 
 }  // namespace zeb

@@ -8,6 +8,7 @@
 
 #include "platform/console/window/window_painter.h"
 #include "platform/keyboard.h"
+#include "platform/plugins.h"
 
 namespace zeb {
 
@@ -40,6 +41,7 @@ std::unique_ptr<WindowDevice> OpenSdlWindow(std::string& error);
 /// platform/plugins.h): zeb_sdl_open_window(error), the window made with
 /// new and owned by the caller; null with a message in *error.
 using SdlOpenWindow = WindowDevice*(std::string* error);
+ZEB_PLUGIN_ENTRY SdlOpenWindow zeb_sdl_open_window;
 inline constexpr const char* kSdlOpenWindow = "zeb_sdl_open_window";
 
 /// True when the environment names a graphical display (DISPLAY or

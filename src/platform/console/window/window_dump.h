@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/console/window/window_console.h"
+#include "platform/plugins.h"
 
 namespace zeb {
 
@@ -14,6 +15,7 @@ bool WritePicturePng(const std::string& path, const Picture& picture);
 /// The entry point of the zeb-drawing plug-in (kDrawingPlugin of
 /// platform/plugins.h) that writes the picture: false when it cannot.
 using DrawingWritePicture = bool(const char* path, const Picture* picture);
+ZEB_PLUGIN_ENTRY DrawingWritePicture zeb_drawing_write_picture;
 inline constexpr const char* kDrawingWritePicture = "zeb_drawing_write_picture";
 
 /// The name of picture n in the dump folder: screen-001.png for the first,

@@ -3,7 +3,6 @@
 
 #include <cairo.h>
 
-#include <type_traits>
 
 #include "platform/console/window/window_dump.h"
 #include "platform/plugins.h"
@@ -23,6 +22,5 @@ ZEB_PLUGIN_ENTRY bool zeb_drawing_write_picture(const char* path, const Picture*
   cairo_surface_destroy(surface);
   return ok;
 }
-static_assert(std::is_same_v<decltype(zeb_drawing_write_picture), DrawingWritePicture>);
 
 }  // namespace zeb

@@ -152,8 +152,8 @@ TEST_P(X11Window, ShowsThePictureGrownAndAChangeSendsItsCells) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, X11Window, ::testing::Values(24, 16),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                           return std::to_string(info.param) + "Bits";
+                         [](const ::testing::TestParamInfo<int>& param_info) {
+                           return std::to_string(param_info.param) + "Bits";
                          });
 
 }  // namespace

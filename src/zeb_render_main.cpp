@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -86,84 +87,90 @@ struct Arguments {
   int dpi = 300;
   std::string sheet, offset, correction, layout = "label", paper = "letter";
   int start_at = 1;
-  bool outline = false, calibration = false, force = false;
+  bool outline = false, calibration = false, force = false, help = false, version = false;
   std::string input, output;
 };
 
-// GNU style: --name=value or --name value, -o OUT, -- ends the options.
-bool ParseArguments(int argc, char** argv, Arguments& args, std::string& error, bool& help, bool& version) {
-  std::vector<std::string> positional;
-  bool options_done = false;
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    if (options_done || arg.size() < 2 || arg[0] != '-') {
-      positional.push_back(arg);
-      continue;
-    }
-    if (arg == "--") {
-      options_done = true;
-      continue;
-    }
-    std::string name = arg, value;
-    bool has_value = false;
-    if (arg.rfind("--", 0) == 0 && arg.find('=') != std::string::npos) {
-      name = arg.substr(0, arg.find('='));
-      value = arg.substr(arg.find('=') + 1);
-      has_value = true;
-    }
-    const auto take_value = [&]() {
-      if (has_value) return true;
-      if (i + 1 >= argc) return false;
-      value = argv[++i];
-      return true;
-    };
-    const auto number = [&](long low, long high, int& out) {
-      char* end = nullptr;
-      const long n = std::strtol(value.c_str(), &end, 10);
-      if (value.empty() || *end || n < low || n > high) return false;
-      out = static_cast<int>(n);
-      return true;
-    };
-    if (name == "--help") {
-      help = true;
-    } else if (name == "--version") {
-      version = true;
-    } else if (name == "--force") {
-      args.force = true;
-    } else if (name == "--outline") {
-      args.outline = true;
-    } else if (name == "--calibration") {
-      args.calibration = true;
-    } else if (name == "--model" && take_value()) {
-      if (value != "fx" && value != "lq") return error = "--model must be fx or lq", false;
-      args.profile = value == "lq" ? PrinterProfile::kLq : PrinterProfile::kFx;
-    } else if (name == "--layout" && take_value()) {
-      if (value != "label" && value != "sheet") return error = "--layout must be label or sheet", false;
-      args.layout = value;
-    } else if (name == "--paper" && take_value()) {
-      if (value != "letter" && value != "a4") return error = "--paper must be letter or a4", false;
-      args.paper = value;
-    } else if (name == "--sheet" && take_value()) {
-      if (value.empty()) return error = "--sheet needs a name or a file", false;
-      args.sheet = value;
-    } else if (name == "--start-at" && take_value()) {
-      if (!number(1, 1000, args.start_at))
-        return error = "--start-at must be a label's number, from 1", false;
-    } else if (name == "--offset" && take_value()) {
-      args.offset = value;
-    } else if (name == "--correction" && take_value()) {
-      if (value.empty()) return error = "--correction needs DX,DY,SX,SY or a printer's name", false;
-      args.correction = value;
-    } else if (name == "--dpi" && take_value()) {
-      if (!number(10, 2400, args.dpi)) return error = "--dpi must be 10 to 2400", false;
-    } else if ((name == "-o" || name == "--output") && take_value()) {
-      if (value.empty()) return error = "the output name is empty", false;
-      args.output = value;
-    } else {
-      return error = "unknown option or missing value: " + arg, false;
-    }
-  }
-  if (help || version) return true;
+// The options without a value: false for any other name.
+bool SetSwitch(const std::string& name, Arguments& args) {
+  bool* const flag = name == "--help"          ? &args.help
+                     : name == "--version"     ? &args.version
+                     : name == "--force"       ? &args.force
+                     : name == "--outline"     ? &args.outline
+                     : name == "--calibration" ? &args.calibration
+                                               : nullptr;
+  if (flag) *flag = true;
+  return flag != nullptr;
+}
+
+bool Number(const std::string& value, long low, long high, int& out) {
+  char* end = nullptr;
+  const long n = std::strtol(value.c_str(), &end, 10);
+  if (value.empty() || *end || n < low || n > high) return false;
+  out = static_cast<int>(n);
+  return true;
+}
+
+// The options with a value, each checked as it is kept: false with a message.
+using ValueOption = bool (*)(const std::string& value, Arguments& args, std::string& error);
+const std::map<std::string, ValueOption>& ValueOptions() {
+  static const std::map<std::string, ValueOption> options = {
+      {"--model", [](const std::string& value, Arguments& args, std::string& error) {
+         if (value != "fx" && value != "lq") return error = "--model must be fx or lq", false;
+         args.profile = value == "lq" ? PrinterProfile::kLq : PrinterProfile::kFx;
+         return true;
+       }},
+      {"--layout", [](const std::string& value, Arguments& args, std::string& error) {
+         if (value != "label" && value != "sheet") return error = "--layout must be label or sheet", false;
+         args.layout = value;
+         return true;
+       }},
+      {"--paper", [](const std::string& value, Arguments& args, std::string& error) {
+         if (value != "letter" && value != "a4") return error = "--paper must be letter or a4", false;
+         args.paper = value;
+         return true;
+       }},
+      {"--sheet", [](const std::string& value, Arguments& args, std::string& error) {
+         if (value.empty()) return error = "--sheet needs a name or a file", false;
+         args.sheet = value;
+         return true;
+       }},
+      {"--start-at", [](const std::string& value, Arguments& args, std::string& error) {
+         if (Number(value, 1, 1000, args.start_at)) return true;
+         return error = "--start-at must be a label's number, from 1", false;
+       }},
+      {"--offset", [](const std::string& value, Arguments& args, std::string&) {
+         args.offset = value;
+         return true;
+       }},
+      {"--correction", [](const std::string& value, Arguments& args, std::string& error) {
+         if (value.empty()) return error = "--correction needs DX,DY,SX,SY or a printer's name", false;
+         args.correction = value;
+         return true;
+       }},
+      {"--dpi", [](const std::string& value, Arguments& args, std::string& error) {
+         if (Number(value, 10, 2400, args.dpi)) return true;
+         return error = "--dpi must be 10 to 2400", false;
+       }},
+      {"--output", [](const std::string& value, Arguments& args, std::string& error) {
+         if (value.empty()) return error = "the output name is empty", false;
+         args.output = value;
+         return true;
+       }},
+  };
+  return options;
+}
+
+// The input file's name with the extension .pdf in place of its own.
+std::string DefaultOutput(const std::string& input) {
+  const size_t slash = input.rfind('/');
+  const size_t dot = input.rfind('.');
+  const bool has_ext = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
+  return (has_ext ? input.substr(0, dot) : input) + ".pdf";
+}
+
+// What the options say together, and the file names, once every option is read.
+bool CompleteArguments(const std::vector<std::string>& positional, Arguments& args, std::string& error) {
   if (args.layout == "sheet") {
     if (!args.sheet.empty()) return error = "--layout=sheet and --sheet: one of them", false;
     args.sheet = args.paper;
@@ -176,13 +183,34 @@ bool ParseArguments(int argc, char** argv, Arguments& args, std::string& error, 
   }
   if (positional.size() != 1) return error = "one printer file expected (zeb-render --help)", false;
   args.input = positional[0];
-  if (args.output.empty()) {
-    const size_t slash = args.input.rfind('/');
-    const size_t dot = args.input.rfind('.');
-    const bool has_ext = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
-    args.output = (has_ext ? args.input.substr(0, dot) : args.input) + ".pdf";
-  }
+  if (args.output.empty()) args.output = DefaultOutput(args.input);
   return true;
+}
+
+// GNU style: --name=value or --name value, -o OUT, -- ends the options.
+bool ParseArguments(int argc, char** argv, Arguments& args, std::string& error) {
+  std::vector<std::string> positional;
+  bool options_done = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (options_done || arg.size() < 2 || arg[0] != '-') {
+      positional.push_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      options_done = true;
+      continue;
+    }
+    const size_t equals = arg.rfind("--", 0) == 0 ? arg.find('=') : std::string::npos;
+    const std::string name = arg.substr(0, equals);
+    if (SetSwitch(name, args)) continue;
+    const auto option = ValueOptions().find(name == "-o" ? "--output" : name);
+    if (option == ValueOptions().end() || (equals == std::string::npos && i + 1 >= argc))
+      return error = "unknown option or missing value: " + arg, false;
+    const std::string value = equals != std::string::npos ? arg.substr(equals + 1) : argv[++i];
+    if (!option->second(value, args, error)) return false;
+  }
+  return args.help || args.version || CompleteArguments(positional, args, error);
 }
 
 // The printer file's pages, with the model read from it unless --model said.
@@ -211,13 +239,12 @@ bool ReadPages(const Arguments& args, std::vector<PrintedPage>& pages, std::stri
 int main(int argc, char** argv) {
   Arguments args;
   std::string error;
-  bool help = false, version = false;
-  if (!ParseArguments(argc, argv, args, error, help, version)) return Usage(error);
-  if (help) {
+  if (!ParseArguments(argc, argv, args, error)) return Usage(error);
+  if (args.help) {
     std::cout << kHelp;
     return 0;
   }
-  if (version) {
+  if (args.version) {
     std::cout << "zeb-render " << ZEB_VERSION << "\n";
     return 0;
   }

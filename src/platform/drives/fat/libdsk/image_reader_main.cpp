@@ -25,7 +25,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/drives/fat/image_reader_protocol.h"
+#include "platform/drives/fat/libdsk/image_reader_protocol.h"
 
 extern "C" {
 #include <libdsk.h>
