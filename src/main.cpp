@@ -218,7 +218,8 @@ int Run(const CommandLine& line) {
   if (pile_b) dos.GivePile(kDriveB, std::move(*pile_b));
   Platform platform{console, keyboard, speaker, *printer, dos};
 
-  const ProgramEnd end = RunProgram(platform);
+  LabelTally labels;
+  const ProgramEnd end = RunProgram(platform, labels);
   dump.Write(console);
   snapshot();
   trace.Exit(end.status);
@@ -228,7 +229,7 @@ int Run(const CommandLine& line) {
   printer->Finish();
   if (!end.message.empty()) Say(end.message);
   if (end.status == kLogoFileFault) Say(LogoFileAccount(logo_named));
-  for (const std::string& said : PrinterReport(*printer)) Say(said);
+  for (const std::string& said : PrinterReport(*printer, labels)) Say(said);
   for (const std::string& problem : dos.Problems()) Say("drive " + problem);
   for (const std::string& disk : dos.PileReport()) Say("drive " + disk);
   return end.status;

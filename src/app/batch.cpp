@@ -167,13 +167,12 @@ class RecordingPrinter : public PrinterPort {
   /// Passes it all on to printer, and counts the labels in its tally;
   /// false with the reason at the first byte the printer refuses, as the
   /// print run would have met it, and how many labels went whole before.
-  bool Replay(PrinterPort& printer, bool preamble, std::string& reason) const {
+  bool Replay(PrinterPort& printer, LabelTally& tally, bool preamble, std::string& reason) const {
     int whole = 0;
-    int labels = 0;
-    for (const uint16_t item : sent_) labels += item == kLabelEnd;
+    const auto labels = static_cast<int>(std::count(sent_.begin(), sent_.end(), kLabelEnd));
     for (size_t i = 0; i < sent_.size(); ++i) {
       if (sent_[i] == kLabelEnd) {
-        printer.LabelDone(true);
+        TallyLabel(tally, printer, true);
         ++whole;
         continue;
       }
@@ -182,13 +181,9 @@ class RecordingPrinter : public PrinterPort {
         continue;
       }
       if (!preamble && i < preamble_end_) continue;
-      const uint8_t status = printer.Send(static_cast<uint8_t>(sent_[i]));
-      if (status & (kPrinterOutOfPaper | kPrinterIoError | kPrinterTimeout)) {
-        LabelTally& tally = printer.labels;
-        ++tally.failed_bytes;
-        if (!tally.first_failure) tally.first_failure = status;
-        if (whole < labels) printer.LabelDone(false);
-        reason = "printer failed: " + PrinterFailure(printer);
+      if (!TallyByte(tally, printer.Send(static_cast<uint8_t>(sent_[i])))) {
+        if (whole < labels) TallyLabel(tally, printer, false);
+        reason = "printer failed: " + PrinterFailure(printer, tally);
         if (whole > 0) reason += " (" + std::to_string(whole) + " of " + Labels(labels) + " written whole)";
         return false;
       }
@@ -709,6 +704,7 @@ int RunBatch(const BatchOptions& options, PrinterPort& printer, std::ostream& er
   int failed = 0;
   int skipped = 0;
   int fatal = 0;
+  LabelTally tally;
   // The logo file read once for every disk.
   const LogoDrive logo = LogoDrive::ReadOnce(options.logo);
   const int jobs = PoolSize(options);
@@ -735,7 +731,7 @@ int RunBatch(const BatchOptions& options, PrinterPort& printer, std::ostream& er
           err << "\r\x1B[K"
               << "disk " << k + 1 << " of " << total << ": " << Escaped(record.disk) << ", "
               << Files(outcome.scanned_files) << " found" << std::flush;
-        if (record.ok && !outcome.printed.Replay(printer, labelled == 0, record.reason)) record.ok = false;
+        if (record.ok && !outcome.printed.Replay(printer, tally, labelled == 0, record.reason)) record.ok = false;
         if (progress) err << "\r\x1B[K";
         if (record.ok) {
           ++labelled;

@@ -228,7 +228,7 @@ void RunStages(ProgramState& s) {
   for (Stage stage = Stage::kStockMenu;;) stage = RunStage(s, stage);
 }
 
-ProgramEnd RunProgram(Platform& platform) {
+ProgramEnd RunProgram(Platform& platform, LabelTally& labels) {
   // A restart can come while a stage has another drive current (F9 during
   // the disk scan, or at its blank-disk message): the program goes back to
   // the drive and directory it was started in before anything looks for
@@ -239,17 +239,25 @@ ProgramEnd RunProgram(Platform& platform) {
   const bool start_dir_known = dos.CurrentDirectory(0, start_dir);
   for (;;) {
     auto state = std::make_unique<ProgramState>(platform);
+    state->Labels = labels;
     try {
       RunStages(*state);
     } catch (const RestartRequest&) {
+      labels = state->Labels;
       dos.SelectDrive(start_drive);
       if (start_dir_known) dos.ChangeDirectory("\\" + start_dir);
       continue;
     } catch (const ProgramEnd& end) {
+      labels = state->Labels;
       return end.status == kKeyScriptRanOut ? ProgramEnd{end.status, end.message + ", at " + state->Screen}
                                             : end;
     }
   }
+}
+
+ProgramEnd RunProgram(Platform& platform) {
+  LabelTally labels;
+  return RunProgram(platform, labels);
 }
 
 }  // namespace zeb

@@ -23,7 +23,10 @@ enum class Stage {
 void RunStages(ProgramState& s);
 
 /// Runs the program until it ends, starting over after each restart. A key
-/// script that runs out ends it with a message that says where.
+/// script that runs out ends it with a message that says where. The tally
+/// counts on from what it holds, over every restart.
+ProgramEnd RunProgram(Platform& platform, LabelTally& labels);
+/// The same, for a caller that has no use for the tally.
 ProgramEnd RunProgram(Platform& platform);
 
 // The steps of the stage sequence itself.

@@ -126,12 +126,12 @@ void PrinterReadyStage(ProgramState& s) {
 
 bool PrintRun(ProgramState& s) {
   PrinterWrite(s, s.PrinterCmd[CmdDoubleStrike], false);
-  LabelTally& tally = s.pf.printer.labels;
+  const LabelTally& tally = s.Labels;
   while (s.LabelCount > s.LabelsPrinted) {
     const int failed_before = tally.failed_bytes;
     const bool go_on = s.LabelStock == 1 ? PrintFlatLabel(s) : PrintWraparoundLabel(s);
     // The screen says nothing of a printer failure; the tally keeps it.
-    s.pf.printer.LabelDone(tally.failed_bytes == failed_before);
+    TallyLabel(s.Labels, s.pf.printer, tally.failed_bytes == failed_before);
     if (!go_on) return false;
     ++s.LabelsPrinted;
     MarkTitle(s, "  *");
