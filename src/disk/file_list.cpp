@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/console/screen_kit.h"
+#include "platform/text/sort.h"
 #include "screen/text_screen.h"
 #include "state/event_pump.h"
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/console/screen_kit.h"
+#include "platform/text/sort.h"
 
 namespace zeb {
 namespace {

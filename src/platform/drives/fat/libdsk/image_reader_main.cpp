@@ -36,10 +36,13 @@
 
 extern "C" {
 #include <libdsk.h>
+
+#include "render/posix_io.h"
 }
 
 namespace {
 
+using namespace zeb;
 using namespace zeb::image_reader;
 
 /// More than any sector libdsk's drivers make (8 KiB in these formats): a
@@ -70,13 +73,13 @@ class Output {
   explicit Output(int fd) : fd_(fd) {}
   bool Put(const void* data, size_t size) {
     if (used_ + size > sizeof block_ && !Flush()) return false;
-    if (size > sizeof block_) return WriteAll(fd_, data, size);
+    if (size > sizeof block_) return WriteAll(fd_, data, size).error == 0;
     std::memcpy(block_ + used_, data, size);
     used_ += size;
     return true;
   }
   bool Flush() {
-    const bool ok = WriteAll(fd_, block_, used_);
+    const bool ok = WriteAll(fd_, block_, used_).error == 0;
     used_ = 0;
     return ok;
   }
@@ -186,8 +189,7 @@ struct Reader {
 
 void KillAndReap(pid_t child) {
   ::kill(child, SIGKILL);
-  while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
-  }
+  RetryInterrupted([&] { return ::waitpid(child, nullptr, 0); });
 }
 
 [[noreturn]] void End(const Reader& reader, pid_t child) {
@@ -246,10 +248,7 @@ bool Receive(Request& request, int& input, int& output) {
   message.msg_iovlen = 1;
   message.msg_control = control;
   message.msg_controllen = sizeof control;
-  ssize_t got = -1;
-  do {
-    got = ::recvmsg(kSocketFd, &message, MSG_CMSG_CLOEXEC);
-  } while (got < 0 && errno == EINTR);
+  const ssize_t got = RetryInterrupted([&] { return ::recvmsg(kSocketFd, &message, MSG_CMSG_CLOEXEC); });
   input = output = -1;
   for (cmsghdr* header = CMSG_FIRSTHDR(&message); header; header = CMSG_NXTHDR(&message, header)) {
     if (header->cmsg_level != SOL_SOCKET || header->cmsg_type != SCM_RIGHTS) continue;
@@ -272,10 +271,7 @@ bool Receive(Request& request, int& input, int& output) {
 void AwaitRequest(const Reader& reader) {
   for (;;) {
     pollfd watch[2] = {{reader.signals, POLLIN, 0}, {kSocketFd, POLLIN, 0}};
-    if (::poll(watch, 2, -1) < 0) {
-      if (errno == EINTR) continue;
-      End(reader, -1);
-    }
+    if (RetryInterrupted([&] { return ::poll(watch, 2, -1); }) < 0) End(reader, -1);
     if (watch[0].revents & POLLIN) {
       signalfd_siginfo info{};
       if (::read(reader.signals, &info, sizeof info) == sizeof info && info.ssi_signo != SIGCHLD)
@@ -342,7 +338,7 @@ int main(int argc, char** argv) {
   ::sigprocmask(SIG_BLOCK, &watched, nullptr);
   reader.signals = ::signalfd(-1, &watched, SFD_CLOEXEC);
   if (reader.signals < 0) End(reader, -1);
-  ::signal(SIGPIPE, SIG_IGN);
+  IgnoreBrokenPipes();
   // The limits every image's process inherits: a file too big ends it at
   // once, and so does memory past the bound (left out under the address
   // sanitizer, which reserves far more address space than that).
