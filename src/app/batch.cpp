@@ -57,7 +57,7 @@ int StartJob(ProgramState& s, const BatchOptions& options, std::string& reason) 
   switch (StartUnattendedJob(s, {options.stock, options.kind, options.edge_title, options.colours}, logo_message)) {
     case JobStart::kReady:
       return 0;
-    case JobStart::kLogoFileFault:
+    case JobStart::kBadLogoFile:
       reason = logo_message.empty() ? "the logo file is missing or altered" : logo_message;
       return kLogoFileFault;
     case JobStart::kNoStock:

@@ -39,7 +39,7 @@ JobStart StartUnattendedJob(ProgramState& s, const JobAnswers& answers, std::str
     ReadLogoFile(s);
   } catch (const ProgramEnd& end) {
     logo_message = end.message;
-    return JobStart::kLogoFileFault;
+    return JobStart::kBadLogoFile;
   }
   ReadStartupOptions(s);
   s.LabelStock = answers.stock ? answers.stock : s.PresetStock;

@@ -23,7 +23,7 @@ struct JobAnswers {
 /// How the start of an unattended job ended.
 enum class JobStart {
   kReady,          ///< the printer woken and set up for the stock
-  kLogoFileFault,  ///< the logo file is missing or altered; nothing sent
+  kBadLogoFile,    ///< the logo file is missing or altered; nothing sent
   kNoStock,        ///< neither the answers nor the option string give a stock; nothing sent
   kNoKind,         ///< neither gives a content kind that prints; nothing sent
 };
