@@ -260,13 +260,15 @@ TEST(Batch, ATitlesRowPrintsWhatAPersonTypingItsAnswersGets) {
     std::string typed;  // from the title entry to the last note line
   } cases[] = {
       // The sixth character of the code ends its field.
-      {bare, "<A-C>Letters, 1994<Enter><Enter><Enter>LET094<Enter>first note<Enter>"
-             "second, with a comma<Enter>" + Repeat("<Enter>", 2)},
+      {bare,
+       "<A-C>Letters, 1994<Enter><Enter><Enter>LET094<Enter>first note<Enter>"
+       "second, with a comma<Enter>" +
+           Repeat("<Enter>", 2)},
       {kSample, "<A-C>Recipes<Enter><Enter><Enter><Enter><Enter>" + Repeat("<Enter>", 9)},
   };
   for (const auto& c : cases) {
-    const auto interactive =
-        RunHeadlessZeb("<End><Enter><Enter><Enter>" + c.typed + "2<Enter>y<Enter>nn<Enter>", {"--drive-a=" + c.disk});
+    const auto interactive = RunHeadlessZeb(
+        "<End><Enter><Enter><Enter>" + c.typed + "2<Enter>y<Enter>nn<Enter>", {"--drive-a=" + c.disk});
     ASSERT_EQ(interactive.status, 0) << c.disk << "\n" << interactive.err;
     const std::string batch =
         BatchPrinted({"--stock=4", "--kind=1", "--copies=2", "--master", "--titles=" + titles, c.disk});
