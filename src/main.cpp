@@ -12,9 +12,9 @@
 #include <ctime>
 #include <memory>
 #include <ostream>
-#include <streambuf>
 
 #include "app/batch.h"
+#include "app/catalog_run.h"
 #include "app/calibrate.h"
 #include "app/command_line.h"
 #include "app/messages.h"
@@ -38,6 +38,7 @@
 #include "platform/sound/system_speaker.h"
 #include "platform/sound/tone_sinks.h"
 #include "platform/trace.h"
+#include "render/posix_io.h"
 
 namespace {
 
@@ -52,75 +53,6 @@ void Say(const std::string& message) { Write(stderr, "zeb: " + Escaped(message) 
 int Fail(const std::string& message) {
   Say(message);
   return kUsageError;
-}
-
-// A C++ output stream on a file descriptor, for the commands that write
-// through one, made only when such a command runs.
-class DescriptorBuffer : public std::streambuf {
- public:
-  explicit DescriptorBuffer(int fd) : fd_(fd) { setp(buffer_, buffer_ + sizeof buffer_); }
-  ~DescriptorBuffer() override { sync(); }
-  DescriptorBuffer(const DescriptorBuffer&) = delete;
-  DescriptorBuffer& operator=(const DescriptorBuffer&) = delete;
-
- protected:
-  int overflow(int c) override {
-    if (sync() != 0) return traits_type::eof();
-    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
-    *pptr() = traits_type::to_char_type(c);
-    pbump(1);
-    return c;
-  }
-  int sync() override {
-    for (const char* at = pbase(); at < pptr();) {
-      const ssize_t n = write(fd_, at, static_cast<size_t>(pptr() - at));
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        if (n == 0) errno = ENOSPC;
-        return -1;
-      }
-      at += n;
-    }
-    setp(buffer_, buffer_ + sizeof buffer_);
-    return 0;
-  }
-
- private:
-  int fd_;
-  char buffer_[8192];
-};
-
-// A C++ input stream on a file descriptor, read a line at a time as a
-// terminal gives it.
-class DescriptorInput : public std::streambuf {
- public:
-  explicit DescriptorInput(int fd) : fd_(fd) {}
-
- protected:
-  int underflow() override {
-    for (;;) {
-      const ssize_t n = read(fd_, buffer_, sizeof buffer_);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return traits_type::eof();
-      setg(buffer_, buffer_, buffer_ + n);
-      return traits_type::to_int_type(buffer_[0]);
-    }
-  }
-
- private:
-  int fd_;
-  char buffer_[4096];
-};
-
-// A whole file; false when it cannot be read.
-bool ReadWholeFile(const std::string& path, std::string& contents) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return false;
-  char buffer[4096];
-  for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;) contents.append(buffer, got);
-  const bool ok = !std::ferror(file);
-  std::fclose(file);
-  return ok;
 }
 
 bool IsFile(const std::string& path) {
@@ -287,7 +219,8 @@ int Run(const CommandLine& line) {
   if (pile_b) dos.GivePile(kDriveB, std::move(*pile_b));
   Platform platform{console, keyboard, speaker, *printer, dos};
 
-  const ProgramEnd end = RunProgram(platform);
+  LabelTally labels;
+  const ProgramEnd end = RunProgram(platform, labels);
   dump.Write(console);
   snapshot();
   trace.Exit(end.status);
@@ -297,7 +230,7 @@ int Run(const CommandLine& line) {
   printer->Finish();
   if (!end.message.empty()) Say(end.message);
   if (end.status == kLogoFileFault) Say(LogoFileAccount(logo_named));
-  for (const std::string& said : PrinterReport(*printer)) Say(said);
+  for (const std::string& said : PrinterReport(*printer, labels)) Say(said);
   for (const std::string& problem : dos.Problems()) Say("drive " + problem);
   for (const std::string& disk : dos.PileReport()) Say("drive " + disk);
   return end.status;
@@ -322,7 +255,7 @@ int RunBatchCommand(int argc, const char* const* argv) {
   std::unique_ptr<PrinterPort> printer =
       OpenPrinterTarget(options.printer, error, options.force, options.layout);
   if (!printer) return Fail(error);
-  DescriptorBuffer err_buffer(STDERR_FILENO);
+  DescriptorOutput err_buffer(STDERR_FILENO);
   std::ostream err(&err_buffer);
   err.setf(std::ios::unitbuf);  // each message at once, as on standard error
   return RunBatch(options, *printer, err, isatty(2));
@@ -337,7 +270,7 @@ int RunCalibrateCommand(int argc, const char* const* argv) {
   std::string error;
   if (!ParseCalibrateCommandLine(argc, argv, options, error)) return Fail(error);
   DescriptorInput in_buffer(STDIN_FILENO);
-  DescriptorBuffer out_buffer(STDOUT_FILENO), err_buffer(STDERR_FILENO);
+  DescriptorOutput out_buffer(STDOUT_FILENO), err_buffer(STDERR_FILENO);
   std::istream in(&in_buffer);
   std::ostream out(&out_buffer), err(&err_buffer);
   err.setf(std::ios::unitbuf);
@@ -352,7 +285,7 @@ int RunCatalogCommand(int argc, const char* const* argv) {
   BatchOptions options;
   std::string error;
   if (!ParseCatalogCommandLine(argc, argv, options, error)) return Fail(error);
-  DescriptorBuffer out_buffer(STDOUT_FILENO), err_buffer(STDERR_FILENO);
+  DescriptorOutput out_buffer(STDOUT_FILENO), err_buffer(STDERR_FILENO);
   std::ostream out(&out_buffer), err(&err_buffer);
   err.setf(std::ios::unitbuf);  // each message at once, as on standard error
   return RunCatalog(options, out, err, isatty(2));

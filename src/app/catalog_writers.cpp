@@ -14,6 +14,7 @@
 #include "app/catalog_sqlite.h"
 #include "platform/removed_on_signal.h"
 #include "platform/text/cp437.h"
+#include "render/posix_io.h"
 
 namespace zeb {
 
@@ -21,20 +22,6 @@ namespace {
 
 std::string SystemError(const std::string& what, int error) {
   return "cannot write the catalogue " + what + ": " + std::strerror(error);
-}
-
-// Writes all of text to fd. False with errno set.
-bool WriteAll(int fd, std::string_view text) {
-  for (size_t done = 0; done < text.size();) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (n == 0) errno = ENOSPC;
-      return false;
-    }
-    done += static_cast<size_t>(n);
-  }
-  return true;
 }
 
 // Made anew at path: whatever stood at its name is removed, never written
@@ -132,10 +119,10 @@ class FileOutput : public CatalogOutput {
   static bool Copy(int in, int out, uint64_t from, uint64_t to) {
     char piece[kBuffer];
     while (from < to) {
-      const ssize_t n = ::pread(in, piece, std::min<uint64_t>(sizeof piece, to - from), static_cast<off_t>(from));
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0 || !WriteAll(out, std::string_view(piece, static_cast<size_t>(n)))) return false;
-      from += static_cast<uint64_t>(n);
+      const size_t want = std::min<uint64_t>(sizeof piece, to - from);
+      const IoResult got = ReadAllAt(in, piece, want, static_cast<off_t>(from));
+      if (!got || got.bytes == 0 || !WriteAll(out, piece, got.bytes)) return false;
+      from += got.bytes;
     }
     return true;
   }

@@ -4,11 +4,11 @@
 #include <string>
 
 #include "control/banner.h"
-#include "platform/text/screen_kit.h"
+#include "platform/console/screen_kit.h"
 #include "printing/printer_output.h"
 #include "screen/prompts.h"
 #include "screen/text_screen.h"
-#include "state/events.h"
+#include "state/event_pump.h"
 #include "state/program_exit.h"
 
 namespace zeb {

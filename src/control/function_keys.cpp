@@ -6,7 +6,7 @@
 #include "screen/display_schemes.h"
 #include "screen/text_screen.h"
 #include "state/error_trap.h"
-#include "state/events.h"
+#include "state/event_pump.h"
 #include "state/program_exit.h"
 
 namespace zeb {

@@ -109,4 +109,11 @@ void GetDiskFree(ProgramState& s, const std::string& letter) {
   s.TotalClusters = space.total_clusters;
 }
 
+void GetVol(Dos& dos, const std::string& drive_letter, std::string& target) {
+  if (drive_letter.empty()) return;
+  std::string label;
+  if (!dos.VolumeLabel(DriveNumber(drive_letter), label) || target.size() < 11) return;
+  target.replace(0, 11, label.substr(0, 11));
+}
+
 }  // namespace zeb

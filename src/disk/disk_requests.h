@@ -41,5 +41,9 @@ void BeginDiskScan(ProgramState& s, const std::string& letter);
 /// Fills SectorsPerCluster, FreeClusters, BytesPerSector and TotalClusters
 /// for a drive ("A"; empty: the current drive).
 void GetDiskFree(ProgramState& s, const std::string& letter);
+/// The volume label of a drive ("A"): when the drive has one and target
+/// holds at least 11 characters, its 11 blank-padded characters replace the
+/// first 11 of target; otherwise target stays as it was.
+void GetVol(Dos& dos, const std::string& drive_letter, std::string& target);
 
 }  // namespace zeb

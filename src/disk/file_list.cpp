@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/text/screen_kit.h"
+#include "platform/text/sort.h"
 #include "screen/text_screen.h"
-#include "state/events.h"
+#include "state/event_pump.h"
 
 namespace zeb {
 

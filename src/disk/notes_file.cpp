@@ -3,7 +3,7 @@
 #include "disk/field_reader.h"
 #include "screen/text_screen.h"
 #include "state/error_trap.h"
-#include "state/events.h"
+#include "state/event_pump.h"
 
 namespace zeb {
 

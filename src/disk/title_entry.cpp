@@ -3,7 +3,7 @@
 #include "screen/line_editor.h"
 #include "screen/prompts.h"
 #include "screen/text_screen.h"
-#include "state/events.h"
+#include "state/event_pump.h"
 
 namespace zeb {
 

@@ -1,9 +1,9 @@
 #include "printing/job_menus.h"
 
-#include "platform/text/screen_kit.h"
+#include "platform/console/screen_kit.h"
 #include "screen/menu_pick.h"
 #include "screen/text_screen.h"
-#include "state/events.h"
+#include "state/event_pump.h"
 #include "state/program_exit.h"
 
 namespace zeb {

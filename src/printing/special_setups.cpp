@@ -3,12 +3,12 @@
 #include <array>
 #include <string_view>
 
-#include "platform/text/screen_kit.h"
+#include "platform/console/screen_kit.h"
 #include "screen/help_screens.h"
 #include "screen/menu_pick.h"
 #include "screen/prompts.h"
 #include "screen/text_screen.h"
-#include "state/events.h"
+#include "state/event_pump.h"
 
 namespace zeb {
 

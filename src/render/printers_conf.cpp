@@ -10,11 +10,11 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 #include <vector>
 
 #include "render/lengths.h"
+#include "render/posix_io.h"
 #include "render/rendered_files.h"
 
 namespace zeb::render {
@@ -61,23 +61,12 @@ constexpr const char* kHeading =
     "# is DX,DY,SX,SY: each page scaled by SX across and SY down from the\n"
     "# paper's top left corner, then moved DX across and DY down (see zeb(1)).\n";
 
-bool ReadFile(const std::string& path, std::string& text, bool& exists, std::string& error) {
-  // A folder opens, and reads as an empty file.
-  struct stat status;
-  if (stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode))
-    return error = "cannot read " + path + ": " + std::strerror(EISDIR), false;
-  std::ifstream in(path, std::ios::binary);
-  exists = static_cast<bool>(in);
-  if (!in) {
-    if (errno == ENOENT) return true;
-    error = "cannot read " + path + ": " + std::strerror(errno);
-    return false;
-  }
-  std::stringstream content;
-  content << in.rdbuf();
-  if (in.bad()) return error = "cannot read " + path, false;
-  text = content.str();
-  return true;
+// The file's text; none when there is no file.
+bool ReadFile(const std::string& path, std::string& text, std::string& error) {
+  const IoResult read = ReadWholeFile(path, text);
+  if (read || read.error == ENOENT) return true;
+  error = "cannot read " + path + ": " + std::strerror(read.error);
+  return false;
 }
 
 // The folder and the ones above it that are missing, made for the user alone.
@@ -96,8 +85,7 @@ bool MakeFolders(const std::string& folder, std::string& error) {
 class FolderLock {
  public:
   explicit FolderLock(const std::string& folder) : fd_(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-    while (fd_ >= 0 && flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
-    }
+    if (fd_ >= 0) RetryInterrupted([&] { return flock(fd_, LOCK_EX); });
   }
   ~FolderLock() {
     if (fd_ >= 0) close(fd_);
@@ -209,8 +197,7 @@ std::optional<PrinterCorrection> StoredCorrection(const std::string& printer, st
   const std::string path = PrintersConfPath();
   if (path.empty()) return std::nullopt;
   std::string text;
-  bool exists = false;
-  if (!ReadFile(path, text, exists, error)) return std::nullopt;
+  if (!ReadFile(path, text, error)) return std::nullopt;
   std::map<std::string, PrinterCorrection> corrections;
   if (!ReadPrinterCorrections(text, corrections, error)) {
     error = path + ": " + error;
@@ -231,8 +218,7 @@ bool StoreCorrection(const std::string& printer, const PrinterCorrection& correc
   if (!lock.Held()) return error = "cannot lock " + folder + ": " + std::strerror(errno), false;
   path = WhereItLeads(path);
   std::string text;
-  bool exists = false;
-  if (!ReadFile(path, text, exists, error)) return false;
+  if (!ReadFile(path, text, error)) return false;
   std::map<std::string, PrinterCorrection> corrections;
   if (!ReadPrinterCorrections(text, corrections, error))
     return error = path + ": " + error + " (mend it, and nothing is lost)", false;

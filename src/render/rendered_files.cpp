@@ -10,6 +10,8 @@
 #include <cstring>
 #include <string>
 
+#include "render/posix_io.h"
+
 namespace zeb {
 
 namespace {
@@ -61,13 +63,7 @@ bool WriteFileWhole(const std::string& path, const std::string& bytes, std::stri
   struct stat replaced {};
   bool ok = lstat(path.c_str(), &replaced) != 0 || !S_ISREG(replaced.st_mode) ||
             fchmod(fd, replaced.st_mode & 07777) == 0;
-  for (size_t done = 0; ok && done < bytes.size();) {
-    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    ok = n > 0;
-    if (n == 0) errno = ENOSPC;
-    if (ok) done += static_cast<size_t>(n);
-  }
+  ok = ok && WriteAll(fd, bytes);
   // On the disk before it takes the name, so that a crash leaves the old
   // file or the whole new one.
   ok = ok && fsync(fd) == 0;
@@ -88,19 +84,6 @@ GrowingFile::~GrowingFile() {
   if (fd_ >= 0) close(fd_);
 }
 
-bool GrowingFile::WriteAt(const char* data, size_t size, off_t at) {
-  for (size_t done = 0; done < size;) {
-    const ssize_t n = pwrite(fd_, data + done, size - done, at + static_cast<off_t>(done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (n == 0) errno = ENOSPC;
-      return false;
-    }
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
 // The first update is written into a file with no name in the folder, which
 // is then linked under the file's name: the name never shows a part of it,
 // and a file replaced goes only once the new one is whole. Where the file
@@ -111,7 +94,7 @@ bool GrowingFile::Create(const std::string& bytes, std::string& error) {
   const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path_.substr(0, slash);
   fd_ = open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
   if (fd_ < 0) return CreateNamed(bytes, error);
-  const bool written = WriteAt(bytes.data(), bytes.size(), 0);
+  const bool written = static_cast<bool>(WriteAllAt(fd_, bytes.data(), bytes.size(), 0));
   if (written && LinkUnnamed()) return true;
   const int cause = errno;
   close(fd_);
@@ -152,9 +135,9 @@ bool GrowingFile::AppendUpdate(const std::string& bytes, size_t mark_size, std::
     // The old end mark first, where the new one goes: a stop before the new
     // mark is written leaves a file that ends as it did, the new bytes
     // before that copy named by nothing.
-    const bool written = (mark_.size() != mark_size || WriteAt(mark_.data(), mark_size, mark_at)) &&
-                         WriteAt(bytes.data(), bytes.size() - mark_size, size_) &&
-                         WriteAt(mark, mark_size, mark_at);
+    const bool written = (mark_.size() != mark_size || WriteAllAt(fd_, mark_.data(), mark_size, mark_at)) &&
+                         WriteAllAt(fd_, bytes.data(), bytes.size() - mark_size, size_) &&
+                         WriteAllAt(fd_, mark, mark_size, mark_at);
     if (!written) {
       error = "cannot write " + path_ + ": " + std::strerror(errno);
       if (ftruncate(fd_, size_) != 0) error += " (and it could not be cut back)";

@@ -48,7 +48,6 @@ class GrowingFile {
   bool Create(const std::string& bytes, std::string& error);
   bool LinkUnnamed();
   bool CreateNamed(const std::string& bytes, std::string& error);
-  bool WriteAt(const char* data, size_t size, off_t at);
 
   std::string path_;
   bool replace_;

@@ -3,10 +3,10 @@
 #include <array>
 #include <string_view>
 
-#include "platform/text/screen_kit.h"
+#include "platform/console/screen_kit.h"
 #include "screen/text_screen.h"
 #include "state/error_trap.h"
-#include "state/events.h"
+#include "state/event_pump.h"
 
 namespace zeb {
 

@@ -4,7 +4,7 @@
 
 #include "screen/field_input.h"
 #include "screen/text_screen.h"
-#include "state/events.h"
+#include "state/event_pump.h"
 
 namespace zeb {
 

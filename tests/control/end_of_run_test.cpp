@@ -14,7 +14,7 @@
 #include "platform/trace.h"
 #include "printing/printer_output.h"
 #include "screen/text_screen.h"
-#include "state/events.h"
+#include "state/event_pump.h"
 #include "support/closing_trace.h"
 #include "support/machine_snapshots.h"
 #include "support/run_zeb.h"

@@ -8,7 +8,7 @@
 #include "control/stage_sequence.h"
 #include "screen/prompts.h"
 #include "screen/text_screen.h"
-#include "state/events.h"
+#include "state/event_pump.h"
 #include "support/machine_snapshots.h"
 #include "support/run_zeb.h"
 #include "support/test_machine.h"

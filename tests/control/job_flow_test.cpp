@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "control/stage_sequence.h"
-#include "state/events.h"
+#include "state/event_pump.h"
 #include "support/test_machine.h"
 
 namespace zeb {
@@ -28,7 +28,7 @@ const char* Name(Stage stage) {
       return "notes";
     case Stage::kCount:
       return "count";
-    case Stage::kPrinterReady:
+    case Stage::kPrinterReadyScreen:
       return "ready";
     case Stage::kPrinting:
       return "print";

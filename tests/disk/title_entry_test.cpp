@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "state/events.h"
+#include "state/event_pump.h"
 #include "support/test_machine.h"
 
 namespace zeb {

@@ -2,12 +2,15 @@
 //
 //   main.cpp > app > control > printing > disk > screen > state > platform > render
 //
+// The programs' mains stand at the top, beside the layers: zeb's main.cpp on
+// all of them, zeb_render_main.cpp on the drawing library (render) alone.
+//
 // Inside platform, the seams and the event trace sit at its top and each
 // service has a folder of its own (console, drives, printer, sound, text);
 // a backend folder may include the folders above it on its own line and the
 // folders below it (a service's factory picks its backends), never a sibling
-// or a cousin, except the text helpers (code page 437, the screen kit), which
-// every service may use. The seams themselves include only seams.
+// or a cousin, except the text helpers (code page 437), which every service
+// may use. The seams themselves include only seams.
 
 #include <gtest/gtest.h>
 
@@ -32,9 +35,13 @@ struct Violation {
 // The rank of each layer, top first; a file may include its own layer and
 // those below it.
 const std::map<std::string, int> kLayerRank = {
-    {"main.cpp", 0}, {"app", 1},   {"control", 2},  {"printing", 3}, {"disk", 4},
-    {"screen", 5},   {"state", 6}, {"platform", 7}, {"render", 8},
+    {"app", 1},    {"control", 2}, {"printing", 3}, {"disk", 4},
+    {"screen", 5}, {"state", 6},   {"platform", 7}, {"render", 8},
 };
+
+// The programs' mains at the top of the tree, each ranked as the highest
+// layer it may include; nothing includes them.
+const std::map<std::string, int> kProgramRank = {{"main.cpp", 0}, {"zeb_render_main.cpp", 8}};
 
 std::vector<std::string> Parts(const fs::path& path) {
   std::vector<std::string> parts;
@@ -61,14 +68,21 @@ std::string PlatformRule(const std::vector<std::string>& from, const std::vector
   return "one platform backend includes another's folder";
 }
 
+// The rank of a file or an include: its program's at the top of the tree,
+// else its layer's; -1 when it is in neither.
+int RankOf(const std::vector<std::string>& parts) {
+  const auto& ranks = parts.size() == 1 ? kProgramRank : kLayerRank;
+  const auto rank = ranks.find(parts[0]);
+  return rank == ranks.end() ? -1 : rank->second;
+}
+
 std::string Rule(const std::vector<std::string>& from, const std::vector<std::string>& to) {
   const std::string& from_layer = from[0];
-  const auto from_rank = kLayerRank.find(from_layer);
-  if (from_rank == kLayerRank.end() || (from.size() == 1 && from_layer != "main.cpp"))
-    return "the file is in no layer";
-  const auto to_rank = to.size() > 1 ? kLayerRank.find(to[0]) : kLayerRank.end();
-  if (to_rank == kLayerRank.end() || to_rank->second == 0) return "the include names no layer";
-  if (to_rank->second < from_rank->second) return "it points up from " + from_layer + " to " + to[0];
+  const int from_rank = RankOf(from);
+  if (from_rank < 0) return "the file is in no layer";
+  const int to_rank = to.size() > 1 ? RankOf(to) : -1;
+  if (to_rank < 0) return "the include names no layer";
+  if (to_rank < from_rank) return "it points up from " + from_layer + " to " + to[0];
   if (from_layer == "platform" && to[0] == "platform") return PlatformRule(from, to);
   return "";
 }
@@ -110,6 +124,9 @@ TEST(IncludeLayout, TheCheckNamesEachWrongIncludeOfAFixtureTree) {
   fs::remove_all(root);
   const std::map<std::string, std::string> files = {
       {"main.cpp", "#include \"app/batch.h\"\n#include \"platform/console/terminal/t.h\"\n"},
+      {"zeb_render_main.cpp", "#include \"render/draw.h\"\n#include \"platform/printer/pdf.h\"\n"},  // up
+      {"tool.cpp", "#include \"render/draw.h\"\n"},  // no layer
+      {"app/run.cpp", "#include \"main.cpp\"\n"},    // names no layer
       {"app/batch.h", "#include \"control/stages.h\"\n"},
       {"control/stages.h", "#include \"app/batch.h\"\n"},  // up
       {"disk/scan.cpp", "#include \"screen/text.h\"\n#include \"state/record.h\"\n"},
@@ -136,6 +153,7 @@ TEST(IncludeLayout, TheCheckNamesEachWrongIncludeOfAFixtureTree) {
   for (const auto& v : FindLayoutViolations(root)) got.push_back(v.file + " -> " + v.include);
   std::sort(got.begin(), got.end());
   const std::vector<std::string> want = {
+      "app/run.cpp -> main.cpp",
       "control/stages.h -> app/batch.h",
       "platform/console.h -> platform/console/terminal/t.h",
       "platform/console/headless/h.h -> platform/drives/fat/f.h",
@@ -143,6 +161,8 @@ TEST(IncludeLayout, TheCheckNamesEachWrongIncludeOfAFixtureTree) {
       "render/draw.h -> platform/text/cp437.h",
       "render/names.cpp -> support/helper.h",
       "screen/text.h -> disk/scan.h",
+      "tool.cpp -> render/draw.h",
+      "zeb_render_main.cpp -> platform/printer/pdf.h",
   };
   EXPECT_EQ(got, want);
 }

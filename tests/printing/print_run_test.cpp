@@ -7,7 +7,7 @@
 #include "printing/between_labels.h"
 #include "printing/label_recipes.h"
 #include "printing/printer_output.h"
-#include "state/events.h"
+#include "state/event_pump.h"
 #include "support/printed_labels.h"
 #include "support/run_zeb.h"
 #include "support/test_machine.h"

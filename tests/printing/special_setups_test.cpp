@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "control/function_keys.h"
-#include "platform/text/screen_kit.h"
+#include "platform/console/screen_kit.h"
 #include "printing/special_setups.h"
 #include "screen/text_screen.h"
 #include "support/machine_snapshots.h"

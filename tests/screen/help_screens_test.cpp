@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "control/function_keys.h"
-#include "platform/text/screen_kit.h"
+#include "platform/console/screen_kit.h"
 #include "screen/help_screens.h"
 #include "screen/text_screen.h"
-#include "state/events.h"
+#include "state/event_pump.h"
 #include "support/machine_snapshots.h"
 #include "support/test_machine.h"
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/text/screen_kit.h"
+#include "platform/console/screen_kit.h"
 #include "support/test_machine.h"
 
 namespace zeb {

@@ -1,7 +1,7 @@
 #include "support/widget_run.h"
 
 #include "screen/text_screen.h"
-#include "state/events.h"
+#include "state/event_pump.h"
 
 namespace zeb::testing {
 

@@ -15,8 +15,9 @@
 #include "platform/drives/archive_reader.h"
 #include "platform/drives/fat/block_device.h"
 #include "platform/drives/fat/fat_drive.h"
-#include "platform/drives/fat/libdsk_device.h"
+#include "platform/drives/fat/libdsk/libdsk_device.h"
 #include "platform/drives/host_dir_drive.h"
+#include "render/posix_io.h"
 
 namespace zeb {
 
@@ -105,25 +106,13 @@ std::string BaseName(const std::string& path) {
 bool ReadHead(const std::string& path, size_t limit, std::vector<uint8_t>& out, std::string& error) {
   out.assign(limit, 0);
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-  int failure = fd < 0 ? errno : 0;
-  size_t have = 0;
-  if (fd >= 0) {
-    while (have < limit) {
-      const ssize_t got = ::read(fd, out.data() + have, limit - have);
-      if (got < 0 && errno == EINTR) continue;
-      if (got <= 0) {
-        if (got < 0) failure = errno;
-        break;
-      }
-      have += static_cast<size_t>(got);
-    }
-    ::close(fd);
-  }
-  if (failure != 0) {
-    error = "cannot read " + path + ": " + std::strerror(failure);
+  const IoResult read = fd < 0 ? IoResult{0, errno} : ReadAll(fd, out.data(), limit);
+  if (fd >= 0) ::close(fd);
+  if (!read) {
+    error = "cannot read " + path + ": " + std::strerror(read.error);
     return false;
   }
-  out.resize(have);
+  out.resize(read.bytes);
   return true;
 }
 

@@ -6,7 +6,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <utility>
+
+#include "render/posix_io.h"
 
 namespace zeb {
 
@@ -37,17 +40,8 @@ bool Drive::ReadImagePieces(const std::function<void(std::string_view)>& take) {
   const int fd = ::open(ImageName().c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return false;
   struct stat info {};
-  bool ok = ::fstat(fd, &info) == 0 && (S_ISREG(info.st_mode) || S_ISBLK(info.st_mode));
-  char buffer[65536];
-  while (ok) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) {
-      ok = got == 0;
-      break;
-    }
-    take(std::string_view(buffer, static_cast<size_t>(got)));
-  }
+  const bool ok = ::fstat(fd, &info) == 0 && (S_ISREG(info.st_mode) || S_ISBLK(info.st_mode)) &&
+                  ReadPieces(fd, SIZE_MAX, take);
   ::close(fd);
   return ok;
 }

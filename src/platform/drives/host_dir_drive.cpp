@@ -19,6 +19,7 @@
 #include <utility>
 
 #include "platform/text/cp437.h"
+#include "render/posix_io.h"
 
 namespace zeb {
 
@@ -377,18 +378,7 @@ bool HostDirDrive::ReadFilePieces(const std::string& path, const std::function<v
   const int fd = open(host_path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) return false;
   struct stat info {};
-  bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-  char buffer[65536];
-  for (size_t left = max_bytes; ok && left > 0;) {
-    const ssize_t got = read(fd, buffer, std::min(sizeof buffer, left));
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) {
-      ok = got == 0;
-      break;
-    }
-    take(std::string_view(buffer, static_cast<size_t>(got)));
-    left -= static_cast<size_t>(got);
-  }
+  const bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ReadPieces(fd, max_bytes, take);
   close(fd);
   return ok;
 }

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/printer/printer_targets.h"
+#include "render/posix_io.h"
 
 extern char** environ;
 
@@ -143,10 +144,7 @@ class DevicePrinter : public PrinterPort {
       return std::nullopt;
     }
     opened_ = true;
-    ssize_t written;
-    do {
-      written = write(fd_, &byte, 1);
-    } while (written < 0 && errno == EINTR);
+    const ssize_t written = RetryInterrupted([&] { return write(fd_, &byte, 1); });
     if (written == 1) return kPrinterReady;
     const int error = written == 0 ? EAGAIN : errno;
     last_error_ = error;
@@ -248,9 +246,8 @@ long long Unread(const Command& command) {
 /// True once the command has ended (reaped then), waiting for it or not.
 bool Reaped(Command& command, bool wait) {
   if (command.exited || command.pid <= 0) return true;
-  pid_t ended;
-  while ((ended = waitpid(command.pid, &command.status, wait ? 0 : WNOHANG)) < 0 && errno == EINTR) {
-  }
+  const int options = wait ? 0 : WNOHANG;
+  const pid_t ended = RetryInterrupted([&] { return waitpid(command.pid, &command.status, options); });
   command.exited = ended == command.pid || ended < 0;
   return command.exited;
 }
@@ -292,12 +289,11 @@ class PipePrinter : public PrinterPort {
     if (stall_.On() && !stall_.LookNow()) return kPrinterTimeout;
     const auto deadline = Clock::now() + (stall_.On() ? Clock::duration::zero() : kPrinterWait);
     for (;;) {
-      const ssize_t written = write(current_.fd, &byte, 1);
+      const ssize_t written = RetryInterrupted([&] { return write(current_.fd, &byte, 1); });
       if (written == 1) {
         stall_.End();
         return kPrinterReady;
       }
-      if (written < 0 && errno == EINTR) continue;
       if (written < 0 && errno != EAGAIN) {
         // The command is gone: every later byte of the run fails the same way.
         close(current_.fd);

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/text/screen_kit.h"
+#include "platform/text/sort.h"
 
 namespace zeb {
 namespace {

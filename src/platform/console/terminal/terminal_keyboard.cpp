@@ -10,6 +10,7 @@
 
 #include "platform/console/terminal/terminfo_keys.h"
 #include "platform/platform.h"
+#include "render/posix_io.h"
 
 namespace zeb {
 
@@ -36,8 +37,7 @@ void TerminalKeyboard::Pump() {
   char bytes[256];
   bool got = false;
   for (;;) {
-    const ssize_t n = read(session_.InputFd(), bytes, sizeof bytes);
-    if (n < 0 && errno == EINTR) continue;
+    const ssize_t n = RetryInterrupted([&] { return read(session_.InputFd(), bytes, sizeof bytes); });
     if (n <= 0) break;
     decoder_.Feed(std::string_view(bytes, static_cast<size_t>(n)), decoded_);
     got = true;

@@ -12,6 +12,8 @@
 #include <cstring>
 #include <iterator>
 
+#include "render/posix_io.h"
+
 namespace zeb {
 
 namespace {
@@ -34,31 +36,29 @@ constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 constexpr int kOtherSignals[] = {SIGTSTP, SIGCONT, SIGWINCH};
 struct sigaction g_previous[3][5];
 
-void WriteAll(const char* bytes, size_t length) {
-  while (length > 0) {
-    const ssize_t n = write(STDOUT_FILENO, bytes, length);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno == EAGAIN) {  // a terminal left non-blocking by someone else
-      pollfd out = {STDOUT_FILENO, POLLOUT, 0};
-      if (poll(&out, 1, 1000) > 0) continue;
-      return;
-    }
-    if (n <= 0) return;
-    bytes += n;
-    length -= static_cast<size_t>(n);
+// Safe in a signal handler: it only writes and polls.
+void WriteToTerminal(const char* bytes, size_t length) {
+  for (;;) {
+    const IoResult wrote = WriteAll(STDOUT_FILENO, bytes, length);
+    if (wrote.error != EAGAIN) return;  // all written, or failed for good
+    // A terminal left non-blocking by someone else: on once it takes more.
+    bytes += wrote.bytes;
+    length -= wrote.bytes;
+    pollfd out = {STDOUT_FILENO, POLLOUT, 0};
+    if (poll(&out, 1, 1000) <= 0) return;
   }
 }
 
 // Sends the leave sequence and puts the saved modes back, discarding
 // pending input (TCSAFLUSH).
 void GiveBack() {
-  WriteAll(g_leave, g_leave_length);
+  WriteToTerminal(g_leave, g_leave_length);
   tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_saved);
 }
 
 void TakeOver() {
   tcsetattr(STDIN_FILENO, TCSANOW, &g_raw);
-  WriteAll(g_enter, g_enter_length);
+  WriteToTerminal(g_enter, g_enter_length);
 }
 
 void Notify(char what) {
@@ -283,6 +283,6 @@ void TerminalSession::Size(int& rows, int& cols) const {
   }
 }
 
-void TerminalSession::Write(std::string_view bytes) const { WriteAll(bytes.data(), bytes.size()); }
+void TerminalSession::Write(std::string_view bytes) const { WriteToTerminal(bytes.data(), bytes.size()); }
 
 }  // namespace zeb

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <utility>
 
+#include "render/posix_io.h"
+
 namespace zeb {
 
 namespace {
@@ -69,16 +71,13 @@ bool FileBlockDevice::ReadWhole(uint64_t size) {
     bytes_ = static_cast<uint8_t*>(memory);
     mapped_ = size;
   }
-  while (size_ < size) {
-    const ssize_t got = ::pread(fd_, bytes_ + size_, size - size_, static_cast<off_t>(size_));
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      Release();
-      return false;
-    }
-    if (got == 0) break;  // shorter now than it was
-    size_ += static_cast<size_t>(got);
+  // Fewer bytes when the file is shorter now than it was.
+  const IoResult read = ReadAllAt(fd_, bytes_, size, 0);
+  if (!read) {
+    Release();
+    return false;
   }
+  size_ = read.bytes;
   return true;
 }
 
@@ -121,17 +120,10 @@ bool FileBlockDevice::ReadSectors(uint64_t first, uint32_t count, uint8_t* buffe
     std::memcpy(buffer, bytes_ + first * kDeviceSectorBytes, size_t{count} * kDeviceSectorBytes);
     return true;
   }
-  size_t wanted = size_t{count} * kDeviceSectorBytes;
-  off_t offset = static_cast<off_t>(first * kDeviceSectorBytes);
-  while (wanted > 0) {
-    const ssize_t got = ::pread(fd_, buffer, wanted, offset);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return false;  // an error, or the medium is shorter than it said
-    buffer += got;
-    wanted -= static_cast<size_t>(got);
-    offset += got;
-  }
-  return true;
+  // Short: an error, or the medium is shorter than it said.
+  const size_t wanted = size_t{count} * kDeviceSectorBytes;
+  const IoResult read = ReadAllAt(fd_, buffer, wanted, static_cast<off_t>(first * kDeviceSectorBytes));
+  return read && read.bytes == wanted;
 }
 
 bool MemoryBlockDevice::Start(uint64_t& sector_count) {

@@ -24,23 +24,3 @@ void LScroll(Console& console, int top, int left, int bottom, int right, int n);
 void RScroll(Console& console, int top, int left, int bottom, int right, int n);
 
 }  // namespace zeb
-
-#include <span>
-#include <string>
-
-#include "platform/dos.h"
-
-namespace zeb {
-
-/// The volume label of a drive ("A"): when the drive has one and target
-/// holds at least 11 characters, its 11 blank-padded characters replace the
-/// first 11 of target; otherwise target stays as it was.
-void GetVol(Dos& dos, const std::string& drive_letter, std::string& target);
-
-/// Sorts elements 0..last of texts in place into ascending order: byte by
-/// byte by character code over the shorter length, then the shorter text
-/// first; equal texts in no defined order. A last beyond the array counts
-/// as its last element.
-void Sort(std::span<std::string> texts, int last);
-
-}  // namespace zeb

@@ -1,4 +1,4 @@
-#include "platform/drives/fat/libdsk_device.h"
+#include "platform/drives/fat/libdsk/libdsk_device.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -22,8 +22,9 @@
 #include <vector>
 
 #include "platform/drives/archive_reader.h"
-#include "platform/drives/fat/image_reader_protocol.h"
+#include "platform/drives/fat/libdsk/image_reader_protocol.h"
 #include "platform/plugins.h"
+#include "render/posix_io.h"
 
 extern char** environ;
 
@@ -87,9 +88,7 @@ class OutputReader {
       into = body_.data() + (have_ - sizeof header_);
       room = body_.size() - (have_ - sizeof header_);
     }
-    ssize_t got = -1;
-    while ((got = ::read(from, into, room)) < 0 && errno == EINTR) {
-    }
+    const ssize_t got = RetryInterrupted([&] { return ::read(from, into, room); });
     if (got <= 0) return false;
     if (into == waste) {
       too_much_ = true;
@@ -228,8 +227,7 @@ class ReaderProcess {
         Pause(1000000);
       if (ended == 0) {
         ::kill(pid_, SIGKILL);
-        while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
-        }
+        RetryInterrupted([&] { return ::waitpid(pid_, nullptr, 0); });
       }
     }
     pid_ = -1;
@@ -253,8 +251,7 @@ class ReaderProcess {
         return true;
       }
       pollfd watch[2] = {{answered ? -1 : socket_, POLLIN, 0}, {open ? from : -1, POLLIN, 0}};
-      const int ready = ::poll(watch, 2, MsLeft());
-      if (ready < 0 && errno == EINTR) continue;
+      const int ready = RetryInterrupted([&] { return ::poll(watch, 2, MsLeft()); });
       if (ready == 0) return GaveNoAnswer(error);
       if (open && watch[1].revents != 0) open = output.Take(from);
       // The reply comes once the image's process has ended (or the reader
@@ -270,17 +267,13 @@ class ReaderProcess {
     pending_reply_ = false;
     deadline_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(kAnswerMs);
     pollfd watch{socket_, POLLIN, 0};
-    int ready = 0;
-    while ((ready = ::poll(&watch, 1, MsLeft())) < 0 && errno == EINTR) {
-    }
+    const int ready = RetryInterrupted([&] { return ::poll(&watch, 1, MsLeft()); });
     if (ready == 0) return GaveNoAnswer(error);
     return ReceiveReply(reply, error);
   }
 
   bool ReceiveReply(Reply& reply, std::string& error) {
-    ssize_t got = -1;
-    while ((got = ::recv(socket_, &reply, sizeof reply, 0)) < 0 && errno == EINTR) {
-    }
+    const ssize_t got = RetryInterrupted([&] { return ::recv(socket_, &reply, sizeof reply, 0); });
     if (got != static_cast<ssize_t>(sizeof reply) || reply.magic != kReplyMagic) {
       error = "the image reader was lost";
       Stop(true);
@@ -343,7 +336,7 @@ std::string LibdskFormatsTried() {
 
 int SealedCopy(std::span<const uint8_t> bytes, std::string& error) {
   const int fd = MemoryFile("zeb-image");
-  if (fd < 0 || !image_reader::WriteAll(fd, bytes.data(), bytes.size()) || !Seal(fd)) {
+  if (fd < 0 || !WriteAll(fd, bytes.data(), bytes.size()) || !Seal(fd)) {
     error = std::string("cannot hold the image in memory: ") + std::strerror(errno);
     if (fd >= 0) ::close(fd);
     return -1;
@@ -357,8 +350,8 @@ int SealedCopyOfFile(int file, size_t size, std::string& error) {
   bool ok = fd >= 0;
   // In the kernel, without passing through the program's memory.
   while (ok && static_cast<size_t>(from) < size) {
-    const ssize_t sent = ::sendfile(fd, file, &from, size - static_cast<size_t>(from));
-    if (sent < 0 && errno == EINTR) continue;
+    const ssize_t sent =
+        RetryInterrupted([&] { return ::sendfile(fd, file, &from, size - static_cast<size_t>(from)); });
     if (sent == 0) break;  // the file is shorter now: what is there
     ok = sent > 0;
   }

@@ -13,7 +13,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -21,6 +20,7 @@
 
 #include "platform/drives/archive_reader.h"
 #include "platform/drives/fat/block_device.h"
+#include "render/posix_io.h"
 
 namespace zeb::image_reader {
 
@@ -105,19 +105,6 @@ inline void RemoveFolder(const std::string& folder) {
   ::rmdir(folder.c_str());
 }
 
-/// Writes all of data to fd, through interrupted and partial writes.
-inline bool WriteAll(int fd, const void* data, size_t size) {
-  const auto* bytes = static_cast<const uint8_t*>(data);
-  while (size > 0) {
-    const ssize_t done = ::write(fd, bytes, size);
-    if (done < 0 && errno == EINTR) continue;
-    if (done <= 0) return false;
-    bytes += done;
-    size -= static_cast<size_t>(done);
-  }
-  return true;
-}
-
 /// Sends one message with up to two descriptors; false when the other side
 /// is gone.
 inline bool SendMessage(int socket, const void* data, size_t size, const int* fds, size_t fd_count) {
@@ -135,11 +122,8 @@ inline bool SendMessage(int socket, const void* data, size_t size, const int* fd
     header->cmsg_len = CMSG_LEN(fd_count * sizeof(int));
     std::memcpy(CMSG_DATA(header), fds, fd_count * sizeof(int));
   }
-  for (;;) {
-    const ssize_t sent = ::sendmsg(socket, &message, MSG_NOSIGNAL);
-    if (sent < 0 && errno == EINTR) continue;
-    return sent == static_cast<ssize_t>(size);
-  }
+  return RetryInterrupted([&] { return ::sendmsg(socket, &message, MSG_NOSIGNAL); }) ==
+         static_cast<ssize_t>(size);
 }
 
 }  // namespace zeb::image_reader

@@ -1,4 +1,4 @@
-#include "state/events.h"
+#include "state/event_pump.h"
 
 namespace zeb {
 

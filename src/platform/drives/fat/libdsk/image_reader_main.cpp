@@ -1,5 +1,6 @@
-// zeb-image-reader: reads diskette images in the archival formats with
-// libdsk, each in a process of its own, so that the library's faults on
+// zeb-image-reader: reads diskette images in the archival formats, each in
+// a process of its own: CopyQM images with its own decoder (copyqm_image.h),
+// and every other form, and what that decoder declines, with libdsk, so that the library's faults on
 // crafted files (crashes, overruns, endless loops, temporary files without
 // end) cost nothing but that image. Started by the program only, once for
 // a thread of it; see image_reader_protocol.h for what it reads and writes.
@@ -14,7 +15,9 @@
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/mman.h>
 #include <sys/signalfd.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -23,16 +26,23 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
-#include "platform/drives/fat/image_reader_protocol.h"
+#include "platform/drives/fat/libdsk/copyqm_image.h"
+#include "platform/drives/fat/libdsk/image_reader_protocol.h"
 
 extern "C" {
 #include <libdsk.h>
+
+#include "render/posix_io.h"
 }
 
 namespace {
 
+using namespace zeb;
 using namespace zeb::image_reader;
 
 /// More than any sector libdsk's drivers make (8 KiB in these formats): a
@@ -63,13 +73,13 @@ class Output {
   explicit Output(int fd) : fd_(fd) {}
   bool Put(const void* data, size_t size) {
     if (used_ + size > sizeof block_ && !Flush()) return false;
-    if (size > sizeof block_) return WriteAll(fd_, data, size);
+    if (size > sizeof block_) return WriteAll(fd_, data, size).error == 0;
     std::memcpy(block_ + used_, data, size);
     used_ += size;
     return true;
   }
   bool Flush() {
-    const bool ok = WriteAll(fd_, block_, used_);
+    const bool ok = WriteAll(fd_, block_, used_).error == 0;
     used_ = 0;
     return ok;
   }
@@ -80,7 +90,49 @@ class Output {
   uint8_t block_[kScratchBytes];
 };
 
+constexpr uint32_t kCopyQm = 2;
+static_assert(std::string_view(kFormats[kCopyQm].short_name) == "cqm");
+
+// The image's bytes, mapped: its sealed copy cannot change under them.
+std::span<const uint8_t> MapInput(int input) {
+  struct stat about{};
+  if (::fstat(input, &about) != 0 || about.st_size <= 0) return {};
+  void* bytes = ::mmap(nullptr, static_cast<size_t>(about.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, input, 0);
+  if (bytes == MAP_FAILED) return {};
+  return {static_cast<const uint8_t*>(bytes), static_cast<size_t>(about.st_size)};
+}
+
+// A CopyQM image the decoder takes on, written as libdsk's would be (the
+// sectors a short image leaves out as zeros, unreadable); false, nothing
+// written, for one it declines.
+bool DecodeCopyQm(int input, Output& out, const std::string& folder, int& status) {
+  uint8_t magic[2] = {};
+  if (::pread(input, magic, sizeof magic, 0) != sizeof magic || magic[0] != 'C' || magic[1] != 'Q') return false;
+  const std::span<const uint8_t> file = MapInput(input);
+  zeb::copyqm::Disk disk;
+  const bool taken = zeb::copyqm::Decode(file, disk);
+  if (!file.empty()) ::munmap(const_cast<uint8_t*>(file.data()), file.size());
+  if (!taken) return false;
+  Header header;
+  header.format = kCopyQm;
+  header.sectors = disk.sectors;
+  static const uint8_t kMissing[zeb::kDeviceSectorBytes] = {};
+  bool written = out.Put(&header, sizeof header) &&
+                 out.Put(disk.bytes.data(), size_t{disk.held} * zeb::kDeviceSectorBytes);
+  for (uint32_t sector = disk.held; written && sector < disk.sectors; ++sector)
+    written = out.Put(kMissing, sizeof kMissing);
+  std::vector<uint8_t> readable(disk.sectors, 0);
+  std::fill_n(readable.begin(), disk.held, 1);
+  RemoveFolder(folder);  // as below
+  written = written && out.Put(readable.data(), readable.size()) && out.Put(&kOutputEnd, sizeof kOutputEnd) &&
+            out.Flush();
+  status = written ? kDecoded : kCannotWrite;
+  return true;
+}
+
 int Decode(int input, int output, uint32_t first, const std::string& folder) {
+  static Output out(output);
+  if (int status = kDecoded; DecodeCopyQm(input, out, folder, status)) return status;
   uint32_t format = 0;
   DSK_PDRIVER driver = OpenImage(input, first < kFormatCount ? first : 0, format);
   if (!driver) return kNoDriver;
@@ -89,7 +141,6 @@ int Decode(int input, int output, uint32_t first, const std::string& folder) {
   const uint64_t sectors = uint64_t{geometry.dg_cylinders} * geometry.dg_heads * geometry.dg_sectors;
   Header header;
   header.format = format;
-  static Output out(output);
   if (geometry.dg_secsize != zeb::kDeviceSectorBytes) {
     header.sector_bytes = static_cast<uint32_t>(geometry.dg_secsize);
     return out.Put(&header, sizeof header) && out.Flush() ? kOddSectors : kCannotWrite;
@@ -138,8 +189,7 @@ struct Reader {
 
 void KillAndReap(pid_t child) {
   ::kill(child, SIGKILL);
-  while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
-  }
+  RetryInterrupted([&] { return ::waitpid(child, nullptr, 0); });
 }
 
 [[noreturn]] void End(const Reader& reader, pid_t child) {
@@ -198,10 +248,7 @@ bool Receive(Request& request, int& input, int& output) {
   message.msg_iovlen = 1;
   message.msg_control = control;
   message.msg_controllen = sizeof control;
-  ssize_t got = -1;
-  do {
-    got = ::recvmsg(kSocketFd, &message, MSG_CMSG_CLOEXEC);
-  } while (got < 0 && errno == EINTR);
+  const ssize_t got = RetryInterrupted([&] { return ::recvmsg(kSocketFd, &message, MSG_CMSG_CLOEXEC); });
   input = output = -1;
   for (cmsghdr* header = CMSG_FIRSTHDR(&message); header; header = CMSG_NXTHDR(&message, header)) {
     if (header->cmsg_level != SOL_SOCKET || header->cmsg_type != SCM_RIGHTS) continue;
@@ -224,10 +271,7 @@ bool Receive(Request& request, int& input, int& output) {
 void AwaitRequest(const Reader& reader) {
   for (;;) {
     pollfd watch[2] = {{reader.signals, POLLIN, 0}, {kSocketFd, POLLIN, 0}};
-    if (::poll(watch, 2, -1) < 0) {
-      if (errno == EINTR) continue;
-      End(reader, -1);
-    }
+    if (RetryInterrupted([&] { return ::poll(watch, 2, -1); }) < 0) End(reader, -1);
     if (watch[0].revents & POLLIN) {
       signalfd_siginfo info{};
       if (::read(reader.signals, &info, sizeof info) == sizeof info && info.ssi_signo != SIGCHLD)
@@ -294,7 +338,7 @@ int main(int argc, char** argv) {
   ::sigprocmask(SIG_BLOCK, &watched, nullptr);
   reader.signals = ::signalfd(-1, &watched, SFD_CLOEXEC);
   if (reader.signals < 0) End(reader, -1);
-  ::signal(SIGPIPE, SIG_IGN);
+  IgnoreBrokenPipes();
   // The limits every image's process inherits: a file too big ends it at
   // once, and so does memory past the bound (left out under the address
   // sanitizer, which reserves far more address space than that).
