@@ -159,14 +159,15 @@ bool OpenScreen(ScreenKind kind, bool scripted, uint8_t equipment, bool real_clo
 // What the run says once it has ended. The terminal is given back first:
 // whatever follows, the printer target's own last words included, goes
 // below, on the shell's screen.
-int EndRun(const ProgramEnd& end, RunInputs& in, RunOutputs& out, RunScreen& screen, DosServices& dos) {
+int EndRun(const ProgramEnd& end, const LabelTally& labels, RunInputs& in, RunOutputs& out, RunScreen& screen,
+           DosServices& dos) {
   WriteSnapshots(out, screen);
   out.trace.Exit(end.status);
   if (screen.terminal.session) screen.terminal.session->Close();
   in.printer->Finish();
   if (!end.message.empty()) Say(end.message);
   if (end.status == kLogoFileFault) Say(LogoFileAccount(in.logo_named));
-  for (const std::string& said : PrinterReport(*in.printer)) Say(said);
+  for (const std::string& said : PrinterReport(*in.printer, labels)) Say(said);
   for (const std::string& problem : dos.Problems()) Say("drive " + problem);
   for (const std::string& disk : dos.PileReport()) Say("drive " + disk);
   return end.status;
@@ -195,7 +196,9 @@ int Run(const CommandLine& line) {
   if (!in.drive_a.pile.empty()) dos.GivePile(kDriveA, DiskPile(in.drive_a.pile, line.label_a));
   if (!in.drive_b.pile.empty()) dos.GivePile(kDriveB, DiskPile(in.drive_b.pile, line.label_b));
   Platform platform{*screen.console, *screen.keyboard, speaker, *in.printer, dos};
-  return EndRun(RunProgram(platform), in, out, screen, dos);
+  LabelTally labels;
+  const ProgramEnd end = RunProgram(platform, labels);
+  return EndRun(end, labels, in, out, screen, dos);
 }
 
 int RunProgramCommand(int argc, const char* const* argv) {

@@ -4,7 +4,6 @@
 #include <atomic>
 #include <charconv>
 #include <condition_variable>
-#include <deque>
 #include <exception>
 #include <fstream>
 #include <functional>
@@ -18,50 +17,20 @@
 #include "app/command_line.h"
 #include "app/messages.h"
 #include "control/logo_file.h"
-#include "control/stage_sequence.h"
-#include "control/startup.h"
+#include "control/unattended_job.h"
 #include "platform/descriptors.h"
 #include "platform/memory.h"
 #include "platform/console/cell_console.h"
+#include "platform/console/headless/headless_keyboard.h"
 #include "platform/drives/disk_sources.h"
 #include "platform/drives/dos_services.h"
 #include "platform/sound/system_speaker.h"
 #include "platform/text/cp437.h"
-#include "printing/print_run.h"
 #include "printing/printer_output.h"
-#include "printing/startup_options.h"
 
 namespace zeb {
 
 namespace {
-
-/// The keyboard of a batch run: nobody is there. Keys the batch itself
-/// types arrive when a stage waits; a wait with nothing to type means the
-/// stage needs a person (the blank-disk message), and stops this disk.
-class BatchKeyboard : public Keyboard {
- public:
-  struct NobodyThere {};
-  void Type(std::initializer_list<KeyCode> keys) { script_.insert(script_.end(), keys); }
-  KeyCode ReadKey() override {
-    if (buffer_.empty()) return kNoKey;
-    const KeyCode key = buffer_.front();
-    buffer_.pop_front();
-    return key;
-  }
-  bool KeyWaiting() override { return !buffer_.empty(); }
-  void DiscardKeys() override { buffer_.clear(); }
-  void WaitForInput() override {
-    if (script_.empty()) throw NobodyThere{};
-    buffer_.push_back(script_.front());
-    script_.pop_front();
-  }
-  void SetTrap(int, bool) override {}
-  int TakeTrappedKey() override { return 0; }
-
- private:
-  std::deque<KeyCode> script_;
-  std::deque<KeyCode> buffer_;
-};
 
 /// One row of the titles file.
 struct TitleRow {
@@ -131,11 +100,6 @@ const TitleRow* FindTitle(const std::map<std::string, TitleRow>& rows, const Dis
   return nullptr;
 }
 
-std::string Fit(std::string text, size_t width) {
-  text.resize(width, ' ');
-  return text;
-}
-
 constexpr int kMaxJobs = 256;
 
 bool ParseNumber(const std::string& text, int low, int high, int& value) {
@@ -167,13 +131,12 @@ class RecordingPrinter : public PrinterPort {
   /// Passes it all on to printer, and counts the labels in its tally;
   /// false with the reason at the first byte the printer refuses, as the
   /// print run would have met it, and how many labels went whole before.
-  bool Replay(PrinterPort& printer, bool preamble, std::string& reason) const {
+  bool Replay(PrinterPort& printer, LabelTally& tally, bool preamble, std::string& reason) const {
     int whole = 0;
-    int labels = 0;
-    for (const uint16_t item : sent_) labels += item == kLabelEnd;
+    const auto labels = static_cast<int>(std::count(sent_.begin(), sent_.end(), kLabelEnd));
     for (size_t i = 0; i < sent_.size(); ++i) {
       if (sent_[i] == kLabelEnd) {
-        printer.LabelDone(true);
+        TallyLabel(tally, printer, true);
         ++whole;
         continue;
       }
@@ -182,13 +145,9 @@ class RecordingPrinter : public PrinterPort {
         continue;
       }
       if (!preamble && i < preamble_end_) continue;
-      const uint8_t status = printer.Send(static_cast<uint8_t>(sent_[i]));
-      if (status & (kPrinterOutOfPaper | kPrinterIoError | kPrinterTimeout)) {
-        LabelTally& tally = printer.labels;
-        ++tally.failed_bytes;
-        if (!tally.first_failure) tally.first_failure = status;
-        if (whole < labels) printer.LabelDone(false);
-        reason = "printer failed: " + PrinterFailure(printer);
+      if (!TallyByte(tally, printer.Send(static_cast<uint8_t>(sent_[i])))) {
+        if (whole < labels) TallyLabel(tally, printer, false);
+        reason = "printer failed: " + PrinterFailure(printer, tally);
         if (whole > 0) reason += " (" + std::to_string(whole) + " of " + Labels(labels) + " written whole)";
         return false;
       }
@@ -220,57 +179,46 @@ struct BatchMachine {
   BatchMachine(std::unique_ptr<Drive> drive, PrinterPort& printer, const BatchOptions& options,
                const LogoDrive& logo)
       : console(kEquipmentColour, nullptr),
+        keyboard({}, {}),
         speaker(nullptr, nullptr, false, 1),
         dos(std::move(drive), nullptr, std::make_unique<LogoDrive>(logo), options.date, options.options),
         platform{console, keyboard, speaker, printer, dos} {}
   CellConsole console;
-  BatchKeyboard keyboard;
+  HeadlessKeyboard keyboard;
   SystemSpeaker speaker;
   DosServices dos;
   Platform platform;
 };
 
-// The settings of the start-up, the option string and the batch options:
-// 0 when they hold, else the exit status of what is wrong with them.
-int SetUp(ProgramState& s, const BatchOptions& options, std::string& reason) {
-  StartupInitialisation(s);
-  try {
-    ReadLogoFile(s);
-  } catch (const ProgramEnd& end) {
-    reason = end.message.empty() ? "the logo file is missing or altered" : end.message;
-    return kLogoFileFault;
+// The start of the job from the batch options: 0 when they hold, else the
+// exit status of what is wrong with them.
+int StartJob(ProgramState& s, const BatchOptions& options, std::string& reason) {
+  std::string logo_message;
+  switch (StartUnattendedJob(s, {options.stock, options.kind, options.edge_title, options.colours}, logo_message)) {
+    case JobStart::kReady:
+      return 0;
+    case JobStart::kLogoFileFault:
+      reason = logo_message.empty() ? "the logo file is missing or altered" : logo_message;
+      return kLogoFileFault;
+    case JobStart::kNoStock:
+      reason = "no label stock: give --stock=1..4 or an option string with one";
+      return kUsageError;
+    case JobStart::kNoKind:
+      reason = "no content kind that prints: give --kind=1..6 or an option string with one";
+      return kUsageError;
   }
-  ReadStartupOptions(s);
-  s.LabelStock = options.stock ? options.stock : s.PresetStock;
-  s.ContentKind = options.kind ? options.kind : s.PresetKind;
-  s.PresetStock = s.PresetKind = 0;
-  s.PresetDrive.clear();
-  if (s.LabelStock < 1 || s.LabelStock > 4) {
-    reason = "no label stock: give --stock=1..4 or an option string with one";
-    return kUsageError;
-  }
-  if (s.ContentKind < 1 || s.ContentKind > 6) {
-    reason = "no content kind that prints: give --kind=1..6 or an option string with one";
-    return kUsageError;
-  }
-  if (options.edge_title >= 0) s.EdgeTitle = options.edge_title;
-  if (options.colours) {
-    s.LogoColour = (*options.colours)[0];
-    s.TitleColour = (*options.colours)[1];
-    s.BodyColour = (*options.colours)[2];
-  }
-  return 0;
+  return kUsageError;
 }
 
-// The count and master questions answered as a person would type them.
-void TypeCountAndMaster(BatchKeyboard& keyboard, const BatchOptions& options) {
-  if (options.copies >= 10) {
-    keyboard.Type({'0' + options.copies / 10, '0' + options.copies % 10});
-  } else {
-    keyboard.Type({'0' + options.copies, kKeyEnter});
-  }
-  keyboard.Type({options.master ? 'Y' : 'N'});
-  keyboard.Type({kKeyEnter});  // the printer-ready screen's key
+// Why a disk the scan found blank gave no labels: an empty root is a blank
+// disk, one that cannot be listed a disk that cannot be read.
+std::string WhyBlank(Drive& drive, bool& blank) {
+  std::vector<DirEntry> root;
+  blank = drive.Problem().empty() && drive.ListDirectory("", root);
+  return blank                       ? "blank"
+         : drive.Problem().empty()   ? "the disk cannot be read"
+         : drive.ProblemIsDamage()   ? "damaged: " + drive.Problem()
+                                     : drive.Problem();
 }
 
 // Scans and composes one disk on its machine; the printer stream goes to
@@ -279,52 +227,33 @@ void LabelDisk(BatchMachine& machine, Drive& disk_drive, const DiskSource& disk,
                const std::map<std::string, TitleRow>& titles, DiskOutcome& outcome) {
   DiskRecord& record = outcome.record;
   ProgramState s(machine.platform);
-  outcome.fatal = SetUp(s, options, record.reason);
+  outcome.fatal = StartJob(s, options, record.reason);
   if (outcome.fatal) return;
-  PrinterWakeUp(s);
-  PrinterSetUp(s);
   outcome.printed.EndPreamble();
-  s.DriveChoice = 1;
-  try {
-    DiskScanStage(s);
-  } catch (const BatchKeyboard::NobodyThere&) {
-    // The blank-disk message waits for a key: an empty root is a blank
-    // disk, one that cannot be listed a disk that cannot be read.
-    std::vector<DirEntry> root;
-    outcome.blank = disk_drive.Problem().empty() && disk_drive.ListDirectory("", root);
-    record.reason = outcome.blank                  ? "blank"
-                    : disk_drive.Problem().empty() ? "the disk cannot be read"
-                    : disk_drive.ProblemIsDamage() ? "damaged: " + disk_drive.Problem()
-                                                   : disk_drive.Problem();
-    return;
-  } catch (const ProgramEnd&) {
-    record.reason = "the scan was stopped";
-    return;
-  }
-  outcome.scanned_files = s.FileCount;
-  PrepareLayoutAndTitle(s);
-  s.Title = Fit(s.Title, 18);
-  s.LibraryCode = Fit(s.LibraryCode, 6);
+  DiskAnswers answers;
+  answers.count = options.copies;
+  answers.master = options.master;
   if (const TitleRow* row = FindTitle(titles, disk)) {
-    if (!row->title.empty()) s.Title = Fit(row->title, 18);
-    if (s.LibraryCode == "      ") s.LibraryCode = Fit(row->library_code, 6);
-    bool has_notes = false;
-    for (int i = 1; i <= 9; ++i) has_notes |= !s.NoteLine[i].empty();
-    for (size_t i = 0; !has_notes && i < row->notes.size(); ++i)
-      s.NoteLine[i + 1] = row->notes[i].substr(0, 42);
+    answers.title = row->title;
+    answers.library_code = row->library_code;
+    answers.notes = row->notes;
   }
-  TypeCountAndMaster(machine.keyboard, options);
-  try {
-    s.HelpContext = 4;
-    CountStage(s);
-    s.PrintStageReached = 2;
-    PrinterReadyStage(s);
-    PrintRun(s);
-  } catch (const BatchKeyboard::NobodyThere&) {
-    record.reason = "the print run asked for something the batch cannot answer";
-    return;
+  switch (LabelDiskUnattended(s, answers)) {
+    case DiskEnd::kBlank:
+      record.reason = WhyBlank(disk_drive, outcome.blank);
+      return;
+    case DiskEnd::kScanStopped:
+      record.reason = "the scan was stopped";
+      return;
+    case DiskEnd::kNeedsAPerson:
+      outcome.scanned_files = s.FileCount;
+      record.reason = "the print run asked for something the batch cannot answer";
+      return;
+    case DiskEnd::kLabelled:
+      outcome.scanned_files = s.FileCount;
+      record.ok = true;
+      return;
   }
-  record.ok = true;
 }
 
 // One disk of a batch: labelled into its own recording of the printer
@@ -709,6 +638,7 @@ int RunBatch(const BatchOptions& options, PrinterPort& printer, std::ostream& er
   int failed = 0;
   int skipped = 0;
   int fatal = 0;
+  LabelTally tally;
   // The logo file read once for every disk.
   const LogoDrive logo = LogoDrive::ReadOnce(options.logo);
   const int jobs = PoolSize(options);
@@ -735,7 +665,7 @@ int RunBatch(const BatchOptions& options, PrinterPort& printer, std::ostream& er
           err << "\r\x1B[K"
               << "disk " << k + 1 << " of " << total << ": " << Escaped(record.disk) << ", "
               << Files(outcome.scanned_files) << " found" << std::flush;
-        if (record.ok && !outcome.printed.Replay(printer, labelled == 0, record.reason)) record.ok = false;
+        if (record.ok && !outcome.printed.Replay(printer, tally, labelled == 0, record.reason)) record.ok = false;
         if (progress) err << "\r\x1B[K";
         if (record.ok) {
           ++labelled;

@@ -65,17 +65,16 @@ std::string Escaped(std::string_view text) {
   return out;
 }
 
-std::string PrinterFailure(const PrinterPort& printer) {
+std::string PrinterFailure(const PrinterPort& printer, const LabelTally& labels) {
   const std::string problem = printer.Problem();
   if (!problem.empty()) return problem;
-  return PrinterStatusText(printer.labels.first_failure);
+  return PrinterStatusText(labels.first_failure);
 }
 
 std::string Labels(int count) { return std::to_string(count) + (count == 1 ? " label" : " labels"); }
 
-std::vector<std::string> PrinterReport(const PrinterPort& printer) {
-  const LabelTally& tally = printer.labels;
-  const std::string failure = PrinterFailure(printer);
+std::vector<std::string> PrinterReport(const PrinterPort& printer, const LabelTally& tally) {
+  const std::string failure = PrinterFailure(printer, tally);
   const std::string name = printer.Name();
   std::vector<std::string> lines = printer.JobReport();
   if (!lines.empty() && tally.broken == 0) {

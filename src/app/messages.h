@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/printer_port.h"
+#include "state/program_state.h"
 
 namespace zeb {
 
@@ -16,15 +17,16 @@ namespace zeb {
 std::string Escaped(std::string_view text);
 
 /// Why the printer failed, in words: the target's own account of its first
-/// failure, else what the status of the first failed byte says; empty when
-/// it did not fail.
-std::string PrinterFailure(const PrinterPort& printer);
+/// failure, else what the status of the first failed byte the tally kept
+/// says; empty when it did not fail.
+std::string PrinterFailure(const PrinterPort& printer, const LabelTally& labels);
 
 /// What the interactive program says of its printer once the terminal is
 /// given back: how many labels went where, how many did not and why, and
-/// what a command said on its standard error. Nothing when nothing was
-/// printed and nothing failed. Call after the printer's Finish.
-std::vector<std::string> PrinterReport(const PrinterPort& printer);
+/// what a command said on its standard error, from the printer and the
+/// tally of its labels. Nothing when nothing was printed and nothing
+/// failed. Call after the printer's Finish.
+std::vector<std::string> PrinterReport(const PrinterPort& printer, const LabelTally& labels);
 
 /// What the printer target said besides, a line each ("the command 'lp'
 /// said: ..."), escaped. Call after the printer's Finish.

@@ -13,7 +13,7 @@ enum class Stage {
   kTitleAndCode,   ///< 13
   kNotes,          ///< 14
   kCount,          ///< 15
-  kPrinterReady,   ///< 16
+  kPrinterReadyScreen,  ///< 16
   kPrinting,       ///< 17
   kEndOfRun,       ///< 18
 };
@@ -23,7 +23,10 @@ enum class Stage {
 void RunStages(ProgramState& s);
 
 /// Runs the program until it ends, starting over after each restart. A key
-/// script that runs out ends it with a message that says where.
+/// script that runs out ends it with a message that says where. The tally
+/// counts on from what it holds, over every restart.
+ProgramEnd RunProgram(Platform& platform, LabelTally& labels);
+/// The same, for a caller that has no use for the tally.
 ProgramEnd RunProgram(Platform& platform);
 
 // The steps of the stage sequence itself.
@@ -32,8 +35,18 @@ void StartScreen(ProgramState& s);        ///< stage 6
 void PrinterSetUp(ProgramState& s);       ///< stage 8
 Stage DriveMenuStage(ProgramState& s);    ///< stage 9 and its dispatch, stage 10
 void DiskScanStage(ProgramState& s);      ///< stage 10
+/// Stage 10 with nobody at the keyboard: false when the disk is blank.
+bool DiskScanStageUnlessBlank(ProgramState& s);
 Stage KindMenuStage(ProgramState& s);     ///< stage 11 and its dispatch, stage 12
 void PrepareLayoutAndTitle(ProgramState& s);  ///< stage 12
+/// Stage 15 entered: F1 shows the help on printing.
+void EnterCountStage(ProgramState& s);
+/// Stage 16 entered: F6 no longer turns the edge title, and the way back
+/// to the count brings back the title it marked.
+void EnterPrinterReadyStage(ProgramState& s);
+/// Stage 17: the print run, its labels handed over, the disk told as
+/// labelled. False when Esc stopped the run.
+bool PrintingStage(ProgramState& s);
 
 /// The stage in words, as a message names it ("the drive menu").
 const char* StageName(Stage stage);

@@ -17,15 +17,6 @@ inline constexpr uint8_t kPrinterOutOfPaper = 0x20;
 inline constexpr uint8_t kPrinterNotBusy = 0x80;
 inline constexpr uint8_t kPrinterReady = kPrinterNotBusy | kPrinterSelected;
 
-/// What became of the labels sent to a printer since the program started,
-/// restarts included: counted by the print run, label by label.
-struct LabelTally {
-  int whole = 0;              ///< labels every byte of which the printer took
-  int broken = 0;             ///< labels with at least one byte that failed
-  int failed_bytes = 0;       ///< every failed byte, labels or not
-  uint8_t first_failure = 0;  ///< the status of the first failed byte; 0 none
-};
-
 /// The failure a status shows in words ("out of paper"); empty when none.
 std::string PrinterStatusText(uint8_t status);
 
@@ -71,10 +62,8 @@ class PrinterPort {
   /// interpret the bytes; called whenever the program sets it.
   virtual void SetPrinterModel(int /*model*/) {}
   /// The print run has finished a label: whole when every byte of it went
-  /// through. Counted in labels.
-  virtual void LabelDone(bool whole) { ++(whole ? labels.whole : labels.broken); }
-
-  LabelTally labels;
+  /// through.
+  virtual void LabelDone(bool /*whole*/) {}
 };
 
 }  // namespace zeb

@@ -10,21 +10,13 @@ namespace zeb {
 namespace {
 
 // False when the byte failed; its error then went to ErrorTrap, and the
-// printer's tally keeps it for the words at the end of the run.
+// tally keeps it for the words at the end of the run.
 bool SendByte(ProgramState& s, uint8_t byte) {
   const uint8_t status = s.pf.printer.Send(byte);
-  if (status & kPrinterOutOfPaper) {
-    ErrorTrap(s, kErrorOutOfPaper);
-  } else if (status & kPrinterIoError) {
-    ErrorTrap(s, kErrorIoError);
-  } else if (status & kPrinterTimeout) {
-    ErrorTrap(s, kErrorPrinterTimeout);
-  } else {
-    return true;
-  }
-  LabelTally& tally = s.pf.printer.labels;
-  ++tally.failed_bytes;
-  if (!tally.first_failure) tally.first_failure = status;
+  if (TallyByte(s.Labels, status)) return true;
+  ErrorTrap(s, status & kPrinterOutOfPaper ? kErrorOutOfPaper
+               : status & kPrinterIoError  ? kErrorIoError
+                                           : kErrorPrinterTimeout);
   return false;
 }
 
@@ -37,6 +29,18 @@ std::string_view LabelWidth(const std::string& line) {
 }
 
 }  // namespace
+
+bool TallyByte(LabelTally& tally, uint8_t status) {
+  if (!(status & (kPrinterOutOfPaper | kPrinterIoError | kPrinterTimeout))) return true;
+  ++tally.failed_bytes;
+  if (!tally.first_failure) tally.first_failure = status;
+  return false;
+}
+
+void TallyLabel(LabelTally& tally, PrinterPort& printer, bool whole) {
+  ++(whole ? tally.whole : tally.broken);
+  printer.LabelDone(whole);
+}
 
 std::string RuleOf(const std::string& rule_character) {
   std::string rule;

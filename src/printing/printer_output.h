@@ -46,6 +46,16 @@ inline constexpr size_t kLabelLineWidth = 42;
 /// and its line end are dropped and the failure goes to ErrorTrap.
 void PrinterWrite(ProgramState& s, std::string_view bytes, bool end_line);
 
+/// Keeps a byte's status in the tally: false when it shows that the printer
+/// refused the byte (out of paper, an I/O error, a time-out), the byte then
+/// counted as failed and its status kept when it is the first. The one
+/// place a printer failure is recorded.
+bool TallyByte(LabelTally& tally, uint8_t status);
+
+/// A label finished: counted in the tally as whole or broken, then told to
+/// the printer.
+void TallyLabel(LabelTally& tally, PrinterPort& printer, bool whole);
+
 /// Printer reset, 1/8-inch spacing, page length PageLength: three writes.
 void InitialisePrinter(ProgramState& s);
 

@@ -30,6 +30,15 @@ inline constexpr int kMaxFileLines = 250;
 
 using ScreenBuffer = std::array<ScreenCell, kScreenCells>;
 
+/// What became of the labels sent to the printer since the program started,
+/// restarts included: counted by the printing, label by label.
+struct LabelTally {
+  int whole = 0;              ///< labels every byte of which the printer took
+  int broken = 0;             ///< labels with at least one byte that failed
+  int failed_bytes = 0;       ///< every failed byte, labels or not
+  uint8_t first_failure = 0;  ///< the status of the first failed byte; 0 none
+};
+
 /// Every field starts at zero or empty; StartupInitialisation gives the
 /// settings their start values. A restart builds a new record.
 struct ProgramState {
@@ -136,6 +145,9 @@ struct ProgramState {
   /// The closing sequence, which the stage sequence sets at start-up: the
   /// stages below it reach it through RunQuitSequence.
   KeyHandler QuitSequenceCall = nullptr;
+
+  /// What became of the labels; the stage sequence carries it over a restart.
+  LabelTally Labels;
 
   /// The error number of the last failure ErrorTrap absorbed (0: none yet).
   int LastError = 0;

@@ -8,6 +8,7 @@
 
 #include "platform/printer/printer_targets.h"
 #include "platform/printer_port.h"
+#include "printing/printer_output.h"
 #include "support/run_zeb.h"
 
 namespace zeb {
@@ -114,17 +115,18 @@ TEST(Messages, LabelsACommandTookAndThenLostAreNotToldAsPrinted) {
     for (int i = 0; i < bytes; ++i) whole = port->Send('x') == kPrinterReady && whole;
     return whole;
   };
-  port->LabelDone(send(100));
+  LabelTally labels;
+  TallyLabel(labels, *port, send(100));
   port->EndOfPrintRun();
   // The next byte starts the second command; once its input is closed the
   // rest of its run's bytes have no reader.
   const bool first_byte = send(1);
   for (int i = 0; i < 2000 && !std::filesystem::exists(gone); ++i) usleep(5000);
-  port->LabelDone(send(100) && first_byte);
+  TallyLabel(labels, *port, send(100) && first_byte);
   port->Finish();
-  ASSERT_EQ(port->labels.whole, 1);
-  ASSERT_EQ(port->labels.broken, 1);
-  const std::vector<std::string> lines = PrinterReport(*port);
+  ASSERT_EQ(labels.whole, 1);
+  ASSERT_EQ(labels.broken, 1);
+  const std::vector<std::string> lines = PrinterReport(*port, labels);
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines[0].rfind("1 label sent to the command '", 0), 0u) << lines[0];
   EXPECT_NE(lines[0].find(", 1 did not reach it: the command ended with status "), std::string::npos) << lines[0];
