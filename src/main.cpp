@@ -14,6 +14,7 @@
 #include <ostream>
 
 #include "app/batch.h"
+#include "app/catalog_run.h"
 #include "app/calibrate.h"
 #include "app/command_line.h"
 #include "app/messages.h"
