@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "app/batch.h"
+#include "app/catalog_run.h"
 #include "app/calibrate.h"
 #include "app/command_line.h"
 #include "app/messages.h"

@@ -15,7 +15,7 @@
 #include "platform/drives/archive_reader.h"
 #include "platform/drives/fat/block_device.h"
 #include "platform/drives/fat/fat_drive.h"
-#include "platform/drives/fat/libdsk/libdsk_device.h"
+#include "platform/drives/fat/image_reader/libdsk_device.h"
 #include "platform/drives/host_dir_drive.h"
 #include "render/posix_io.h"
 
