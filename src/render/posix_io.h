@@ -52,6 +52,12 @@ IoResult ReadPieces(int fd, size_t max_bytes, const std::function<void(std::stri
 /// EISDIR).
 IoResult ReadWholeFile(const std::string& path, std::string& contents);
 
+/// True when `path` names a regular file (links followed).
+bool IsRegularFile(const std::string& path);
+/// The name of a regular file in `folder` that is `name` in any letter
+/// case (the last the folder lists); empty when there is none.
+std::string FindNameAnyCase(const std::string& folder, std::string_view name);
+
 /// A reader gone (a pipe, a FIFO or a socket closed at its other end)
 /// makes a write fail with EPIPE, a value, instead of raising SIGPIPE,
 /// which ends the process. For the whole process: a program that writes
