@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/drives/fat/libdsk/copyqm_image.h"
+#include "platform/drives/fat/image_reader/copyqm_image.h"
 #include "support/libdsk_reference.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // can be read, how many); everything else it declines, and libdsk reads
 // it as before.
 
-#include "platform/drives/fat/libdsk/copyqm_image.h"
+#include "platform/drives/fat/image_reader/copyqm_image.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/drives/fat/libdsk/copyqm_image.h"
+#include "platform/drives/fat/image_reader/copyqm_image.h"
 
 #include <algorithm>
 #include <array>

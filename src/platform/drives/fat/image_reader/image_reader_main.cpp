@@ -31,8 +31,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/drives/fat/libdsk/copyqm_image.h"
-#include "platform/drives/fat/libdsk/image_reader_protocol.h"
+#include "platform/drives/fat/image_reader/copyqm_image.h"
+#include "platform/drives/fat/image_reader/image_reader_protocol.h"
 
 extern "C" {
 #include <libdsk.h>
