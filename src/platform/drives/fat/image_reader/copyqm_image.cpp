@@ -74,7 +74,10 @@ constexpr CrcTables MakeCrcTables() {
     for (uint32_t v = 0; v < 4096; ++v) tables.pair[p][v] = term[2 * p][v & 0x3F] ^ term[2 * p + 1][v >> 6];
   return tables;
 }
-constexpr CrcTables kCrcTables = MakeCrcTables();
+// Made before main where the compiler cannot make them while compiling
+// (clang stops at its limit of steps): in the image reader, before any
+// image's process is forked from it.
+const CrcTables kCrcTables = MakeCrcTables();
 
 // The twelve-bit index of bytes 2p and 2p + 1 of eight bytes (read as a
 // little-endian word) already masked to six bits each.
