@@ -1,19 +1,18 @@
-// zeb: labels for 3.5-inch diskettes. Parses the command line, picks the
-// backends of the platform and runs the program on them.
+// zeb: labels for 3.5-inch diskettes. Reads the command line, picks the
+// backends of the platform and runs the program, or one of its commands,
+// on them.
 
-#include <dirent.h>
-#include <strings.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <ctime>
+#include <istream>
 #include <memory>
 #include <ostream>
+#include <string_view>
 
 #include "app/batch.h"
+#include "app/catalog_run.h"
 #include "app/calibrate.h"
 #include "app/command_line.h"
 #include "app/messages.h"
@@ -23,16 +22,15 @@
 #include "control/stage_sequence.h"
 #include "platform/console/cell_console.h"
 #include "platform/console/headless/headless_keyboard.h"
+#include "platform/console/headless/key_script.h"
 #include "platform/console/headless/screen_dump.h"
 #include "platform/console/terminal/terminal_backends.h"
 #include "platform/console/typed_window.h"
 #include "platform/console/window/window_backends.h"
 #include "platform/console/window/window_dump.h"
-#include "platform/drive.h"
 #include "platform/drives/disk_sources.h"
 #include "platform/drives/dos_services.h"
 #include "platform/drives/fat/block_device.h"
-#include "platform/plugins.h"
 #include "platform/printer/printer_targets.h"
 #include "platform/sound/system_speaker.h"
 #include "platform/sound/tone_sinks.h"
@@ -54,263 +52,160 @@ int Fail(const std::string& message) {
   return kUsageError;
 }
 
-bool IsFile(const std::string& path) {
-  struct stat info {};
-  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+// The printer target of a run that prints. From here on the process
+// ignores SIGPIPE, so that a device, a FIFO or a command whose reader is
+// gone fails as a printer does instead of ending the program.
+std::unique_ptr<PrinterPort> OpenPrinter(const std::string& target, bool force, const RenderedLayout& layout,
+                                         std::string& error) {
+  IgnoreBrokenPipes();
+  return OpenPrinterTarget(target, error, force, layout);
 }
 
-// MYLOGO.TXT of the current directory in any letter case, else the copy
-// of the installation the program runs from, else the one where it was to
-// be installed, else the one beside the sources.
-std::string FindLogoFile() {
-  if (DIR* dir = opendir(".")) {
-    std::string found;
-    while (dirent* entry = readdir(dir)) {
-      if (strcasecmp(entry->d_name, "MYLOGO.TXT") == 0 && IsFile(entry->d_name)) found = entry->d_name;
-    }
-    closedir(dir);
-    if (!found.empty()) return found;
-  }
-  for (const std::string& dir : {BesideProgram(ZEB_DATA_DIR_FROM_PROGRAM), std::string(ZEB_DATA_DIR),
-                                 std::string(ZEB_SOURCE_DATA_DIR)}) {
-    if (IsFile(dir + "/MYLOGO.TXT")) return dir + "/MYLOGO.TXT";
-  }
-  return {};
-}
+// Where a run shows its screen and takes its keys. Started with no
+// terminal (from a desktop's menu) where there is a display, zeb opens its
+// window.
+enum class ScreenKind { kHeadless, kTerminal, kWindow };
 
-DosDate Today() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local {};
-  localtime_r(&now, &local);
-  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
-}
-
-// What a drive option names: one diskette, or a pile of them for the disk
-// changer (the option given more than once, an archive of images, a folder
-// of images).
-bool OpenDriveOption(const std::vector<std::string>& paths, const char* fallback,
-                     const std::optional<std::string>& label, std::unique_ptr<Drive>& drive,
-                     std::optional<DiskPile>& pile, std::string& error) {
-  if (paths.empty()) {
-    struct stat info {};
-    // A default floppy drive that cannot be used is an empty drive.
-    if (fallback && stat(fallback, &info) == 0) drive = OpenDrive(fallback, nullptr, error);
-    error.clear();
-    return true;
-  }
-  std::vector<std::string> given;
-  for (const std::string& path : paths) {
-    struct stat info {};
-    if (path.empty()) continue;  // an empty drive
-    if (stat(path.c_str(), &info) != 0) {
-      error = "no such diskette: " + path;
-      return false;
-    }
-    given.push_back(path);
-  }
-  const std::vector<DiskSource> disks = ExpandDiskArguments(given);
-  if (disks.size() != 1) {
-    if (!disks.empty()) pile.emplace(disks, label);
-    return true;
-  }
-  drive = OpenDisk(disks.front(), label ? &*label : nullptr, error);
-  if (!drive && error.empty()) error = "no such diskette: " + disks.front().Name();
-  return error.empty();
-}
-
-bool ReadKeyScript(const CommandLine& line, std::vector<ScriptStep>& steps, std::string& error) {
-  if (!line.keys) {
-    error = "--headless needs --keys=FILE";
-    return false;
-  }
-  std::string keys_text;
-  if (!ReadWholeFile(*line.keys, keys_text)) {
-    error = "cannot read the key script " + *line.keys;
-    return false;
-  }
-  if (ParseKeyScript(keys_text, steps, error)) return true;
-  error = *line.keys + ": " + error;
-  return false;
-}
-
-// One run, headless, in the terminal or in a window: only the console and
-// the keyboard differ. Every usage error is found before the terminal is
-// looked for, and the terminal before it is taken over or the window
-// opened. Started with no terminal (from a desktop's menu) where there is
-// a display, zeb opens its window.
-int Run(const CommandLine& line) {
-  std::vector<ScriptStep> steps;
-  std::string error;
+ScreenKind ChosenScreen(const CommandLine& line) {
+  if (line.headless) return ScreenKind::kHeadless;
   const bool no_terminal = !isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO);
-  const bool window = line.window || (!line.headless && no_terminal && DisplayAvailable());
-  const bool scripted = line.headless || (window && line.keys);
-  if (scripted && !ReadKeyScript(line, steps, error)) return Fail(error);
+  return line.window || (no_terminal && DisplayAvailable()) ? ScreenKind::kWindow : ScreenKind::kTerminal;
+}
 
-  std::unique_ptr<Drive> drive_a, drive_b;
-  std::optional<DiskPile> pile_a, pile_b;
-  if (!OpenDriveOption(line.drive_a, "/dev/fd0", line.label_a, drive_a, pile_a, error) ||
-      !OpenDriveOption(line.drive_b, nullptr, line.label_b, drive_b, pile_b, error))
-    return Fail(error);
-  // The logo file given or found, and the one the program may read.
-  const std::string logo_named = line.logo ? *line.logo : FindLogoFile();
-  const std::string logo = IsFile(logo_named) ? logo_named : "";
+// What a run reads: the key script, the drives, the logo file and the
+// printer, each checked before anything is written.
+struct RunInputs {
+  std::vector<ScriptStep> steps;
+  DriveContents drive_a, drive_b;
+  std::string logo_named;  ///< the logo file given or found
+  std::string logo;        ///< the one the program may read
+  std::unique_ptr<PrinterPort> printer;
+};
 
-  std::unique_ptr<PrinterPort> printer = OpenPrinterTarget(line.printer, error, line.force, line.layout);
-  if (!printer) return Fail(error);
-  if (!line.headless && !window && !TerminalAvailable(error)) return Fail(error);
+// The terminal is looked for last, once every usage error is found.
+bool OpenInputs(const CommandLine& line, ScreenKind kind, bool scripted, RunInputs& in, std::string& error) {
+  if (kind == ScreenKind::kHeadless && !line.keys) return error = "--headless needs --keys=FILE", false;
+  if (scripted && !ReadKeyScript(*line.keys, in.steps, error)) return false;
+  if (!OpenDriveOption(line.drive_a, "/dev/fd0", line.label_a, in.drive_a, error) ||
+      !OpenDriveOption(line.drive_b, nullptr, line.label_b, in.drive_b, error))
+    return false;
+  in.logo_named = line.logo ? *line.logo : FindLogoFile();
+  in.logo = IsRegularFile(in.logo_named) ? in.logo_named : "";
+  in.printer = OpenPrinter(line.printer, line.force, line.layout, error);
+  if (!in.printer) return false;
+  return kind != ScreenKind::kTerminal || TerminalAvailable(error);
+}
 
-  const uint64_t seed = line.seed.value_or(
-      static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
-  const bool real_clock = line.clock.value_or(line.headless ? "virtual" : "real") == "real";
-  const uint8_t equipment = line.mono ? kEquipmentMonochrome : kEquipmentColour;
-
-  // The output files are opened last of all, so that a usage error
-  // leaves an earlier run's files as they were.
+// What a run writes beside the printer, opened after every check so that
+// a usage error leaves an earlier run's files as they were.
+struct RunOutputs {
   EventTrace trace;
-  if (line.trace && !trace.Open(*line.trace)) return Fail("cannot write the trace file " + *line.trace);
   ScreenDump dump;
-  if (line.screen_dump && !dump.Open(*line.screen_dump))
-    return Fail("cannot write the screen-dump file " + *line.screen_dump);
   WindowDump window_dump;
-  if (line.window_dump && !window_dump.Open(*line.window_dump))
-    return Fail("cannot write the window pictures into " + *line.window_dump);
+  std::unique_ptr<ToneSink> sound;
+};
+
+bool OpenOutputs(const CommandLine& line, bool real_clock, RunOutputs& out, std::string& error) {
+  if (line.trace && !out.trace.Open(*line.trace)) return error = "cannot write the trace file " + *line.trace, false;
+  if (line.screen_dump && !out.dump.Open(*line.screen_dump))
+    return error = "cannot write the screen-dump file " + *line.screen_dump, false;
+  if (line.window_dump && !out.window_dump.Open(*line.window_dump))
+    return error = "cannot write the window pictures into " + *line.window_dump, false;
   // A sound device plays in real time: on the virtual clock it would only
   // be held open, so it is not opened at all. A WAV file is the last output.
   std::string sound = line.sound.value_or(line.headless ? "none" : "auto");
   if (sound == "auto" && !real_clock) sound = "none";
-  std::unique_ptr<ToneSink> sink;
-  if (!OpenToneSink(sound, sink, error)) return Fail(error);
+  return OpenToneSink(sound, out.sound, error);
+}
 
-  std::unique_ptr<CellConsole> headless_console;
-  std::unique_ptr<HeadlessKeyboard> headless_keyboard;
+// The console and the keyboard of a run: in memory, in the terminal or in
+// a window; only one of the three is made.
+struct RunScreen {
+  std::unique_ptr<CellConsole> in_memory;
+  std::unique_ptr<HeadlessKeyboard> script;
   TerminalBackends terminal;
-  WindowBackends in_window;
-  const auto snapshot = [&] {
-    if (in_window.console) window_dump.Write(*in_window.console);
-  };
-  if (line.headless) {
-    headless_console = std::make_unique<CellConsole>(equipment, &trace);
-    headless_keyboard =
-        std::make_unique<HeadlessKeyboard>(std::move(steps), [&] { dump.Write(*headless_console); });
-  } else if (window) {
-    const auto dump_both = [&] {
-      dump.Write(*in_window.console);
-      snapshot();
-    };
-    if (!OpenWindowBackends(equipment, &trace, !real_clock, in_window, error)) return Fail(error);
-    if (scripted) in_window.keyboard = WindowKeyScript(*in_window.device, std::move(steps), dump_both);
-  } else if (!OpenTerminalBackends(equipment, &trace, terminal, error)) {
-    return Fail(error);
+  WindowBackends window;
+  CellConsole* console = nullptr;
+  Keyboard* keyboard = nullptr;
+};
+
+// The snapshots of the screen: the cells, and in a window its picture.
+void WriteSnapshots(RunOutputs& out, RunScreen& screen) {
+  out.dump.Write(*screen.console);
+  if (screen.window.console) out.window_dump.Write(*screen.window.console);
+}
+
+bool OpenScreen(ScreenKind kind, bool scripted, uint8_t equipment, bool real_clock, std::vector<ScriptStep> steps,
+                RunOutputs& out, RunScreen& screen, std::string& error) {
+  const auto snapshots = [&out, &screen] { WriteSnapshots(out, screen); };
+  if (kind == ScreenKind::kHeadless) {
+    screen.in_memory = std::make_unique<CellConsole>(equipment, &out.trace);
+    screen.script = std::make_unique<HeadlessKeyboard>(std::move(steps), snapshots);
+    screen.console = screen.in_memory.get();
+    screen.keyboard = screen.script.get();
+  } else if (kind == ScreenKind::kWindow) {
+    if (!OpenWindowBackends(equipment, &out.trace, !real_clock, screen.window, error)) return false;
+    if (scripted) screen.window.keyboard = WindowKeyScript(*screen.window.device, std::move(steps), snapshots);
+    screen.console = screen.window.console.get();
+    screen.keyboard = screen.window.keyboard.get();
   } else {
-    terminal.keyboard->SetVirtualClock(!real_clock);
+    if (!OpenTerminalBackends(equipment, &out.trace, screen.terminal, error)) return false;
+    screen.terminal.keyboard->SetVirtualClock(!real_clock);
+    screen.console = screen.terminal.console.get();
+    screen.keyboard = screen.terminal.keyboard.get();
   }
-  CellConsole& console = line.headless ? *headless_console
-                         : window      ? static_cast<CellConsole&>(*in_window.console)
-                                       : *terminal.console;
-  Keyboard& keyboard = line.headless ? static_cast<Keyboard&>(*headless_keyboard)
-                       : window      ? *in_window.keyboard
-                                     : *terminal.keyboard;
+  return true;
+}
 
-  SystemSpeaker speaker(&trace, sink.get(), real_clock, seed);
-  DosServices dos(std::move(drive_a), std::move(drive_b), std::make_unique<LogoDrive>(logo),
-                  line.date.value_or(Today()), line.tail);
-  if (pile_a) dos.GivePile(kDriveA, std::move(*pile_a));
-  if (pile_b) dos.GivePile(kDriveB, std::move(*pile_b));
-  Platform platform{console, keyboard, speaker, *printer, dos};
-
-  LabelTally labels;
-  const ProgramEnd end = RunProgram(platform, labels);
-  dump.Write(console);
-  snapshot();
-  trace.Exit(end.status);
-  // The terminal first: whatever follows, the printer target's own last
-  // words included, goes below, on the shell's screen.
-  if (terminal.session) terminal.session->Close();
-  printer->Finish();
+// What the run says once it has ended. The terminal is given back first:
+// whatever follows, the printer target's own last words included, goes
+// below, on the shell's screen.
+int EndRun(const ProgramEnd& end, const LabelTally& labels, RunInputs& in, RunOutputs& out, RunScreen& screen,
+           DosServices& dos) {
+  WriteSnapshots(out, screen);
+  out.trace.Exit(end.status);
+  if (screen.terminal.session) screen.terminal.session->Close();
+  in.printer->Finish();
   if (!end.message.empty()) Say(end.message);
-  if (end.status == kLogoFileFault) Say(LogoFileAccount(logo_named));
-  for (const std::string& said : PrinterReport(*printer, labels)) Say(said);
+  if (end.status == kLogoFileFault) Say(LogoFileAccount(in.logo_named));
+  for (const std::string& said : PrinterReport(*in.printer, labels)) Say(said);
   for (const std::string& problem : dos.Problems()) Say("drive " + problem);
   for (const std::string& disk : dos.PileReport()) Say("drive " + disk);
   return end.status;
 }
 
-bool AsksForHelp(int argc, const char* const* argv) {
-  for (int i = 0; i < argc; ++i)
-    if (std::string(argv[i]) == "--help") return true;
-  return false;
-}
-
-int RunBatchCommand(int argc, const char* const* argv) {
-  if (AsksForHelp(argc, argv)) {
-    Write(stdout, BatchHelpText());
-    return 0;
-  }
-  BatchOptions options;
+// One run, headless, in the terminal or in a window: only the console and
+// the keyboard differ.
+int Run(const CommandLine& line) {
+  const ScreenKind kind = ChosenScreen(line);
+  const bool scripted = kind == ScreenKind::kHeadless || (kind == ScreenKind::kWindow && line.keys);
+  const bool real_clock = line.clock.value_or(line.headless ? "virtual" : "real") == "real";
+  const uint8_t equipment = line.mono ? kEquipmentMonochrome : kEquipmentColour;
   std::string error;
-  options.logo = FindLogoFile();
-  options.date = Today();
-  if (!ParseBatchCommandLine(argc, argv, options, error)) return Fail(error);
-  std::unique_ptr<PrinterPort> printer =
-      OpenPrinterTarget(options.printer, error, options.force, options.layout);
-  if (!printer) return Fail(error);
-  DescriptorOutput err_buffer(STDERR_FILENO);
-  std::ostream err(&err_buffer);
-  err.setf(std::ios::unitbuf);  // each message at once, as on standard error
-  return RunBatch(options, *printer, err, isatty(2));
+  RunInputs in;
+  RunOutputs out;
+  RunScreen screen;
+  if (!OpenInputs(line, kind, scripted, in, error) || !OpenOutputs(line, real_clock, out, error) ||
+      !OpenScreen(kind, scripted, equipment, real_clock, std::move(in.steps), out, screen, error))
+    return Fail(error);
+
+  const uint64_t seed = line.seed.value_or(
+      static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+  SystemSpeaker speaker(&out.trace, out.sound.get(), real_clock, seed);
+  DosServices dos(std::move(in.drive_a.drive), std::move(in.drive_b.drive), std::make_unique<LogoDrive>(in.logo),
+                  line.date.value_or(TodaysDate()), line.tail);
+  if (!in.drive_a.pile.empty()) dos.GivePile(kDriveA, DiskPile(in.drive_a.pile, line.label_a));
+  if (!in.drive_b.pile.empty()) dos.GivePile(kDriveB, DiskPile(in.drive_b.pile, line.label_b));
+  Platform platform{*screen.console, *screen.keyboard, speaker, *in.printer, dos};
+  LabelTally labels;
+  const ProgramEnd end = RunProgram(platform, labels);
+  return EndRun(end, labels, in, out, screen, dos);
 }
 
-int RunCalibrateCommand(int argc, const char* const* argv) {
-  if (AsksForHelp(argc, argv)) {
-    Write(stdout, CalibrateHelpText());
-    return 0;
-  }
-  CalibrateOptions options;
-  std::string error;
-  if (!ParseCalibrateCommandLine(argc, argv, options, error)) return Fail(error);
-  DescriptorInput in_buffer(STDIN_FILENO);
-  DescriptorOutput out_buffer(STDOUT_FILENO), err_buffer(STDERR_FILENO);
-  std::istream in(&in_buffer);
-  std::ostream out(&out_buffer), err(&err_buffer);
-  err.setf(std::ios::unitbuf);
-  return RunCalibrate(options, in, out, err, isatty(STDIN_FILENO));
-}
-
-int RunCatalogCommand(int argc, const char* const* argv) {
-  if (AsksForHelp(argc, argv)) {
-    Write(stdout, CatalogHelpText());
-    return 0;
-  }
-  BatchOptions options;
-  std::string error;
-  if (!ParseCatalogCommandLine(argc, argv, options, error)) return Fail(error);
-  DescriptorOutput out_buffer(STDOUT_FILENO), err_buffer(STDERR_FILENO);
-  std::ostream out(&out_buffer), err(&err_buffer);
-  err.setf(std::ios::unitbuf);  // each message at once, as on standard error
-  return RunCatalog(options, out, err, isatty(2));
-}
-
-// `zeb sheets` and `zeb printers`: a list on standard output.
-int RunListing(int (*command)(int, const char* const*, std::string&, std::string&), int argc,
-               const char* const* argv) {
-  std::string out, err;
-  const int status = command(argc, argv, out, err);
-  Write(stdout, out);
-  Write(stderr, err);
-  return status;
-}
-
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc > 1 && std::string(argv[1]) == "batch") return RunBatchCommand(argc - 2, argv + 2);
-  if (argc > 1 && std::string(argv[1]) == "sheets") return RunListing(RunSheetsCommand, argc - 2, argv + 2);
-  if (argc > 1 && std::string(argv[1]) == "printers") return RunListing(RunPrintersCommand, argc - 2, argv + 2);
-  if (argc > 1 && std::string(argv[1]) == "catalog") return RunCatalogCommand(argc - 2, argv + 2);
-  if (argc > 1 && std::string(argv[1]) == "calibrate") return RunCalibrateCommand(argc - 2, argv + 2);
+int RunProgramCommand(int argc, const char* const* argv) {
   CommandLine line;
   std::string error;
-  if (!ParseCommandLine(argc - 1, argv + 1, line, error)) return Fail(error);
+  if (!ParseCommandLine(argc, argv, line, error)) return Fail(error);
   if (line.help) {
     Write(stdout, HelpText());
     return 0;
@@ -322,4 +217,100 @@ int main(int argc, char** argv) {
   // One disk at a time, nothing summed: a disk is read where the scan asks.
   FileBlockDevice::ReadFilesWhole(false);
   return Run(line);
+}
+
+// The standard streams as C++ streams, for the commands that speak through
+// them, made only when such a command runs. Standard error takes each
+// message at once.
+struct StandardStreams {
+  DescriptorInput in_buffer{STDIN_FILENO};
+  DescriptorOutput out_buffer{STDOUT_FILENO};
+  DescriptorOutput err_buffer{STDERR_FILENO};
+  std::istream in{&in_buffer};
+  std::ostream out{&out_buffer};
+  std::ostream err{&err_buffer};
+  StandardStreams() { err.setf(std::ios::unitbuf); }
+};
+
+bool AsksForHelp(int argc, const char* const* argv) {
+  for (int i = 0; i < argc; ++i)
+    if (std::string_view(argv[i]) == "--help") return true;
+  return false;
+}
+
+// A command of zeb's: --help anywhere shows its help; else its options are
+// read and it runs on the standard streams.
+template <typename Options, typename Parse, typename Command>
+int RunCommand(int argc, const char* const* argv, std::string (*help)(), Parse parse, Command run) {
+  if (AsksForHelp(argc, argv)) {
+    Write(stdout, help());
+    return 0;
+  }
+  Options options;
+  std::string error;
+  if (!parse(argc, argv, options, error)) return Fail(error);
+  StandardStreams streams;
+  return run(options, streams);
+}
+
+int RunBatchCommand(int argc, const char* const* argv) {
+  const auto parse = [](int count, const char* const* args, BatchOptions& options, std::string& error) {
+    options.logo = FindLogoFile();
+    options.date = TodaysDate();
+    return ParseBatchCommandLine(count, args, options, error);
+  };
+  return RunCommand<BatchOptions>(argc, argv, BatchHelpText, parse,
+                                  [](const BatchOptions& options, StandardStreams& streams) {
+                                    std::string error;
+                                    const std::unique_ptr<PrinterPort> printer =
+                                        OpenPrinter(options.printer, options.force, options.layout, error);
+                                    if (!printer) return Fail(error);
+                                    return RunBatch(options, *printer, streams.err, isatty(STDERR_FILENO));
+                                  });
+}
+
+int RunCatalogCommand(int argc, const char* const* argv) {
+  return RunCommand<BatchOptions>(argc, argv, CatalogHelpText, ParseCatalogCommandLine,
+                                  [](const BatchOptions& options, StandardStreams& streams) {
+                                    return RunCatalog(options, streams.out, streams.err, isatty(STDERR_FILENO));
+                                  });
+}
+
+int RunCalibrateCommand(int argc, const char* const* argv) {
+  return RunCommand<CalibrateOptions>(argc, argv, CalibrateHelpText, ParseCalibrateCommandLine,
+                                      [](const CalibrateOptions& options, StandardStreams& streams) {
+                                        return RunCalibrate(options, streams.in, streams.out, streams.err,
+                                                            isatty(STDIN_FILENO));
+                                      });
+}
+
+// `zeb sheets` and `zeb printers`: a list on standard output.
+template <int (*command)(int, const char* const*, std::string&, std::string&)>
+int RunListing(int argc, const char* const* argv) {
+  std::string out, err;
+  const int status = command(argc, argv, out, err);
+  Write(stdout, out);
+  Write(stderr, err);
+  return status;
+}
+
+struct Command {
+  std::string_view name;
+  int (*run)(int argc, const char* const* argv);
+};
+
+constexpr Command kCommands[] = {
+    {"batch", RunBatchCommand},
+    {"sheets", RunListing<RunSheetsCommand>},
+    {"printers", RunListing<RunPrintersCommand>},
+    {"catalog", RunCatalogCommand},
+    {"calibrate", RunCalibrateCommand},
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  for (const Command& command : kCommands)
+    if (argc > 1 && argv[1] == command.name) return command.run(argc - 2, argv + 2);
+  return RunProgramCommand(argc - 1, argv + 1);
 }

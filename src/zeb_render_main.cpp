@@ -112,54 +112,57 @@ bool Number(const std::string& value, long low, long high, int& out) {
 }
 
 // The options with a value, each checked as it is kept: false with a message.
-using ValueOption = bool (*)(const std::string& value, Arguments& args, std::string& error);
-const std::map<std::string, ValueOption>& ValueOptions() {
-  static const std::map<std::string, ValueOption> options = {
-      {"--model", [](const std::string& value, Arguments& args, std::string& error) {
-         if (value != "fx" && value != "lq") return error = "--model must be fx or lq", false;
-         args.profile = value == "lq" ? PrinterProfile::kLq : PrinterProfile::kFx;
-         return true;
-       }},
-      {"--layout", [](const std::string& value, Arguments& args, std::string& error) {
-         if (value != "label" && value != "sheet") return error = "--layout must be label or sheet", false;
-         args.layout = value;
-         return true;
-       }},
-      {"--paper", [](const std::string& value, Arguments& args, std::string& error) {
-         if (value != "letter" && value != "a4") return error = "--paper must be letter or a4", false;
-         args.paper = value;
-         return true;
-       }},
-      {"--sheet", [](const std::string& value, Arguments& args, std::string& error) {
-         if (value.empty()) return error = "--sheet needs a name or a file", false;
-         args.sheet = value;
-         return true;
-       }},
-      {"--start-at", [](const std::string& value, Arguments& args, std::string& error) {
-         if (Number(value, 1, 1000, args.start_at)) return true;
-         return error = "--start-at must be a label's number, from 1", false;
-       }},
-      {"--offset", [](const std::string& value, Arguments& args, std::string&) {
-         args.offset = value;
-         return true;
-       }},
-      {"--correction", [](const std::string& value, Arguments& args, std::string& error) {
-         if (value.empty()) return error = "--correction needs DX,DY,SX,SY or a printer's name", false;
-         args.correction = value;
-         return true;
-       }},
-      {"--dpi", [](const std::string& value, Arguments& args, std::string& error) {
-         if (Number(value, 10, 2400, args.dpi)) return true;
-         return error = "--dpi must be 10 to 2400", false;
-       }},
-      {"--output", [](const std::string& value, Arguments& args, std::string& error) {
-         if (value.empty()) return error = "the output name is empty", false;
-         args.output = value;
-         return true;
-       }},
-  };
-  return options;
+bool SetModel(const std::string& value, Arguments& args, std::string& error) {
+  if (value != "fx" && value != "lq") return error = "--model must be fx or lq", false;
+  args.profile = value == "lq" ? PrinterProfile::kLq : PrinterProfile::kFx;
+  return true;
 }
+bool SetLayout(const std::string& value, Arguments& args, std::string& error) {
+  if (value != "label" && value != "sheet") return error = "--layout must be label or sheet", false;
+  args.layout = value;
+  return true;
+}
+bool SetPaper(const std::string& value, Arguments& args, std::string& error) {
+  if (value != "letter" && value != "a4") return error = "--paper must be letter or a4", false;
+  args.paper = value;
+  return true;
+}
+bool SetSheet(const std::string& value, Arguments& args, std::string& error) {
+  if (value.empty()) return error = "--sheet needs a name or a file", false;
+  args.sheet = value;
+  return true;
+}
+bool SetStartAt(const std::string& value, Arguments& args, std::string& error) {
+  if (Number(value, 1, 1000, args.start_at)) return true;
+  return error = "--start-at must be a label's number, from 1", false;
+}
+bool SetOffset(const std::string& value, Arguments& args, std::string&) {
+  args.offset = value;
+  return true;
+}
+bool SetCorrection(const std::string& value, Arguments& args, std::string& error) {
+  if (value.empty()) return error = "--correction needs DX,DY,SX,SY or a printer's name", false;
+  args.correction = value;
+  return true;
+}
+bool SetDpi(const std::string& value, Arguments& args, std::string& error) {
+  if (Number(value, 10, 2400, args.dpi)) return true;
+  return error = "--dpi must be 10 to 2400", false;
+}
+bool SetOutput(const std::string& value, Arguments& args, std::string& error) {
+  if (value.empty()) return error = "the output name is empty", false;
+  args.output = value;
+  return true;
+}
+
+using ValueOption = bool (*)(const std::string& value, Arguments& args, std::string& error);
+const std::map<std::string, ValueOption> kValueOptions = {
+    {"--model", SetModel},           {"--layout", SetLayout},
+    {"--paper", SetPaper},           {"--sheet", SetSheet},
+    {"--start-at", SetStartAt},      {"--offset", SetOffset},
+    {"--correction", SetCorrection}, {"--dpi", SetDpi},
+    {"--output", SetOutput},         {"-o", SetOutput},
+};
 
 // The input file's name with the extension .pdf in place of its own.
 std::string DefaultOutput(const std::string& input) {
@@ -204,8 +207,8 @@ bool ParseArguments(int argc, char** argv, Arguments& args, std::string& error) 
     const size_t equals = arg.rfind("--", 0) == 0 ? arg.find('=') : std::string::npos;
     const std::string name = arg.substr(0, equals);
     if (SetSwitch(name, args)) continue;
-    const auto option = ValueOptions().find(name == "-o" ? "--output" : name);
-    if (option == ValueOptions().end() || (equals == std::string::npos && i + 1 >= argc))
+    const auto option = kValueOptions.find(name);
+    if (option == kValueOptions.end() || (equals == std::string::npos && i + 1 >= argc))
       return error = "unknown option or missing value: " + arg, false;
     const std::string value = equals != std::string::npos ? arg.substr(equals + 1) : argv[++i];
     if (!option->second(value, args, error)) return false;

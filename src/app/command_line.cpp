@@ -1,5 +1,6 @@
 #include "app/command_line.h"
 
+#include <algorithm>
 #include <charconv>
 #include <functional>
 #include <map>
@@ -178,80 +179,84 @@ Exit status: 0 normal end, 1 logo file missing or altered, 2 usage error,
 )";
 }
 
-bool ParseCommandLine(int argc, const char* const* argv, CommandLine& line, std::string& error) {
-  using Setter = OptionSetter;
-  const auto text = [](std::optional<std::string>& field) {
-    return Setter([&field](const std::string& value) {
-      field = value;
-      return true;
-    });
-  };
-  const auto choice = [](std::optional<std::string>& field, std::initializer_list<const char*> allowed) {
-    std::vector<std::string> values(allowed.begin(), allowed.end());
-    return Setter([&field, values](const std::string& value) {
-      for (const auto& v : values)
-        if (value == v) {
-          field = value;
-          return true;
-        }
-      return false;
-    });
-  };
-  const auto more = [](std::vector<std::string>& field) {
-    return Setter([&field](const std::string& value) {
-      field.push_back(value);
-      return true;
-    });
-  };
-  std::map<std::string, Setter> with_value = {
-      {"drive-a", more(line.drive_a)},
-      {"drive-b", more(line.drive_b)},
-      {"label-a", text(line.label_a)},
-      {"label-b", text(line.label_b)},
-      {"printer",
-       [&](const std::string& value) {
-         line.printer = value;
-         return !value.empty();
-       }},
-      {"sound",
-       [&](const std::string& value) {
-         if (value != "auto" && value != "none" && (value.rfind("wav:", 0) != 0 || value.size() <= 4))
-           return false;
-         line.sound = value;
-         return true;
-       }},
-      {"logo", text(line.logo)},
-      {"date",
-       [&](const std::string& value) {
-         DosDate date;
-         if (!ParseDate(value, date)) return false;
-         line.date = date;
-         return true;
-       }},
-      {"seed",
-       [&](const std::string& value) {
-         uint64_t seed = 0;
-         auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), seed);
-         if (ec != std::errc() || end != value.data() + value.size()) return false;
-         line.seed = seed;
-         return true;
-       }},
-      {"keys", text(line.keys)},
-      {"screen-dump", text(line.screen_dump)},
-      {"window-dump", text(line.window_dump)},
-      {"trace", text(line.trace)},
-      {"clock", choice(line.clock, {"real", "virtual"})},
-  };
-  std::map<std::string, bool*> flags = {{"mono", &line.mono},
-                                        {"headless", &line.headless},
-                                        {"window", &line.window},
-                                        {"force", &line.force},
-                                        {"help", &line.help},
-                                        {"version", &line.version}};
-  AddLayoutOptions(line.layout, with_value, flags);
+namespace {
 
-  std::vector<std::string> tail;
-  if (!ParseOptions(argc, argv, with_value, flags, "zeb --help", tail, error)) return false;
+OptionSetter TextOption(std::optional<std::string>& field) {
+  return [&field](const std::string& value) {
+    field = value;
+    return true;
+  };
+}
+
+OptionSetter ChoiceOption(std::optional<std::string>& field, std::vector<std::string> allowed) {
+  return [&field, allowed = std::move(allowed)](const std::string& value) {
+    if (std::find(allowed.begin(), allowed.end(), value) == allowed.end()) return false;
+    field = value;
+    return true;
+  };
+}
+
+// An option that may be given more than once, each value kept in order.
+OptionSetter RepeatedOption(std::vector<std::string>& field) {
+  return [&field](const std::string& value) {
+    field.push_back(value);
+    return true;
+  };
+}
+
+OptionSetter SoundOption(std::optional<std::string>& field) {
+  return [&field](const std::string& value) {
+    if (value != "auto" && value != "none" && (value.rfind("wav:", 0) != 0 || value.size() <= 4)) return false;
+    field = value;
+    return true;
+  };
+}
+
+OptionSetter DateOption(std::optional<DosDate>& field) {
+  return [&field](const std::string& value) {
+    DosDate date;
+    if (!ParseDate(value, date)) return false;
+    field = date;
+    return true;
+  };
+}
+
+OptionSetter SeedOption(std::optional<uint64_t>& field) {
+  return [&field](const std::string& value) {
+    uint64_t seed = 0;
+    auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), seed);
+    if (ec != std::errc() || end != value.data() + value.size()) return false;
+    field = seed;
+    return true;
+  };
+}
+
+std::map<std::string, OptionSetter> OptionsWithValue(CommandLine& line) {
+  return {
+      {"drive-a", RepeatedOption(line.drive_a)},
+      {"drive-b", RepeatedOption(line.drive_b)},
+      {"label-a", TextOption(line.label_a)},
+      {"label-b", TextOption(line.label_b)},
+      {"printer", [&line](const std::string& value) { return !(line.printer = value).empty(); }},
+      {"sound", SoundOption(line.sound)},
+      {"logo", TextOption(line.logo)},
+      {"date", DateOption(line.date)},
+      {"seed", SeedOption(line.seed)},
+      {"keys", TextOption(line.keys)},
+      {"screen-dump", TextOption(line.screen_dump)},
+      {"window-dump", TextOption(line.window_dump)},
+      {"trace", TextOption(line.trace)},
+      {"clock", ChoiceOption(line.clock, {"real", "virtual"})},
+  };
+}
+
+std::map<std::string, bool*> Flags(CommandLine& line) {
+  return {{"mono", &line.mono},   {"headless", &line.headless}, {"window", &line.window},
+          {"force", &line.force}, {"help", &line.help},         {"version", &line.version}};
+}
+
+// The options that need or exclude each other.
+bool CheckCombinations(const CommandLine& line, std::string& error) {
   if (line.headless && line.window) {
     error = "--headless and --window exclude each other (see zeb --help)";
     return false;
@@ -260,10 +265,28 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& line, std:
     error = "--window-dump needs --window (see zeb --help)";
     return false;
   }
+  return true;
+}
+
+// The DOS command tail: the arguments after the options, joined by blanks,
+// without the blanks in front.
+std::string CommandTail(const std::vector<std::string>& parts) {
   std::string joined;
-  for (const std::string& part : tail) joined += (joined.empty() ? "" : " ") + part;
+  for (const std::string& part : parts) joined += (joined.empty() ? "" : " ") + part;
   const size_t first = joined.find_first_not_of(' ');
-  line.tail = first == std::string::npos ? "" : joined.substr(first);
+  return first == std::string::npos ? "" : joined.substr(first);
+}
+
+}  // namespace
+
+bool ParseCommandLine(int argc, const char* const* argv, CommandLine& line, std::string& error) {
+  std::map<std::string, OptionSetter> with_value = OptionsWithValue(line);
+  std::map<std::string, bool*> flags = Flags(line);
+  AddLayoutOptions(line.layout, with_value, flags);
+  std::vector<std::string> tail;
+  if (!ParseOptions(argc, argv, with_value, flags, "zeb --help", tail, error) || !CheckCombinations(line, error))
+    return false;
+  line.tail = CommandTail(tail);
   return true;
 }
 

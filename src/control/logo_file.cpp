@@ -4,6 +4,8 @@
 
 #include "disk/field_reader.h"
 #include "disk/notes_file.h"
+#include "platform/plugins.h"
+#include "render/posix_io.h"
 #include "screen/text_screen.h"
 #include "state/error_trap.h"
 #include "state/event_pump.h"
@@ -29,6 +31,17 @@ constexpr double kMessagePause_s = 3;
 }
 
 }  // namespace
+
+std::string FindLogoFile() {
+  const std::string here = FindNameAnyCase(".", kLogoFileName);
+  if (!here.empty()) return here;
+  for (const std::string& dir : {BesideProgram(ZEB_DATA_DIR_FROM_PROGRAM), std::string(ZEB_DATA_DIR),
+                                 std::string(ZEB_SOURCE_DATA_DIR)}) {
+    const std::string path = dir + "/" + std::string(kLogoFileName);
+    if (IsRegularFile(path)) return path;
+  }
+  return {};
+}
 
 void ReadLogoFile(ProgramState& s) {
   Dos& dos = s.pf.dos;

@@ -1,6 +1,7 @@
 #pragma once
 // The logo file MYLOGO.TXT: read and checked once per start.
 
+#include <string>
 #include <string_view>
 
 #include "state/program_state.h"
@@ -22,6 +23,12 @@ inline constexpr int kLogoFileFault = 1;
 /// The items the logo file is read as: 1-18 logo lines, 21 the check line.
 inline constexpr int kLogoItems = 22;
 inline constexpr int kLogoCheckItem = 21;
+
+/// Where the logo file is: MYLOGO.TXT of the current directory in any
+/// letter case, else the copy of the installation the program runs from,
+/// else the one where it was to be installed, else the one beside the
+/// sources; empty when there is none.
+std::string FindLogoFile();
 
 /// Stage 3: reads the logo lines into LogoLine 1-22; a missing file, or one
 /// whose check line differs, ends the program with status 1.

@@ -35,6 +35,13 @@ void Replay(ProgramState& s, const ScreenBuffer& buffer) {
   ScrnRest(s.pf.console, 1, 1, kScreenRows, kScreenCols, buffer.data());
 }
 
+// Stage 10 before the scan: the drive chosen, F7 no longer sorts.
+void BeginScan(ProgramState& s) {
+  s.DirPattern = s.DriveChoice == 1 ? "A:*.*" : "B:*.*";
+  EnableKey(s, 7, false);
+  Locate(s.pf.console, 1, 1);
+}
+
 }  // namespace
 
 void PrinterWakeUp(ProgramState& s) {
@@ -70,11 +77,16 @@ void PrinterSetUp(ProgramState& s) {
 }
 
 void DiskScanStage(ProgramState& s) {
-  s.DirPattern = s.DriveChoice == 1 ? "A:*.*" : "B:*.*";
-  EnableKey(s, 7, false);
-  Locate(s.pf.console, 1, 1);
+  BeginScan(s);
   ScanDisk(s);
   TakeSnapshot(s, s.ScanScreenBuf);
+}
+
+bool DiskScanStageUnlessBlank(ProgramState& s) {
+  BeginScan(s);
+  if (!ScanDiskUnlessBlank(s)) return false;
+  TakeSnapshot(s, s.ScanScreenBuf);
+  return true;
 }
 
 Stage DriveMenuStage(ProgramState& s) {
@@ -142,6 +154,21 @@ Stage KindMenuStage(ProgramState& s) {
   return Stage::kTitleAndCode;
 }
 
+void EnterCountStage(ProgramState& s) { s.HelpContext = 4; }
+
+void EnterPrinterReadyStage(ProgramState& s) {
+  EnableKey(s, 6, false);
+  s.PrintStageReached = 2;
+}
+
+bool PrintingStage(ProgramState& s) {
+  const bool finished = PrintRun(s);
+  // The labels come out while the person answers the end-of-run questions.
+  s.pf.printer.EndOfPrintRun();
+  if (s.LabelsPrinted > 0) s.pf.dos.DiskLabelled(s.DriveLetter == "B" ? 2 : 1);
+  return finished;
+}
+
 const char* StageName(Stage stage) {
   switch (stage) {
     case Stage::kStockMenu: return "the label stock menu";
@@ -150,7 +177,7 @@ const char* StageName(Stage stage) {
     case Stage::kTitleAndCode: return "the title and library code";
     case Stage::kNotes: return "the notes";
     case Stage::kCount: return "the label count";
-    case Stage::kPrinterReady: return "the printer-ready screen";
+    case Stage::kPrinterReadyScreen: return "the printer-ready screen";
     case Stage::kPrinting: return "the print run";
     case Stage::kEndOfRun: return "the end-of-run question";
   }
@@ -185,17 +212,16 @@ Stage RunStage(ProgramState& s, Stage stage) {
       }
       return Stage::kCount;
     case Stage::kCount:
-      s.HelpContext = 4;
+      EnterCountStage(s);
       CountStage(s);
       if (s.StageResult == 2) {
         s.HelpContext = 3;
         if (s.PrintStageReached == 2) s.Title = s.TitleSaved;
         return Stage::kNotes;
       }
-      return Stage::kPrinterReady;
-    case Stage::kPrinterReady:
-      EnableKey(s, 6, false);
-      s.PrintStageReached = 2;
+      return Stage::kPrinterReadyScreen;
+    case Stage::kPrinterReadyScreen:
+      EnterPrinterReadyStage(s);
       PrinterReadyStage(s);
       if (s.StageResult == 2) {
         s.Title = s.TitleSaved;
@@ -203,13 +229,8 @@ Stage RunStage(ProgramState& s, Stage stage) {
         return Stage::kCount;
       }
       return Stage::kPrinting;
-    case Stage::kPrinting: {
-      const bool finished = PrintRun(s);
-      // The labels come out while the person answers the end-of-run questions.
-      s.pf.printer.EndOfPrintRun();
-      if (s.LabelsPrinted > 0) s.pf.dos.DiskLabelled(s.DriveLetter == "B" ? 2 : 1);
-      return finished ? Stage::kEndOfRun : Stage::kDriveMenu;
-    }
+    case Stage::kPrinting:
+      return PrintingStage(s) ? Stage::kEndOfRun : Stage::kDriveMenu;
     case Stage::kEndOfRun:
       if (EndOfRunStage(s) == EndOfRun::kMoreLabels) return Stage::kCount;
       if (s.StageResult == 2) s.HelpContext = 1;

@@ -112,7 +112,11 @@ void WalkDirectory(ProgramState& s, int level) {
   WalkSubdirs(s, level);
 }
 
-void ScanDisk(ProgramState& s) {
+namespace {
+
+// The scan up to its walk: false when the walk found neither a file nor a
+// directory.
+bool WalkDisk(ProgramState& s) {
   Console& con = s.pf.console;
   SetColour(con, 14, 1);
   Show(con, 25, 31, "Press F10 to Quit");
@@ -141,8 +145,12 @@ void ScanDisk(ProgramState& s) {
     ChangeDir(s, "\\");
     WalkDirectory(s, kRootLevel);
   }
-  if (s.FileCount == 0 && s.DirCount == 0) BlankDisk(s);
+  return s.FileCount > 0 || s.DirCount > 0;
+}
 
+// The scan after its walk: the file list, the notes file and the totals.
+void FinishScan(ProgramState& s) {
+  Console& con = s.pf.console;
   SortFileList(s);
   Click(s);
   FormatFileCells(s);
@@ -160,6 +168,22 @@ void ScanDisk(ProgramState& s) {
   Locate(con, 18, 31);
   Click(s);
   Pause(s, 1);
+}
+
+}  // namespace
+
+void ScanDisk(ProgramState& s) {
+  if (!WalkDisk(s)) BlankDisk(s);
+  FinishScan(s);
+}
+
+bool ScanDiskUnlessBlank(ProgramState& s) {
+  if (!WalkDisk(s)) {
+    RestoreDriveAndDir(s);
+    return false;
+  }
+  FinishScan(s);
+  return true;
 }
 
 }  // namespace zeb

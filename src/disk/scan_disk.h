@@ -14,6 +14,11 @@ namespace zeb {
 /// RestartProgram; Esc while the names are collected ends the program.
 void ScanDisk(ProgramState& s);
 
+/// Stage 10 with nobody at the keyboard: a blank disk (or an open drive
+/// door) gives false, with no message and no restart, the current drive
+/// and directory left as they were; else as ScanDisk, and true.
+bool ScanDiskUnlessBlank(ProgramState& s);
+
 /// Walks the current directory and everything below it: level 5 is the
 /// root, 5 more for each level below; above 45 only "Too many levels" is
 /// shown. Files go into FileName (the first 750 found; FileCount counts

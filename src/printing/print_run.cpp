@@ -67,6 +67,33 @@ void ReadySweep(ProgramState& s) {
   for (int hz = 50; hz <= 510; hz += 20) Tone(s, hz, 0.125);
 }
 
+// Stage 16; with nobody at the keyboard, as when the key comes at once.
+void PrinterReady(ProgramState& s, bool wait_for_key) {
+  Console& con = s.pf.console;
+  con.ShowCursor(false);
+  SetForeground(con, 31);
+  Show(con, 15, 25, "      Turn Your Printer ON");
+  PrinterWrite(s, s.PrinterCmd[CmdNoPerfSkip], false);
+  // F8 feeds the paper only while the flashing prompt asks for a key.
+  BindKey(s, 8, NudgeLabels);
+  EnableKey(s, 8, true);
+  SetColour(con, 30, 4);
+  Show(con, 15, 25, "  If the labels are lined up  ");
+  Show(con, 16, 25, "     and the printer is ON    ");
+  Show(con, 17, 25, "    Hit ANY KEY to continue   ");
+  SetColour(con, s.ScreenFg, s.ScreenBg);
+  s.StageResult = wait_for_key && WaitKey(s) == kKeyEsc ? 2 : 0;
+  for (int row = 15; row <= 17; ++row) BlankRow(s, row, 25, 30);
+  if (s.StageResult == 2) {
+    EnableKey(s, 8, false);
+    return;
+  }
+  if (s.SoundOn == 1) ReadySweep(s);
+  DiscardKeys(s);
+  EnableKey(s, 8, false);
+  SetBodyMode(s);
+}
+
 }  // namespace
 
 void CountStage(ProgramState& s) {
@@ -87,42 +114,22 @@ void CountStage(ProgramState& s) {
     const std::string answer = AskMaster(s);
     if (s.StageResult == 2) return;
     if (s.StageResult == 1) continue;
-    s.TitleSaved = s.Title.substr(0, kTitleLength);
-    if (answer == "Y") {
-      SetForeground(con, 0);
-      MarkTitle(s, "  M");
-    } else {
-      MarkTitle(s, "  *");
-    }
+    if (answer == "Y") SetForeground(con, 0);
+    TakeCountAnswers(s, s.LabelCount, answer == "Y");
     return;
   }
 }
 
-void PrinterReadyStage(ProgramState& s) {
-  Console& con = s.pf.console;
-  con.ShowCursor(false);
-  SetForeground(con, 31);
-  Show(con, 15, 25, "      Turn Your Printer ON");
-  PrinterWrite(s, s.PrinterCmd[CmdNoPerfSkip], false);
-  // F8 feeds the paper only while the flashing prompt asks for a key.
-  BindKey(s, 8, NudgeLabels);
-  EnableKey(s, 8, true);
-  SetColour(con, 30, 4);
-  Show(con, 15, 25, "  If the labels are lined up  ");
-  Show(con, 16, 25, "     and the printer is ON    ");
-  Show(con, 17, 25, "    Hit ANY KEY to continue   ");
-  SetColour(con, s.ScreenFg, s.ScreenBg);
-  s.StageResult = WaitKey(s) == kKeyEsc ? 2 : 0;
-  for (int row = 15; row <= 17; ++row) BlankRow(s, row, 25, 30);
-  if (s.StageResult == 2) {
-    EnableKey(s, 8, false);
-    return;
-  }
-  if (s.SoundOn == 1) ReadySweep(s);
-  DiscardKeys(s);
-  EnableKey(s, 8, false);
-  SetBodyMode(s);
+void TakeCountAnswers(ProgramState& s, double count, bool master) {
+  s.LabelCount = count;
+  s.LabelsPrinted = 0;
+  s.TitleSaved = s.Title.substr(0, kTitleLength);
+  MarkTitle(s, master ? "  M" : "  *");
 }
+
+void PrinterReadyStage(ProgramState& s) { PrinterReady(s, true); }
+
+void PrinterReadyWithoutKey(ProgramState& s) { PrinterReady(s, false); }
 
 bool PrintRun(ProgramState& s) {
   PrinterWrite(s, s.PrinterCmd[CmdDoubleStrike], false);

@@ -134,6 +134,8 @@ class EscpInterpreter {
   size_t SequenceLength() const;
   void FeedData(uint8_t byte);
 
+  void HorizontalTab();
+  void VerticalTab();
   void LineFeed(int64_t distance);
   void FormFeed();
   void SetTopOfForm();
@@ -143,7 +145,10 @@ class EscpInterpreter {
   int32_t PitchWidth() const;      // a character's dot matrix in single width
   int32_t CharacterWidth() const;  // in the width in force
   int32_t CharacterAdvance() const;
-  int32_t Unit216() const;  // the unit of ESC 3, ESC J and ESC j
+
+  // The ESC commands: the table from command byte to parameter shape and
+  // handler, and the handlers (escp_interpreter.cpp).
+  struct Commands;
 
   PrinterProfile profile_;
   Settings set_;
@@ -152,7 +157,7 @@ class EscpInterpreter {
   int64_t y_ = 0;
   int32_t x_ = 0;
   int64_t top_of_form_ = 0;  // on the current page: moved by ESC @ and ESC C in mid-page
-  int32_t unit_ = 6;         // the unit of the ESC ( commands, 1/360 inch until ESC ( U
+  int32_t unit_ = kUnitsPerInch / 360;  // the unit of the ESC ( commands until ESC ( U
   size_t line_start_ = 0;  // first glyph of the line being printed (for CAN)
 
   // Parsing state: an escape sequence being collected, data to skip, or a

@@ -1,7 +1,10 @@
 #include "render/posix_io.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <strings.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -77,6 +80,24 @@ IoResult ReadWholeFile(const std::string& path, std::string& contents) {
   ::close(fd);
   errno = read.error;
   return read;
+}
+
+bool IsRegularFile(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+std::string FindNameAnyCase(const std::string& folder, std::string_view name) {
+  std::string found;
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return found;
+  while (const dirent* entry = ::readdir(dir)) {
+    if (::strncasecmp(entry->d_name, name.data(), name.size()) == 0 && entry->d_name[name.size()] == '\0' &&
+        IsRegularFile(folder + "/" + entry->d_name))
+      found = entry->d_name;
+  }
+  ::closedir(dir);
+  return found;
 }
 
 void IgnoreBrokenPipes() { ::signal(SIGPIPE, SIG_IGN); }

@@ -1,10 +1,12 @@
 #pragma once
-// The system's reading and writing of descriptors, wrapped once: a call a
-// signal interrupts (EINTR) is made again, a partial transfer goes on, and
-// a failure comes back as a value with the system's reason, which errno
-// also keeps. It sits at the bottom of the layers, beside the files the
-// labels are drawn into, so that every layer and every program (zeb,
-// zeb-render, the image reader) reaches the same one.
+// The system's file calls, wrapped once: the reading and writing of
+// descriptors, where a call a signal interrupts (EINTR) is made again, a
+// partial transfer goes on, and a failure comes back as a value with the
+// system's reason (which errno also keeps); the C++ streams on descriptors;
+// and the few questions asked of files by name. It sits at the bottom of
+// the layers, beside the files the labels are drawn into, so that every
+// layer and every program (zeb, zeb-render, the image reader) reaches the
+// same one.
 
 #include <sys/types.h>
 
@@ -51,6 +53,12 @@ IoResult ReadPieces(int fd, size_t max_bytes, const std::function<void(std::stri
 /// The whole file at `path` appended to `contents` (a folder fails with
 /// EISDIR).
 IoResult ReadWholeFile(const std::string& path, std::string& contents);
+
+/// True when `path` names a regular file (links followed).
+bool IsRegularFile(const std::string& path);
+/// The name of a regular file in `folder` that is `name` in any letter
+/// case (the last the folder lists); empty when there is none.
+std::string FindNameAnyCase(const std::string& folder, std::string_view name);
 
 /// A reader gone (a pipe, a FIFO or a socket closed at its other end)
 /// makes a write fail with EPIPE, a value, instead of raising SIGPIPE,

@@ -28,7 +28,7 @@ const char* Name(Stage stage) {
       return "notes";
     case Stage::kCount:
       return "count";
-    case Stage::kPrinterReady:
+    case Stage::kPrinterReadyScreen:
       return "ready";
     case Stage::kPrinting:
       return "print";

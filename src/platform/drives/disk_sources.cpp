@@ -15,7 +15,7 @@
 #include "platform/drives/archive_reader.h"
 #include "platform/drives/fat/block_device.h"
 #include "platform/drives/fat/fat_drive.h"
-#include "platform/drives/fat/libdsk/libdsk_device.h"
+#include "platform/drives/fat/image_reader/libdsk_device.h"
 #include "platform/drives/host_dir_drive.h"
 #include "render/posix_io.h"
 
@@ -348,6 +348,34 @@ std::unique_ptr<Drive> OpenDiskBytes(const std::vector<uint8_t>& bytes, const st
     return DriveFromBytes(bytes, name, "");
   }
   return OpenPacked(source, kind, std::nullopt, name, error);
+}
+
+bool OpenDriveOption(const std::vector<std::string>& paths, const char* fallback,
+                     const std::optional<std::string>& label, DriveContents& contents, std::string& error) {
+  struct stat info {};
+  if (paths.empty()) {
+    // A default floppy drive that cannot be used is an empty drive.
+    if (fallback && ::stat(fallback, &info) == 0) contents.drive = OpenDisk(DiskSource(fallback), nullptr, error);
+    error.clear();
+    return true;
+  }
+  std::vector<std::string> given;
+  for (const std::string& path : paths) {
+    if (path.empty()) continue;  // an empty drive
+    if (::stat(path.c_str(), &info) != 0) {
+      error = "no such diskette: " + path;
+      return false;
+    }
+    given.push_back(path);
+  }
+  std::vector<DiskSource> disks = ExpandDiskArguments(given);
+  if (disks.size() != 1) {
+    contents.pile = std::move(disks);
+    return true;
+  }
+  contents.drive = OpenDisk(disks.front(), label ? &*label : nullptr, error);
+  if (!contents.drive && error.empty()) error = "no such diskette: " + disks.front().Name();
+  return error.empty();
 }
 
 }  // namespace zeb

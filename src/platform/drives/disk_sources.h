@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -55,6 +56,21 @@ std::vector<DiskSource> ExpandDiskArguments(const std::vector<std::string>& argu
 /// that names nothing (an empty drive).
 std::unique_ptr<Drive> OpenDisk(const DiskSource& source, const std::string* volume_label,
                                 std::string& error);
+
+/// What a drive option puts in its drive: one diskette, or the pile of the
+/// disk changer (more than one), or nothing (an empty drive).
+struct DriveContents {
+  std::unique_ptr<Drive> drive;
+  std::vector<DiskSource> pile;
+};
+
+/// The diskettes one drive's options name (--drive-a given once or more,
+/// each expanded as ExpandDiskArgument does; an empty one is an empty
+/// drive): one is opened, several make a pile. None given: `fallback` (the
+/// floppy drive), when it exists and can be used, else an empty drive.
+/// False with a message for a path that names nothing or cannot be used.
+bool OpenDriveOption(const std::vector<std::string>& paths, const char* fallback,
+                     const std::optional<std::string>& label, DriveContents& contents, std::string& error);
 
 /// The same for bytes in memory (the fuzzer): the formats and bounds of a
 /// file's content; name is what ImageName tells.

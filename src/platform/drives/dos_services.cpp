@@ -6,6 +6,7 @@
 #include <array>
 #include <cctype>
 #include <cstdio>
+#include <ctime>
 #include <string_view>
 
 #include "platform/text/cp437.h"
@@ -135,6 +136,13 @@ bool LogoDrive::ReadFilePieces(const std::string& path, const std::function<void
 bool LogoDrive::FreeSpace(DiskFreeSpace& space) {
   space = {8, 0, 512, 0};
   return true;
+}
+
+DosDate TodaysDate() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local {};
+  localtime_r(&now, &local);
+  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
 }
 
 DosServices::DosServices(std::unique_ptr<Drive> a, std::unique_ptr<Drive> b, std::unique_ptr<Drive> c,

@@ -51,6 +51,10 @@ class LogoDrive : public Drive {
   std::string bytes_;  ///< its first kMaxTextFileBytes, all the DOS side reads
 };
 
+/// The date of the host's clock, in local time: the date DOS reports unless
+/// one is given (--date).
+DosDate TodaysDate();
+
 class DosServices : public Dos {
  public:
   /// a, b: the diskettes in drives A: and B: (null: an empty drive);

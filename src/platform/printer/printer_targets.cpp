@@ -9,6 +9,8 @@
 #include "platform/plugins.h"
 #include "platform/printer/cups_plugin.h"
 #include "platform/printer/drawing_plugin.h"
+#include "platform/printer/printer_device.h"
+#include "platform/printer/printer_pipe.h"
 
 namespace zeb {
 

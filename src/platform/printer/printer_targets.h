@@ -34,14 +34,13 @@ struct RenderedLayout {
 /// unknown or unusable target: a path that names a folder, a device path
 /// that is not a device, a FIFO or a file, a drawing that would replace a
 /// file that exists unless replace_files is set (--force); a layout for a
-/// target that draws nothing, or a bad layout.
+/// target that draws nothing, or a bad layout. A device, a FIFO or a
+/// command whose reader is gone fails as a printer does only where the
+/// process ignores SIGPIPE (IgnoreBrokenPipes), as zeb does from the start
+/// of a run that prints; elsewhere the signal ends the process.
 std::unique_ptr<PrinterPort> OpenPrinterTarget(const std::string& target, std::string& error,
                                                bool replace_files = false, const RenderedLayout& layout = {});
 
-/// A printer device such as /dev/usb/lp0 or /dev/lp0.
-std::unique_ptr<PrinterPort> OpenDevicePrinter(const std::string& path, std::string& error);
-/// A command that reads the bytes on its standard input, started on the first byte.
-std::unique_ptr<PrinterPort> OpenPipePrinter(const std::string& command, std::string& error);
 /// Draws one page of a layout as a PNG at `dpi` (render::DrawSheetPng).
 using SheetPngDrawer = bool (*)(const render::SheetPage& sheet,
                                 const std::vector<render::PrintedPage>& labels, int dpi, std::string& png);

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "platform/text/cp437.h"
+#include "render/posix_io.h"
 
 namespace zeb {
 
@@ -93,6 +94,17 @@ bool ParseKeyScript(std::string_view text, std::vector<ScriptStep>& steps, std::
   }
   if (pending_busy >= 0) return fail("<busy N> at the end, with no key after it");
   return true;
+}
+
+bool ReadKeyScript(const std::string& path, std::vector<ScriptStep>& steps, std::string& error) {
+  std::string text;
+  if (!ReadWholeFile(path, text)) {
+    error = "cannot read the key script " + path;
+    return false;
+  }
+  if (ParseKeyScript(text, steps, error)) return true;
+  error = path + ": " + error;
+  return false;
 }
 
 }  // namespace zeb

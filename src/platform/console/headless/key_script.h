@@ -21,5 +21,8 @@ struct ScriptStep {
 /// Parses a key script (UTF-8). False with a message naming the place of
 /// the first error.
 bool ParseKeyScript(std::string_view text, std::vector<ScriptStep>& steps, std::string& error);
+/// Reads and parses the key script file at `path` (--keys=FILE). False with
+/// a message naming the file.
+bool ReadKeyScript(const std::string& path, std::vector<ScriptStep>& steps, std::string& error);
 
 }  // namespace zeb

@@ -1,5 +1,6 @@
-// zeb-image-reader: reads diskette images in the archival formats with
-// libdsk, each in a process of its own, so that the library's faults on
+// zeb-image-reader: reads diskette images in the archival formats, each in
+// a process of its own: CopyQM images with its own decoder (copyqm_image.h),
+// and every other form, and what that decoder declines, with libdsk, so that the library's faults on
 // crafted files (crashes, overruns, endless loops, temporary files without
 // end) cost nothing but that image. Started by the program only, once for
 // a thread of it; see image_reader_protocol.h for what it reads and writes.
@@ -14,7 +15,9 @@
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/mman.h>
 #include <sys/signalfd.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -23,9 +26,13 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
-#include "platform/drives/fat/libdsk/image_reader_protocol.h"
+#include "platform/drives/fat/image_reader/copyqm_image.h"
+#include "platform/drives/fat/image_reader/image_reader_protocol.h"
 
 extern "C" {
 #include <libdsk.h>
@@ -83,7 +90,60 @@ class Output {
   uint8_t block_[kScratchBytes];
 };
 
+constexpr uint32_t kCopyQm = 2;
+static_assert(std::string_view(kFormats[kCopyQm].short_name) == "cqm");
+
+// The image's bytes, mapped: its sealed copy cannot change under them.
+std::span<const uint8_t> MapInput(int input) {
+  struct stat about{};
+  if (::fstat(input, &about) != 0 || about.st_size <= 0) return {};
+  void* bytes = ::mmap(nullptr, static_cast<size_t>(about.st_size), PROT_READ, MAP_PRIVATE, input, 0);
+  if (bytes == MAP_FAILED) return {};
+  return {static_cast<const uint8_t*>(bytes), static_cast<size_t>(about.st_size)};
+}
+
+// The sectors of a CopyQM image the decoder has taken on, written as
+// libdsk's would be: the data expanded a piece at a time into the output,
+// the sectors a short image leaves out as zeros, unreadable.
+bool PutCopyQm(std::span<const uint8_t> file, const zeb::copyqm::Disk& disk, Output& out) {
+  Header header;
+  header.format = kCopyQm;
+  header.sectors = disk.sectors;
+  if (!out.Put(&header, sizeof header)) return false;
+  static uint8_t piece[2 * kScratchBytes];  // past the output's block: written at once
+  zeb::copyqm::Expander data(file.subspan(disk.data));
+  for (size_t left = size_t{disk.held} * zeb::kDeviceSectorBytes; left > 0;) {
+    const size_t size = std::min(left, sizeof piece);
+    if (!data.Fill({piece, size}) || !out.Put(piece, size)) return false;
+    left -= size;
+  }
+  std::memset(piece, 0, zeb::kDeviceSectorBytes);
+  for (uint32_t sector = disk.held; sector < disk.sectors; ++sector)
+    if (!out.Put(piece, zeb::kDeviceSectorBytes)) return false;
+  std::vector<uint8_t> readable(disk.sectors, 0);
+  std::fill_n(readable.begin(), disk.held, 1);
+  return out.Put(readable.data(), readable.size());
+}
+
+// A CopyQM image the decoder takes on, written whole (status says whether
+// it could be); false, nothing written, for one it declines.
+bool DecodeCopyQm(int input, Output& out, const std::string& folder, int& status) {
+  uint8_t magic[2] = {};
+  if (::pread(input, magic, sizeof magic, 0) != sizeof magic || magic[0] != 'C' || magic[1] != 'Q') return false;
+  // The mapping goes with this process.
+  const std::span<const uint8_t> file = MapInput(input);
+  zeb::copyqm::Disk disk;
+  if (!zeb::copyqm::Inspect(file, disk)) return false;
+  bool written = PutCopyQm(file, disk, out);
+  RemoveFolder(folder);  // as below
+  written = written && out.Put(&kOutputEnd, sizeof kOutputEnd) && out.Flush();
+  status = written ? kDecoded : kCannotWrite;
+  return true;
+}
+
 int Decode(int input, int output, uint32_t first, const std::string& folder) {
+  static Output out(output);
+  if (int status = kDecoded; DecodeCopyQm(input, out, folder, status)) return status;
   uint32_t format = 0;
   DSK_PDRIVER driver = OpenImage(input, first < kFormatCount ? first : 0, format);
   if (!driver) return kNoDriver;
@@ -92,7 +152,6 @@ int Decode(int input, int output, uint32_t first, const std::string& folder) {
   const uint64_t sectors = uint64_t{geometry.dg_cylinders} * geometry.dg_heads * geometry.dg_sectors;
   Header header;
   header.format = format;
-  static Output out(output);
   if (geometry.dg_secsize != zeb::kDeviceSectorBytes) {
     header.sector_bytes = static_cast<uint32_t>(geometry.dg_secsize);
     return out.Put(&header, sizeof header) && out.Flush() ? kOddSectors : kCannotWrite;

@@ -1,4 +1,4 @@
-#include "platform/drives/fat/libdsk/libdsk_device.h"
+#include "platform/drives/fat/image_reader/libdsk_device.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "platform/drives/archive_reader.h"
-#include "platform/drives/fat/libdsk/image_reader_protocol.h"
+#include "platform/drives/fat/image_reader/image_reader_protocol.h"
 #include "platform/plugins.h"
 #include "render/posix_io.h"
 

@@ -1,0 +1,23 @@
+#pragma once
+// What libdsk itself reads from an image file, in the calling process: the
+// reference the image reader's own CopyQM decoder is held to. The same
+// steps as the reader's libdsk path: open with one driver, probe the
+// geometry, read each logical sector into a zeroed buffer.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zeb::testing {
+
+struct LibdskSectors {
+  bool opened = false;           ///< the driver took the file
+  bool geometry = false;         ///< and found a geometry of 512-byte sectors
+  std::vector<uint8_t> bytes;    ///< every sector, 512 bytes each
+  std::vector<uint8_t> readable; ///< 1 for a sector libdsk read, 0 for one it could not
+};
+
+/// Reads the file at path with libdsk's driver of that name ("copyqm").
+LibdskSectors ReadWithLibdsk(const std::string& path, const char* driver);
+
+}  // namespace zeb::testing
