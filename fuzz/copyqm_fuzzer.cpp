@@ -2,8 +2,11 @@
 // own decoder takes on must read as libdsk reads it, sector for sector;
 // and decoding must never crash or read past a bound. The input's first
 // two bytes are made "CQ" and its header's checksum right, so that
-// mutations reach past the header; when the third byte is odd the data's
-// CRC is left out (as old images do), so that they reach the boot sector.
+// mutations reach past the header. Its third byte says what becomes of
+// the data's CRC: odd, it stays as the input has it; else it is left out
+// (as old images do), so that mutations of the data reach the boot
+// sector; and when bit 1 is set as well, an image taken without it is
+// taken again with the CRC the decoder computes, which libdsk checks.
 
 #include <unistd.h>
 
@@ -20,19 +23,25 @@
 
 namespace {
 
+constexpr size_t kDataCrc = 0x5C;
+
+void MendChecksum(std::vector<uint8_t>& file) {
+  uint8_t sum = 0;
+  for (size_t k = 0; k + 1 < zeb::copyqm::kHeaderBytes; ++k) sum = static_cast<uint8_t>(sum + file[k]);
+  file[zeb::copyqm::kHeaderBytes - 1] = static_cast<uint8_t>(-sum);
+}
+
 std::vector<uint8_t> WithHeaderMended(const uint8_t* data, size_t size) {
   std::vector<uint8_t> file(data, data + size);
   if (file.size() < zeb::copyqm::kHeaderBytes) return file;
   file[0] = 'C';
   file[1] = 'Q';
-  if (file[2] & 1) std::memset(&file[0x5C], 0, 4);
-  uint8_t sum = 0;
-  for (size_t k = 0; k + 1 < zeb::copyqm::kHeaderBytes; ++k) sum = static_cast<uint8_t>(sum + file[k]);
-  file[zeb::copyqm::kHeaderBytes - 1] = static_cast<uint8_t>(-sum);
+  if (!(file[2] & 1)) std::memset(&file[kDataCrc], 0, 4);
+  MendChecksum(file);
   return file;
 }
 
-void SameAsLibdsk(const std::vector<uint8_t>& file, const zeb::copyqm::Disk& disk) {
+void SameAsLibdsk(const std::vector<uint8_t>& file, const zeb::copyqm::Disk& disk, const std::vector<uint8_t>& bytes) {
   const char* base = std::getenv("TMPDIR");
   const std::string path = std::string(base && *base ? base : "/tmp") + "/copyqm-fuzz-" + std::to_string(getpid());
   FILE* out = std::fopen(path.c_str(), "wb");
@@ -43,7 +52,7 @@ void SameAsLibdsk(const std::vector<uint8_t>& file, const zeb::copyqm::Disk& dis
   static const uint8_t kZeros[512] = {};
   for (uint32_t sector = 0; sector < disk.sectors; ++sector) {
     const bool held = sector < disk.held;
-    const uint8_t* ours = held ? disk.bytes.data() + size_t{sector} * 512 : kZeros;
+    const uint8_t* ours = held ? bytes.data() + size_t{sector} * 512 : kZeros;
     if (held != (libdsk.readable[sector] == 1) || std::memcmp(ours, libdsk.bytes.data() + size_t{sector} * 512, 512))
       std::abort();
   }
@@ -52,8 +61,16 @@ void SameAsLibdsk(const std::vector<uint8_t>& file, const zeb::copyqm::Disk& dis
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::vector<uint8_t> file = WithHeaderMended(data, size);
+  std::vector<uint8_t> file = WithHeaderMended(data, size);
   zeb::copyqm::Disk disk;
-  if (zeb::copyqm::Decode(file, disk)) SameAsLibdsk(file, disk);
+  std::vector<uint8_t> bytes;
+  if (!zeb::copyqm::Decode(file, disk, bytes)) return 0;
+  if ((file[2] & 3) == 2) {
+    const uint32_t crc = zeb::copyqm::DataCrc(bytes);
+    for (int k = 0; k < 4; ++k) file[kDataCrc + k] = static_cast<uint8_t>(crc >> (8 * k));
+    MendChecksum(file);
+    if (!zeb::copyqm::Decode(file, disk, bytes)) std::abort();
+  }
+  SameAsLibdsk(file, disk, bytes);
   return 0;
 }

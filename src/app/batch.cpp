@@ -34,7 +34,9 @@ struct DiskOutcome {
 };
 
 /// The machine one disk is labelled on: an in-memory screen, nobody at the
-/// keyboard, a silent speaker on a virtual clock, the shared printer.
+/// keyboard (a key script without keys: a stage that would wait for a key
+/// ends the run, and the unattended job says where), a silent speaker on a
+/// virtual clock, the disk's recording of the printer.
 struct BatchMachine {
   BatchMachine(std::unique_ptr<Drive> drive, PrinterPort& printer, const BatchOptions& options,
                const LogoDrive& logo)
@@ -54,10 +56,11 @@ struct BatchMachine {
 // exit status of what is wrong with them.
 int StartJob(ProgramState& s, const BatchOptions& options, std::string& reason) {
   std::string logo_message;
-  switch (StartUnattendedJob(s, {options.stock, options.kind, options.edge_title, options.colours}, logo_message)) {
+  switch (StartUnattendedJob(s, {options.stock, options.kind, options.edge_title, options.colours},
+                             logo_message)) {
     case JobStart::kReady:
       return 0;
-    case JobStart::kLogoFileFault:
+    case JobStart::kBadLogoFile:
       reason = logo_message.empty() ? "the logo file is missing or altered" : logo_message;
       return kLogoFileFault;
     case JobStart::kNoStock:
@@ -75,10 +78,10 @@ int StartJob(ProgramState& s, const BatchOptions& options, std::string& reason) 
 std::string WhyBlank(Drive& drive, bool& blank) {
   std::vector<DirEntry> root;
   blank = drive.Problem().empty() && drive.ListDirectory("", root);
-  return blank                       ? "blank"
-         : drive.Problem().empty()   ? "the disk cannot be read"
-         : drive.ProblemIsDamage()   ? "damaged: " + drive.Problem()
-                                     : drive.Problem();
+  return blank                     ? "blank"
+         : drive.Problem().empty() ? "the disk cannot be read"
+         : drive.ProblemIsDamage() ? "damaged: " + drive.Problem()
+                                   : drive.Problem();
 }
 
 // Scans and composes one disk on its machine, the answers from the options
@@ -151,7 +154,12 @@ class BatchRun {
  public:
   BatchRun(const BatchOptions& options, PrinterPort& printer, CatalogWriter* catalog, int total,
            std::ostream& err, bool progress)
-      : options_(options), printer_(printer), catalog_(catalog), total_(total), err_(err), progress_(progress) {}
+      : options_(options),
+        printer_(printer),
+        catalog_(catalog),
+        total_(total),
+        err_(err),
+        progress_(progress) {}
 
   // Disk k's outcome in its turn: false when the batch ends there.
   bool Take(int k, DiskOutcome& outcome) {
@@ -167,7 +175,8 @@ class BatchRun {
       err_ << "\r\x1B[K"
            << "disk " << k + 1 << " of " << total_ << ": " << Escaped(record.disk) << ", "
            << Files(outcome.scanned_files) << " found" << std::flush;
-    if (record.ok && !outcome.printed.Replay(printer_, tally_, labelled_ == 0, record.reason)) record.ok = false;
+    if (record.ok && !outcome.printed.Replay(printer_, tally_, labelled_ == 0, record.reason))
+      record.ok = false;
     ClearProgress();
     if (record.ok) {
       ++labelled_;

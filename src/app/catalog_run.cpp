@@ -32,13 +32,16 @@ bool CatalogMayBeWritten(const BatchOptions& options, std::ostream& err) {
   if (options.catalog.empty() || options.force) return true;
   const std::string existing = ExistingCatalogFile(options.catalog);
   if (existing.empty()) return true;
-  err << "zeb: " << Escaped("the catalogue file " + existing + " exists already (--force replaces it)") << "\n";
+  err << "zeb: " << Escaped("the catalogue file " + existing + " exists already (--force replaces it)")
+      << "\n";
   return false;
 }
 
-std::unique_ptr<CatalogWriter> BeginCatalog(const BatchOptions& options, std::ostream* out, std::ostream& err) {
-  std::unique_ptr<CatalogWriter> writer =
-      options.catalog.empty() ? JsonCatalogWriter(CatalogStreamOutput(*out)) : OpenCatalogWriter(options.catalog);
+std::unique_ptr<CatalogWriter> BeginCatalog(const BatchOptions& options, std::ostream* out,
+                                            std::ostream& err) {
+  std::unique_ptr<CatalogWriter> writer = options.catalog.empty()
+                                              ? JsonCatalogWriter(CatalogStreamOutput(*out))
+                                              : OpenCatalogWriter(options.catalog);
   if (writer->Begin()) return writer;
   err << "zeb: " << Escaped(writer->Error()) << "\n";
   return nullptr;

@@ -15,7 +15,8 @@ bool CatalogMayBeWritten(const BatchOptions& options, std::ostream& err);
 
 /// The writer of the catalogue options.catalog names (none: JSON on out),
 /// begun; null, with the cause said on err, when it cannot be begun.
-std::unique_ptr<CatalogWriter> BeginCatalog(const BatchOptions& options, std::ostream* out, std::ostream& err);
+std::unique_ptr<CatalogWriter> BeginCatalog(const BatchOptions& options, std::ostream* out,
+                                            std::ostream& err);
 
 /// Writes the catalogue of every disk, to the file options.catalog names or
 /// as JSON to out; reports on err. Returns the exit status: 0 when every

@@ -29,8 +29,8 @@ constexpr size_t kFreedMemoryKept = size_t{16} << 20;
 }  // namespace
 
 int PoolSize(int asked) {
-  const int wanted = asked ? asked
-                                  : std::min<int>(kMaxDefaultJobs, std::max(1u, std::thread::hardware_concurrency()));
+  const int wanted =
+      asked ? asked : std::min<int>(kMaxDefaultJobs, std::max(1u, std::thread::hardware_concurrency()));
   const int fit = std::max(1, (FreeDescriptors() - kDescriptorsForTheRun) / kDescriptorsPerJob);
   return std::min(wanted, fit);
 }
@@ -55,7 +55,8 @@ std::vector<DiskSource> ExpandSideBySide(const std::vector<std::string>& argumen
     }
   };
   std::vector<std::thread> threads;
-  for (size_t t = 1; t < std::min(static_cast<size_t>(jobs), arguments.size()); ++t) threads.emplace_back(work);
+  for (size_t t = 1; t < std::min(static_cast<size_t>(jobs), arguments.size()); ++t)
+    threads.emplace_back(work);
   work();
   for (std::thread& thread : threads) thread.join();
   std::vector<DiskSource> disks;

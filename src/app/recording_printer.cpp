@@ -12,11 +12,14 @@ uint8_t RecordingPrinter::Send(uint8_t byte) {
   return kPrinterReady;
 }
 
-void RecordingPrinter::SetPrinterModel(int model) { sent_.push_back(kModel | static_cast<uint16_t>(model & 0xFF)); }
+void RecordingPrinter::SetPrinterModel(int model) {
+  sent_.push_back(kModel | static_cast<uint16_t>(model & 0xFF));
+}
 
 void RecordingPrinter::LabelDone(bool) { sent_.push_back(kLabelEnd); }
 
-bool RecordingPrinter::Replay(PrinterPort& printer, LabelTally& tally, bool preamble, std::string& reason) const {
+bool RecordingPrinter::Replay(PrinterPort& printer, LabelTally& tally, bool preamble,
+                              std::string& reason) const {
   int whole = 0;
   const auto labels = static_cast<int>(std::count(sent_.begin(), sent_.end(), kLabelEnd));
   for (size_t i = 0; i < sent_.size(); ++i) {

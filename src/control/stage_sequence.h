@@ -7,15 +7,15 @@ namespace zeb {
 
 /// The stages of one run, in their order.
 enum class Stage {
-  kStockMenu,      ///< 7, then 8 printer set-up
-  kDriveMenu,      ///< 9, then 10 disk scan
-  kKindMenu,       ///< 11, then 12 layout and title preparation
-  kTitleAndCode,   ///< 13
-  kNotes,          ///< 14
-  kCount,          ///< 15
+  kStockMenu,           ///< 7, then 8 printer set-up
+  kDriveMenu,           ///< 9, then 10 disk scan
+  kKindMenu,            ///< 11, then 12 layout and title preparation
+  kTitleAndCode,        ///< 13
+  kNotes,               ///< 14
+  kCount,               ///< 15
   kPrinterReadyScreen,  ///< 16
-  kPrinting,       ///< 17
-  kEndOfRun,       ///< 18
+  kPrinting,            ///< 17
+  kEndOfRun,            ///< 18
 };
 
 /// Runs the start-up and the cycle. Returns only by the exceptions of a

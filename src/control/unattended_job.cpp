@@ -13,6 +13,7 @@ namespace {
 
 constexpr size_t kTitleWidth = 18;
 constexpr size_t kCodeWidth = 6;
+constexpr int kNoteLines = 9;
 
 std::string Fit(std::string text, size_t width) {
   text.resize(width, ' ');
@@ -25,9 +26,9 @@ void TakeTitleAnswers(ProgramState& s, const DiskAnswers& answers) {
   s.Title = Fit(answers.title.empty() ? s.Title : answers.title, kTitleWidth);
   s.LibraryCode = Fit(s.LibraryCode, kCodeWidth);
   if (s.LibraryCode == std::string(kCodeWidth, ' ')) s.LibraryCode = Fit(answers.library_code, kCodeWidth);
-  for (int i = 1; i <= 9; ++i)
+  for (int i = 1; i <= kNoteLines; ++i)
     if (!s.NoteLine[i].empty()) return;
-  for (size_t i = 0; i < answers.notes.size() && i < 9; ++i)
+  for (size_t i = 0; i < answers.notes.size() && i < kNoteLines; ++i)
     s.NoteLine[i + 1] = answers.notes[i].substr(0, kLabelLineWidth);
 }
 
@@ -39,7 +40,7 @@ JobStart StartUnattendedJob(ProgramState& s, const JobAnswers& answers, std::str
     ReadLogoFile(s);
   } catch (const ProgramEnd& end) {
     logo_message = end.message;
-    return JobStart::kLogoFileFault;
+    return JobStart::kBadLogoFile;
   }
   ReadStartupOptions(s);
   s.LabelStock = answers.stock ? answers.stock : s.PresetStock;

@@ -22,10 +22,10 @@ struct JobAnswers {
 
 /// How the start of an unattended job ended.
 enum class JobStart {
-  kReady,          ///< the printer woken and set up for the stock
-  kLogoFileFault,  ///< the logo file is missing or altered; nothing sent
-  kNoStock,        ///< neither the answers nor the option string give a stock; nothing sent
-  kNoKind,         ///< neither gives a content kind that prints; nothing sent
+  kReady,        ///< the printer woken and set up for the stock
+  kBadLogoFile,  ///< the logo file is missing or altered; nothing sent
+  kNoStock,      ///< neither the answers nor the option string give a stock; nothing sent
+  kNoKind,       ///< neither gives a content kind that prints; nothing sent
 };
 
 /// Stages 1-8 with the answers in place of the menus: the start-up, the
@@ -45,10 +45,10 @@ struct DiskAnswers {
 
 /// How one diskette of an unattended job ended.
 enum class DiskEnd {
-  kLabelled,       ///< every label composed and sent
-  kBlank,          ///< the scan found neither a file nor a directory; nothing sent
-  kScanStopped,    ///< the scan ended the program; nothing sent
-  kNeedsAPerson,   ///< a stage waited for a key after the scan
+  kLabelled,      ///< every label composed and sent
+  kBlank,         ///< the scan found neither a file nor a directory; nothing sent
+  kScanStopped,   ///< the scan ended the program; nothing sent
+  kNeedsAPerson,  ///< a stage waited for a key after the scan
 };
 
 /// Stages 10-17 for the diskette in drive A:, on a job StartUnattendedJob

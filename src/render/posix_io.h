@@ -1,10 +1,12 @@
 #pragma once
-// The system's reading and writing of descriptors, wrapped once: a call a
-// signal interrupts (EINTR) is made again, a partial transfer goes on, and
-// a failure comes back as a value with the system's reason, which errno
-// also keeps. It sits at the bottom of the layers, beside the files the
-// labels are drawn into, so that every layer and every program (zeb,
-// zeb-render, the image reader) reaches the same one.
+// The system's file calls, wrapped once: the reading and writing of
+// descriptors, where a call a signal interrupts (EINTR) is made again, a
+// partial transfer goes on, and a failure comes back as a value with the
+// system's reason (which errno also keeps); the C++ streams on descriptors;
+// and the few questions asked of files by name. It sits at the bottom of
+// the layers, beside the files the labels are drawn into, so that every
+// layer and every program (zeb, zeb-render, the image reader) reaches the
+// same one.
 
 #include <sys/types.h>
 

@@ -243,6 +243,39 @@ TEST(Batch, TitlesFileGivesTitleCodeAndNotes) {
             std::string::npos);
 }
 
+// A row of the titles file prints what a person who types its answers
+// gets: on a disk without a notes file its title, code and notes; on one
+// with a notes file only its title, the code and notes of the file kept.
+TEST(Batch, ATitlesRowPrintsWhatAPersonTypingItsAnswersGets) {
+  TempFolder folder;
+  const std::string bare = folder / "bare";
+  std::filesystem::create_directory(bare);
+  std::ofstream(bare + "/A.TXT") << "hi";
+  const std::string titles = folder / "titles.csv";
+  std::ofstream(titles) << "disk,title,code,notes\n"
+                        << "bare,\"Letters, 1994\",LET094,first note,\"second, with a comma\"\n"
+                        << "sample-diskette,Recipes,XYZ123,a note the notes file overrules\n";
+  const struct {
+    std::string disk;
+    std::string typed;  // from the title entry to the last note line
+  } cases[] = {
+      // The sixth character of the code ends its field.
+      {bare,
+       "<A-C>Letters, 1994<Enter><Enter><Enter>LET094<Enter>first note<Enter>"
+       "second, with a comma<Enter>" +
+           Repeat("<Enter>", 2)},
+      {kSample, "<A-C>Recipes<Enter><Enter><Enter><Enter><Enter>" + Repeat("<Enter>", 9)},
+  };
+  for (const auto& c : cases) {
+    const auto interactive = RunHeadlessZeb(
+        "<End><Enter><Enter><Enter>" + c.typed + "2<Enter>y<Enter>nn<Enter>", {"--drive-a=" + c.disk});
+    ASSERT_EQ(interactive.status, 0) << c.disk << "\n" << interactive.err;
+    const std::string batch =
+        BatchPrinted({"--stock=4", "--kind=1", "--copies=2", "--master", "--titles=" + titles, c.disk});
+    EXPECT_EQ(FirstDifference(batch, interactive.printed), "") << c.disk;
+  }
+}
+
 // zeb batch onto sheets of labels: the sheet's paper, the pages that
 // the first label's place and the count make, the scale said once on
 // standard error when the labels are too tall for the sheet's.

@@ -43,6 +43,11 @@ TEST(CopyQmImage, TheCrcIsCopyQmsByteByByteCrc) {
     std::vector<uint8_t> data(size);
     for (uint8_t& byte : data) byte = static_cast<uint8_t>(random());
     EXPECT_EQ(copyqm::DataCrc(data), SlowCrc(data)) << size << " bytes";
+    // And in two pieces, the second going on from the first's.
+    const std::span<const uint8_t> whole(data);
+    const size_t cut = size / 3;
+    EXPECT_EQ(copyqm::DataCrc(whole.subspan(cut), copyqm::DataCrc(whole.first(cut))), SlowCrc(data))
+        << size << " bytes cut at " << cut;
   }
 }
 
@@ -209,7 +214,8 @@ TEST(CopyQmImage, TakesOnWhatLibdskReadsAsDosAndReadsTheSameSectors) {
     const std::string path = folder / "disk.cqm";
     testing::WriteFileBytes(path, file);
     copyqm::Disk disk;
-    const bool taken = copyqm::Decode(file, disk);
+    std::vector<uint8_t> bytes;
+    const bool taken = copyqm::Decode(file, disk, bytes);
     ASSERT_EQ(taken, c.taken);
     if (!taken) continue;  // the reader has libdsk read it, whatever it makes of it
     const testing::LibdskSectors libdsk = testing::ReadWithLibdsk(path, "copyqm");
@@ -218,14 +224,14 @@ TEST(CopyQmImage, TakesOnWhatLibdskReadsAsDosAndReadsTheSameSectors) {
     for (uint32_t sector = 0; sector < disk.sectors; ++sector) {
       const bool held = sector < disk.held;
       ASSERT_EQ(held, libdsk.readable[sector] == 1) << "sector " << sector;
-      const uint8_t* ours = held ? disk.bytes.data() + sector * kSector : nullptr;
+      const uint8_t* ours = held ? bytes.data() + sector * kSector : nullptr;
       const std::vector<uint8_t> zeros(kSector, 0);
       ASSERT_EQ(std::memcmp(ours ? ours : zeros.data(), libdsk.bytes.data() + sector * kSector, kSector), 0)
           << "sector " << sector;
     }
     if (c.same_as_raw) {
       EXPECT_EQ(disk.held, c.raw->size() / kSector);
-      EXPECT_TRUE(std::equal(c.raw->begin(), c.raw->end(), disk.bytes.begin()));
+      EXPECT_TRUE(std::equal(c.raw->begin(), c.raw->end(), bytes.begin()));
     }
   }
 }
@@ -246,10 +252,11 @@ TEST(CopyQmImage, ReadsLibdsksOwnImagesAsTheirRawDisks) {
           &ok);
     ASSERT_TRUE(ok);
     copyqm::Disk disk;
-    ASSERT_TRUE(copyqm::Decode(testing::FileBytes(folder / "made.cqm"), disk));
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(copyqm::Decode(testing::FileBytes(folder / "made.cqm"), disk, bytes));
     EXPECT_EQ(disk.sectors, raw.size() / kSector);
     EXPECT_EQ(disk.held, disk.sectors);
-    EXPECT_TRUE(std::equal(raw.begin(), raw.end(), disk.bytes.begin()));
+    EXPECT_TRUE(std::equal(raw.begin(), raw.end(), bytes.begin()));
     const testing::LibdskSectors libdsk = testing::ReadWithLibdsk(folder / "made.cqm", "copyqm");
     EXPECT_EQ(libdsk.bytes, raw);
   }

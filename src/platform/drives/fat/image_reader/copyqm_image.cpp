@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
 namespace zeb::copyqm {
@@ -35,9 +36,9 @@ uint32_t Le32(const uint8_t* at) { return Le16(at) | Le16(at + 2) << 16; }
 
 // ---- The data's CRC: crc = T[(byte ^ crc) & 0x3F] ^ (crc >> 8), T the
 // CRC-32 table. T is linear, so a step is F(crc) ^ T[byte & 0x3F] with
-// F(c) = T[c & 0x3F] ^ (c >> 8) linear too: eight steps at once are
-// F^8(crc) (four tables by the bytes of crc) ^ the eight bytes' terms
-// F^(7-k)(T[byte_k & 0x3F]) (a table for each place).
+// F(c) = T[c & 0x3F] ^ (c >> 8) linear too: sixteen steps at once are
+// F^16(crc) (four tables by the bytes of crc) ^ the sixteen bytes' terms
+// F^(15-k)(T[byte_k & 0x3F]), taken two bytes (twelve bits) a table.
 
 constexpr std::array<uint32_t, 256> Crc32Table() {
   std::array<uint32_t, 256> table{};
@@ -56,47 +57,30 @@ constexpr uint32_t Steps(uint32_t crc, int count) {
   return crc;
 }
 
+constexpr int kTurnBytes = 16;
 struct CrcTables {
-  std::array<std::array<uint32_t, 256>, 4> state;  ///< F^8 of each byte of the CRC
-  std::array<std::array<uint32_t, 256>, 8> data;   ///< the term of a byte in each of the eight places
+  std::array<std::array<uint32_t, 256>, 4> state;  ///< F^16 of each byte of the CRC
+  /// The terms of bytes 2p and 2p + 1 by their six bits each (first byte low).
+  std::array<std::array<uint32_t, 4096>, kTurnBytes / 2> pair;
 };
 constexpr CrcTables MakeCrcTables() {
   CrcTables tables{};
-  for (uint32_t v = 0; v < 256; ++v) {
-    for (int j = 0; j < 4; ++j) tables.state[j][v] = Steps(v << (8 * j), 8);
-    for (int k = 0; k < 8; ++k) tables.data[k][v] = Steps(kCrc32[v & 0x3F], 7 - k);
-  }
+  for (uint32_t v = 0; v < 256; ++v)
+    for (int j = 0; j < 4; ++j) tables.state[j][v] = Steps(v << (8 * j), kTurnBytes);
+  std::array<std::array<uint32_t, 64>, kTurnBytes> term{};
+  for (int k = 0; k < kTurnBytes; ++k)
+    for (uint32_t v = 0; v < 64; ++v) term[k][v] = Steps(kCrc32[v], kTurnBytes - 1 - k);
+  for (int p = 0; p < kTurnBytes / 2; ++p)
+    for (uint32_t v = 0; v < 4096; ++v) tables.pair[p][v] = term[2 * p][v & 0x3F] ^ term[2 * p + 1][v >> 6];
   return tables;
 }
 constexpr CrcTables kCrcTables = MakeCrcTables();
 
-// ---- The data: blocks of a signed 16-bit length, then that many bytes
-// (positive) or one byte repeated that many times (negative); a run goes
-// on across sectors and tracks. False when the blocks end before `out` is
-// full.
-bool Expand(std::span<const uint8_t> in, std::span<uint8_t> out) {
-  size_t at = 0, put = 0;
-  while (put < out.size()) {
-    if (in.size() - at < 2) return false;
-    const auto length = static_cast<int16_t>(Le16(&in[at]));
-    at += 2;
-    const size_t want = out.size() - put;
-    if (length > 0) {
-      const size_t count = std::min<size_t>(static_cast<size_t>(length), want);
-      if (in.size() - at < count) return false;
-      std::memcpy(&out[put], &in[at], count);
-      at += count;
-      put += count;
-    } else if (length < 0) {
-      if (at == in.size()) return false;
-      const size_t count = std::min<size_t>(static_cast<size_t>(-int32_t{length}), want);
-      std::memset(&out[put], in[at++], count);
-      put += count;
-    } else {
-      out[put++] = kEmptyBlockByte;
-    }
-  }
-  return true;
+// The twelve-bit index of bytes 2p and 2p + 1 of eight bytes (read as a
+// little-endian word) already masked to six bits each.
+static_assert(std::endian::native == std::endian::little);
+constexpr uint32_t PairIndex(uint64_t masked, int p) {
+  return static_cast<uint32_t>(((masked >> (16 * p)) & 0x3F) | ((masked >> (16 * p + 2)) & 0xFC0));
 }
 
 // The geometry libdsk finds in a DOS boot sector (its test, to the byte),
@@ -136,40 +120,94 @@ bool HeaderGeometry(const uint8_t* header, Geometry& geometry) {
          geometry.cylinders >= 1;
 }
 
+/// Pieces of the data are read through this: a few pages, not the disk.
+constexpr size_t kPieceBytes = 64 * 1024;
+
 }  // namespace
 
-uint32_t DataCrc(std::span<const uint8_t> data) {
-  uint32_t crc = 0;
+bool Expander::Fill(std::span<uint8_t> out) {
+  size_t put = 0;
+  while (put < out.size()) {
+    const size_t want = out.size() - put;
+    if (literal_ > 0) {
+      const size_t count = std::min(literal_, want);
+      if (blocks_.size() - at_ < count) return false;
+      std::memcpy(&out[put], &blocks_[at_], count);
+      at_ += count, put += count, literal_ -= count;
+    } else if (repeat_ > 0) {
+      const size_t count = std::min(repeat_, want);
+      std::memset(&out[put], byte_, count);
+      put += count, repeat_ -= count;
+    } else {
+      if (blocks_.size() - at_ < 2) return false;
+      const auto length = static_cast<int16_t>(Le16(&blocks_[at_]));
+      at_ += 2;
+      if (length > 0) {
+        literal_ = static_cast<size_t>(length);
+      } else if (length < 0) {
+        if (at_ == blocks_.size()) return false;
+        byte_ = blocks_[at_++];
+        repeat_ = static_cast<size_t>(-int32_t{length});
+      } else {
+        out[put++] = kEmptyBlockByte;
+      }
+    }
+  }
+  return true;
+}
+
+uint32_t DataCrc(std::span<const uint8_t> data, uint32_t crc) {
+  constexpr uint64_t kSixBits = 0x3F3F3F3F3F3F3F3Full;
+  const auto& [state, pair] = kCrcTables;
   size_t at = 0;
-  for (; data.size() - at >= 8; at += 8) {
-    const uint8_t* b = &data[at];
-    const auto& [state, place] = kCrcTables;
+  for (; data.size() - at >= kTurnBytes; at += kTurnBytes) {
+    uint64_t low = 0, high = 0;
+    std::memcpy(&low, &data[at], 8);
+    std::memcpy(&high, &data[at + 8], 8);
+    low &= kSixBits;
+    high &= kSixBits;
     crc = state[0][crc & 0xFF] ^ state[1][(crc >> 8) & 0xFF] ^ state[2][(crc >> 16) & 0xFF] ^ state[3][crc >> 24] ^
-          place[0][b[0]] ^ place[1][b[1]] ^ place[2][b[2]] ^ place[3][b[3]] ^ place[4][b[4]] ^
-          place[5][b[5]] ^ place[6][b[6]] ^ place[7][b[7]];
+          pair[0][PairIndex(low, 0)] ^ pair[1][PairIndex(low, 1)] ^ pair[2][PairIndex(low, 2)] ^
+          pair[3][PairIndex(low, 3)] ^ pair[4][PairIndex(high, 0)] ^ pair[5][PairIndex(high, 1)] ^
+          pair[6][PairIndex(high, 2)] ^ pair[7][PairIndex(high, 3)];
   }
   for (; at < data.size(); ++at) crc = Step(crc) ^ kCrc32[data[at] & 0x3F];
   return crc;
 }
 
-bool Decode(std::span<const uint8_t> file, Disk& disk) {
+bool Inspect(std::span<const uint8_t> file, Disk& disk) {
   Geometry stored;
   if (file.size() < kHeaderBytes || !HeaderGeometry(file.data(), stored)) return false;
-  const size_t data = kHeaderBytes + Le16(&file[kCommentBytes]);
-  if (data > file.size()) return false;
-  const uint32_t held = stored.cylinders * stored.heads * stored.sectors_per_track;
-  disk.bytes.resize(size_t{held} * kSectorBytes);
-  if (!Expand(file.subspan(data), disk.bytes)) return false;
+  disk.data = kHeaderBytes + Le16(&file[kCommentBytes]);
+  if (disk.data > file.size()) return false;
+  disk.stored = stored.cylinders * stored.heads * stored.sectors_per_track;
+  // All of the data is read, as libdsk reads it, and its CRC computed.
+  uint8_t piece[kPieceBytes];
+  uint8_t boot[kSectorBytes];
+  Expander data(file.subspan(disk.data));
+  uint32_t crc = 0;
+  for (size_t done = 0, total = size_t{disk.stored} * kSectorBytes; done < total; done += kPieceBytes) {
+    const std::span<uint8_t> next(piece, std::min(kPieceBytes, total - done));
+    if (!data.Fill(next)) return false;
+    if (done == 0) std::memcpy(boot, piece, sizeof boot);
+    crc = DataCrc(next, crc);
+  }
   // Old images hold no CRC.
-  const uint32_t crc = Le32(&file[kDataCrc]);
-  if (crc != 0 && crc != DataCrc(disk.bytes)) return false;
-  Geometry boot;
-  if (!DosGeometry(disk.bytes.data(), boot) || boot.heads != stored.heads ||
-      boot.sectors_per_track != stored.sectors_per_track || boot.cylinders == 0)
+  const uint32_t expected = Le32(&file[kDataCrc]);
+  if (expected != 0 && expected != crc) return false;
+  Geometry geometry;
+  if (!DosGeometry(boot, geometry) || geometry.heads != stored.heads ||
+      geometry.sectors_per_track != stored.sectors_per_track || geometry.cylinders == 0)
     return false;
-  disk.sectors = boot.cylinders * boot.heads * boot.sectors_per_track;
-  disk.held = std::min(disk.sectors, held);
+  disk.sectors = geometry.cylinders * geometry.heads * geometry.sectors_per_track;
+  disk.held = std::min(disk.sectors, disk.stored);
   return true;
+}
+
+bool Decode(std::span<const uint8_t> file, Disk& disk, std::vector<uint8_t>& bytes) {
+  if (!Inspect(file, disk)) return false;
+  bytes.resize(size_t{disk.stored} * kSectorBytes);
+  return Expander(file.subspan(disk.data)).Fill(bytes);
 }
 
 }  // namespace zeb::copyqm

@@ -97,35 +97,46 @@ static_assert(std::string_view(kFormats[kCopyQm].short_name) == "cqm");
 std::span<const uint8_t> MapInput(int input) {
   struct stat about{};
   if (::fstat(input, &about) != 0 || about.st_size <= 0) return {};
-  void* bytes = ::mmap(nullptr, static_cast<size_t>(about.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, input, 0);
+  void* bytes = ::mmap(nullptr, static_cast<size_t>(about.st_size), PROT_READ, MAP_PRIVATE, input, 0);
   if (bytes == MAP_FAILED) return {};
   return {static_cast<const uint8_t*>(bytes), static_cast<size_t>(about.st_size)};
 }
 
-// A CopyQM image the decoder takes on, written as libdsk's would be (the
-// sectors a short image leaves out as zeros, unreadable); false, nothing
-// written, for one it declines.
-bool DecodeCopyQm(int input, Output& out, const std::string& folder, int& status) {
-  uint8_t magic[2] = {};
-  if (::pread(input, magic, sizeof magic, 0) != sizeof magic || magic[0] != 'C' || magic[1] != 'Q') return false;
-  const std::span<const uint8_t> file = MapInput(input);
-  zeb::copyqm::Disk disk;
-  const bool taken = zeb::copyqm::Decode(file, disk);
-  if (!file.empty()) ::munmap(const_cast<uint8_t*>(file.data()), file.size());
-  if (!taken) return false;
+// The sectors of a CopyQM image the decoder has taken on, written as
+// libdsk's would be: the data expanded a piece at a time into the output,
+// the sectors a short image leaves out as zeros, unreadable.
+bool PutCopyQm(std::span<const uint8_t> file, const zeb::copyqm::Disk& disk, Output& out) {
   Header header;
   header.format = kCopyQm;
   header.sectors = disk.sectors;
-  static const uint8_t kMissing[zeb::kDeviceSectorBytes] = {};
-  bool written = out.Put(&header, sizeof header) &&
-                 out.Put(disk.bytes.data(), size_t{disk.held} * zeb::kDeviceSectorBytes);
-  for (uint32_t sector = disk.held; written && sector < disk.sectors; ++sector)
-    written = out.Put(kMissing, sizeof kMissing);
+  if (!out.Put(&header, sizeof header)) return false;
+  static uint8_t piece[2 * kScratchBytes];  // past the output's block: written at once
+  zeb::copyqm::Expander data(file.subspan(disk.data));
+  for (size_t left = size_t{disk.held} * zeb::kDeviceSectorBytes; left > 0;) {
+    const size_t size = std::min(left, sizeof piece);
+    if (!data.Fill({piece, size}) || !out.Put(piece, size)) return false;
+    left -= size;
+  }
+  std::memset(piece, 0, zeb::kDeviceSectorBytes);
+  for (uint32_t sector = disk.held; sector < disk.sectors; ++sector)
+    if (!out.Put(piece, zeb::kDeviceSectorBytes)) return false;
   std::vector<uint8_t> readable(disk.sectors, 0);
   std::fill_n(readable.begin(), disk.held, 1);
+  return out.Put(readable.data(), readable.size());
+}
+
+// A CopyQM image the decoder takes on, written whole (status says whether
+// it could be); false, nothing written, for one it declines.
+bool DecodeCopyQm(int input, Output& out, const std::string& folder, int& status) {
+  uint8_t magic[2] = {};
+  if (::pread(input, magic, sizeof magic, 0) != sizeof magic || magic[0] != 'C' || magic[1] != 'Q') return false;
+  // The mapping goes with this process.
+  const std::span<const uint8_t> file = MapInput(input);
+  zeb::copyqm::Disk disk;
+  if (!zeb::copyqm::Inspect(file, disk)) return false;
+  bool written = PutCopyQm(file, disk, out);
   RemoveFolder(folder);  // as below
-  written = written && out.Put(readable.data(), readable.size()) && out.Put(&kOutputEnd, sizeof kOutputEnd) &&
-            out.Flush();
+  written = written && out.Put(&kOutputEnd, sizeof kOutputEnd) && out.Flush();
   status = written ? kDecoded : kCannotWrite;
   return true;
 }
