@@ -41,11 +41,14 @@ std::vector<uint8_t> WithHeaderMended(const uint8_t* data, size_t size) {
   return file;
 }
 
-void SameAsLibdsk(const std::vector<uint8_t>& file, const zeb::copyqm::Disk& disk, const std::vector<uint8_t>& bytes) {
+void SameAsLibdsk(const std::vector<uint8_t>& file, const zeb::copyqm::Disk& disk,
+                  const std::vector<uint8_t>& bytes) {
   const char* base = std::getenv("TMPDIR");
-  const std::string path = std::string(base && *base ? base : "/tmp") + "/copyqm-fuzz-" + std::to_string(getpid());
+  const std::string path =
+      std::string(base && *base ? base : "/tmp") + "/copyqm-fuzz-" + std::to_string(getpid());
   FILE* out = std::fopen(path.c_str(), "wb");
-  if (!out || std::fwrite(file.data(), 1, file.size(), out) != file.size() || std::fclose(out) != 0) std::abort();
+  if (!out || std::fwrite(file.data(), 1, file.size(), out) != file.size() || std::fclose(out) != 0)
+    std::abort();
   const zeb::testing::LibdskSectors libdsk = zeb::testing::ReadWithLibdsk(path, "copyqm");
   ::unlink(path.c_str());
   if (!libdsk.opened || !libdsk.geometry || libdsk.readable.size() != disk.sectors) std::abort();
@@ -53,7 +56,8 @@ void SameAsLibdsk(const std::vector<uint8_t>& file, const zeb::copyqm::Disk& dis
   for (uint32_t sector = 0; sector < disk.sectors; ++sector) {
     const bool held = sector < disk.held;
     const uint8_t* ours = held ? bytes.data() + size_t{sector} * 512 : kZeros;
-    if (held != (libdsk.readable[sector] == 1) || std::memcmp(ours, libdsk.bytes.data() + size_t{sector} * 512, 512))
+    if (held != (libdsk.readable[sector] == 1) ||
+        std::memcmp(ours, libdsk.bytes.data() + size_t{sector} * 512, 512))
       std::abort();
   }
 }

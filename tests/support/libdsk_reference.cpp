@@ -26,9 +26,8 @@ LibdskSectors ReadWithLibdsk(const std::string& path, const char* driver_name) {
     out.bytes.assign(sectors * 512, 0);
     out.readable.assign(sectors, 0);
     for (uint64_t sector = 0; sector < sectors; ++sector)
-      out.readable[sector] =
-          dsk_lread(driver, &geometry, out.bytes.data() + sector * 512, static_cast<dsk_lsect_t>(sector)) ==
-          DSK_ERR_OK;
+      out.readable[sector] = dsk_lread(driver, &geometry, out.bytes.data() + sector * 512,
+                                       static_cast<dsk_lsect_t>(sector)) == DSK_ERR_OK;
   }
   dsk_close(&driver);
   return out;

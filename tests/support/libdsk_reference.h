@@ -11,10 +11,10 @@
 namespace zeb::testing {
 
 struct LibdskSectors {
-  bool opened = false;           ///< the driver took the file
-  bool geometry = false;         ///< and found a geometry of 512-byte sectors
-  std::vector<uint8_t> bytes;    ///< every sector, 512 bytes each
-  std::vector<uint8_t> readable; ///< 1 for a sector libdsk read, 0 for one it could not
+  bool opened = false;            ///< the driver took the file
+  bool geometry = false;          ///< and found a geometry of 512-byte sectors
+  std::vector<uint8_t> bytes;     ///< every sector, 512 bytes each
+  std::vector<uint8_t> readable;  ///< 1 for a sector libdsk read, 0 for one it could not
 };
 
 /// Reads the file at path with libdsk's driver of that name ("copyqm").

@@ -84,7 +84,8 @@ void AppendBlocks(const std::vector<uint8_t>& data, bool empty_blocks, std::vect
     while (literal < end) {
       const size_t count = std::min<size_t>(end - literal, 32767);
       block(static_cast<int16_t>(count));
-      out.insert(out.end(), data.begin() + static_cast<long>(literal), data.begin() + static_cast<long>(literal + count));
+      out.insert(out.end(), data.begin() + static_cast<long>(literal),
+                 data.begin() + static_cast<long>(literal + count));
       literal += count;
     }
   };
@@ -111,7 +112,8 @@ void AppendBlocks(const std::vector<uint8_t>& data, bool empty_blocks, std::vect
 
 // A CopyQM file of the raw image's first cylinders (zeros past its end).
 std::vector<uint8_t> CopyQmFile(const std::vector<uint8_t>& raw, const Layout& layout) {
-  std::vector<uint8_t> data(size_t{layout.cylinders} * layout.heads * layout.sectors_per_track * layout.sector_bytes);
+  std::vector<uint8_t> data(size_t{layout.cylinders} * layout.heads * layout.sectors_per_track *
+                            layout.sector_bytes);
   std::copy_n(raw.begin(), std::min(raw.size(), data.size()), data.begin());
   std::vector<uint8_t> file(copyqm::kHeaderBytes, 0);
   file[0] = 'C', file[1] = 'Q', file[2] = 0x14;
@@ -147,9 +149,9 @@ std::vector<uint8_t> RawDisk(const TempFolder& folder, const std::string& format
   for (int k = 0; k < 3000; ++k) fill += "line " + std::to_string(k * 7919 % 1000) + "\r\n";
   testing::WriteFileBytes(folder / "TEXT.TXT", std::vector<uint8_t>(fill.begin(), fill.end()));
   bool ok = false;
-  Shell("mformat -C " + format + " -v " + name + " -i " + Quoted(image) + " :: && head -c 60000 /dev/urandom >" +
-            Quoted(folder / "NOISE.BIN") + " && mcopy -i " + Quoted(image) + " " + Quoted(folder / "TEXT.TXT") + " " +
-            Quoted(folder / "NOISE.BIN") + " ::",
+  Shell("mformat -C " + format + " -v " + name + " -i " + Quoted(image) +
+            " :: && head -c 60000 /dev/urandom >" + Quoted(folder / "NOISE.BIN") + " && mcopy -i " +
+            Quoted(image) + " " + Quoted(folder / "TEXT.TXT") + " " + Quoted(folder / "NOISE.BIN") + " ::",
         &ok);
   EXPECT_TRUE(ok) << format;
   return testing::FileBytes(image);
@@ -172,8 +174,8 @@ TEST(CopyQmImage, TakesOnWhatLibdskReadsAsDosAndReadsTheSameSectors) {
     const char* what;
     const std::vector<uint8_t>* raw;
     Layout layout;
-    bool taken;       // the decoder takes it on
-    bool same_as_raw; // and what it reads is the raw image
+    bool taken;        // the decoder takes it on
+    bool same_as_raw;  // and what it reads is the raw image
   };
   const auto with = [](auto change) {
     Layout layout;
@@ -182,16 +184,20 @@ TEST(CopyQmImage, TakesOnWhatLibdskReadsAsDosAndReadsTheSameSectors) {
   };
   const std::vector<Case> cases = {
       {"1.44 MB", &hd, {}, true, true},
-      {"720 KB, double density", &dd, with([](Layout& l) { l.sectors_per_track = 9, l.density = 0; }), true, true},
-      {"360 KB", &small, with([](Layout& l) { l.sectors_per_track = 9, l.cylinders = 40, l.density = 0; }), true, true},
-      {"160 KB, one side", &single,
-       with([](Layout& l) { l.heads = 1, l.sectors_per_track = 8, l.cylinders = 40, l.density = 0; }), true, true},
-      {"2.88 MB at high density", &ed, with([](Layout& l) { l.sectors_per_track = 36; }), true, true},
-      {"a comment", &hd, with([](Layout& l) { l.comment = std::string("Tax returns 1993\r\n\x8e\x99", 20); }), true,
+      {"720 KB, double density", &dd, with([](Layout& l) { l.sectors_per_track = 9, l.density = 0; }), true,
        true},
+      {"360 KB", &small, with([](Layout& l) { l.sectors_per_track = 9, l.cylinders = 40, l.density = 0; }),
+       true, true},
+      {"160 KB, one side", &single,
+       with([](Layout& l) { l.heads = 1, l.sectors_per_track = 8, l.cylinders = 40, l.density = 0; }), true,
+       true},
+      {"2.88 MB at high density", &ed, with([](Layout& l) { l.sectors_per_track = 36; }), true, true},
+      {"a comment", &hd, with([](Layout& l) { l.comment = std::string("Tax returns 1993\r\n\x8e\x99", 20); }),
+       true, true},
       {"no CRC (old images)", &hd, with([](Layout& l) { l.crc = Layout::Crc::kNone; }), true, true},
       // Each read as one byte (0xF6) by libdsk: the data moves on, so no CRC.
-      {"empty blocks", &hd, with([](Layout& l) { l.empty_blocks = true, l.crc = Layout::Crc::kNone; }), true, false},
+      {"empty blocks", &hd, with([](Layout& l) { l.empty_blocks = true, l.crc = Layout::Crc::kNone; }), true,
+       false},
       {"short: 60 of 80 cylinders", &hd, with([](Layout& l) { l.cylinders = 60; }), true, false},
       {"82 cylinders, 80 in the boot sector", &hd, with([](Layout& l) { l.cylinders = 82; }), true, true},
       // Declined: libdsk refuses them or reads them by other rules.
@@ -203,8 +209,8 @@ TEST(CopyQmImage, TakesOnWhatLibdskReadsAsDosAndReadsTheSameSectors) {
       {"a comment past the end", &hd, with([](Layout& l) { l.comment_claims = 60000; }), false, false},
       {"extra density", &ed, with([](Layout& l) { l.sectors_per_track = 36, l.density = 2; }), false, false},
       {"sectors numbered from 2", &hd, with([](Layout& l) { l.first_sector_less1 = 1; }), false, false},
-      {"1024-byte sectors", &hd, with([](Layout& l) { l.sector_bytes = 1024, l.sectors_per_track = 9; }), false,
-       false},
+      {"1024-byte sectors", &hd, with([](Layout& l) { l.sector_bytes = 1024, l.sectors_per_track = 9; }),
+       false, false},
       {"no DOS boot sector", &cpm, {}, false, false},
       {"a boot sector's geometry other than the header's", &odd_bpb, {}, false, false},
   };
@@ -247,8 +253,8 @@ TEST(CopyQmImage, ReadsLibdsksOwnImagesAsTheirRawDisks) {
     SCOPED_TRACE(format);
     const std::vector<uint8_t> raw = RawDisk(folder, format, "MADE");
     bool ok = false;
-    Shell("dsktrans -itype raw -otype copyqm " + Quoted(folder / "MADE.img") + " " + Quoted(folder / "made.cqm") +
-              " >/dev/null 2>&1",
+    Shell("dsktrans -itype raw -otype copyqm " + Quoted(folder / "MADE.img") + " " +
+              Quoted(folder / "made.cqm") + " >/dev/null 2>&1",
           &ok);
     ASSERT_TRUE(ok);
     copyqm::Disk disk;

@@ -118,9 +118,9 @@ bool HeaderGeometry(const uint8_t* header, Geometry& geometry) {
   geometry.cylinders = header[kCylinders];
   const uint8_t density = header[kDensity];
   return Le16(header + kSectorSize) == kSectorBytes && header[kFirstSectorLess1] == 0 &&
-         (density == kDoubleDensity || density == kHighDensity) && (geometry.heads == 1 || geometry.heads == 2) &&
-         geometry.sectors_per_track >= 1 && geometry.sectors_per_track <= kMostSectorsPerTrack &&
-         geometry.cylinders >= 1;
+         (density == kDoubleDensity || density == kHighDensity) &&
+         (geometry.heads == 1 || geometry.heads == 2) && geometry.sectors_per_track >= 1 &&
+         geometry.sectors_per_track <= kMostSectorsPerTrack && geometry.cylinders >= 1;
 }
 
 /// Pieces of the data are read through this: a few pages, not the disk.
@@ -169,10 +169,10 @@ uint32_t DataCrc(std::span<const uint8_t> data, uint32_t crc) {
     std::memcpy(&high, &data[at + 8], 8);
     low &= kSixBits;
     high &= kSixBits;
-    crc = state[0][crc & 0xFF] ^ state[1][(crc >> 8) & 0xFF] ^ state[2][(crc >> 16) & 0xFF] ^ state[3][crc >> 24] ^
-          pair[0][PairIndex(low, 0)] ^ pair[1][PairIndex(low, 1)] ^ pair[2][PairIndex(low, 2)] ^
-          pair[3][PairIndex(low, 3)] ^ pair[4][PairIndex(high, 0)] ^ pair[5][PairIndex(high, 1)] ^
-          pair[6][PairIndex(high, 2)] ^ pair[7][PairIndex(high, 3)];
+    crc = state[0][crc & 0xFF] ^ state[1][(crc >> 8) & 0xFF] ^ state[2][(crc >> 16) & 0xFF] ^
+          state[3][crc >> 24] ^ pair[0][PairIndex(low, 0)] ^ pair[1][PairIndex(low, 1)] ^
+          pair[2][PairIndex(low, 2)] ^ pair[3][PairIndex(low, 3)] ^ pair[4][PairIndex(high, 0)] ^
+          pair[5][PairIndex(high, 1)] ^ pair[6][PairIndex(high, 2)] ^ pair[7][PairIndex(high, 3)];
   }
   for (; at < data.size(); ++at) crc = Step(crc) ^ kCrc32[data[at] & 0x3F];
   return crc;

@@ -1,8 +1,8 @@
 // zeb-image-reader: reads diskette images in the archival formats, each in
-// a process of its own: CopyQM images with its own decoder (copyqm_image.h),
-// and every other form, and what that decoder declines, with libdsk, so that the library's faults on
-// crafted files (crashes, overruns, endless loops, temporary files without
-// end) cost nothing but that image. Started by the program only, once for
+// a process of its own: CopyQM images of DOS diskettes with its own decoder
+// (copyqm_image.h), every other image with libdsk, so that the library's
+// faults on crafted files (crashes, overruns, endless loops, temporary
+// files without end) cost nothing but that image. Started by the program only, once for
 // a thread of it; see image_reader_protocol.h for what it reads and writes.
 //
 // It ends with the program: when the thread that started it ends (the
@@ -13,9 +13,9 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
-#include <sys/mman.h>
 #include <sys/signalfd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -129,7 +129,8 @@ bool PutCopyQm(std::span<const uint8_t> file, const zeb::copyqm::Disk& disk, Out
 // it could be); false, nothing written, for one it declines.
 bool DecodeCopyQm(int input, Output& out, const std::string& folder, int& status) {
   uint8_t magic[2] = {};
-  if (::pread(input, magic, sizeof magic, 0) != sizeof magic || magic[0] != 'C' || magic[1] != 'Q') return false;
+  if (::pread(input, magic, sizeof magic, 0) != sizeof magic || magic[0] != 'C' || magic[1] != 'Q')
+    return false;
   // The mapping goes with this process.
   const std::span<const uint8_t> file = MapInput(input);
   zeb::copyqm::Disk disk;
