@@ -1,9 +1,11 @@
 // zeb-render: draws a printer file (the raw bytes that ZEB or anything else
 // sent to an Epson FX or LQ printer) as labels in a PDF or PNG files.
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <initializer_list>
 #include <iostream>
 #include <map>
 #include <optional>
@@ -111,48 +113,51 @@ bool Number(const std::string& value, long low, long high, int& out) {
   return true;
 }
 
+// A value kept as it is given; refused with the message `wrong` when empty,
+// or when `choices` names the values allowed and it is none of them.
+bool Keep(const std::string& value, std::string& into, const char* wrong, std::string& error,
+          std::initializer_list<const char*> choices = {}) {
+  const bool allowed = choices.size() == 0
+                           ? !value.empty()
+                           : std::find(choices.begin(), choices.end(), value) != choices.end();
+  if (!allowed) return error = wrong, false;
+  into = value;
+  return true;
+}
+
 // The options with a value, each checked as it is kept: false with a message.
 bool SetModel(const std::string& value, Arguments& args, std::string& error) {
-  if (value != "fx" && value != "lq") return error = "--model must be fx or lq", false;
-  args.profile = value == "lq" ? PrinterProfile::kLq : PrinterProfile::kFx;
+  std::string model;
+  if (!Keep(value, model, "--model must be fx or lq", error, {"fx", "lq"})) return false;
+  args.profile = model == "lq" ? PrinterProfile::kLq : PrinterProfile::kFx;
   return true;
 }
 bool SetLayout(const std::string& value, Arguments& args, std::string& error) {
-  if (value != "label" && value != "sheet") return error = "--layout must be label or sheet", false;
-  args.layout = value;
-  return true;
+  return Keep(value, args.layout, "--layout must be label or sheet", error, {"label", "sheet"});
 }
 bool SetPaper(const std::string& value, Arguments& args, std::string& error) {
-  if (value != "letter" && value != "a4") return error = "--paper must be letter or a4", false;
-  args.paper = value;
-  return true;
+  return Keep(value, args.paper, "--paper must be letter or a4", error, {"letter", "a4"});
 }
 bool SetSheet(const std::string& value, Arguments& args, std::string& error) {
-  if (value.empty()) return error = "--sheet needs a name or a file", false;
-  args.sheet = value;
-  return true;
-}
-bool SetStartAt(const std::string& value, Arguments& args, std::string& error) {
-  if (Number(value, 1, 1000, args.start_at)) return true;
-  return error = "--start-at must be a label's number, from 1", false;
+  return Keep(value, args.sheet, "--sheet needs a name or a file", error);
 }
 bool SetOffset(const std::string& value, Arguments& args, std::string&) {
   args.offset = value;
   return true;
 }
 bool SetCorrection(const std::string& value, Arguments& args, std::string& error) {
-  if (value.empty()) return error = "--correction needs DX,DY,SX,SY or a printer's name", false;
-  args.correction = value;
-  return true;
+  return Keep(value, args.correction, "--correction needs DX,DY,SX,SY or a printer's name", error);
+}
+bool SetOutput(const std::string& value, Arguments& args, std::string& error) {
+  return Keep(value, args.output, "the output name is empty", error);
+}
+bool SetStartAt(const std::string& value, Arguments& args, std::string& error) {
+  if (Number(value, 1, 1000, args.start_at)) return true;
+  return error = "--start-at must be a label's number, from 1", false;
 }
 bool SetDpi(const std::string& value, Arguments& args, std::string& error) {
   if (Number(value, 10, 2400, args.dpi)) return true;
   return error = "--dpi must be 10 to 2400", false;
-}
-bool SetOutput(const std::string& value, Arguments& args, std::string& error) {
-  if (value.empty()) return error = "the output name is empty", false;
-  args.output = value;
-  return true;
 }
 
 using ValueOption = bool (*)(const std::string& value, Arguments& args, std::string& error);

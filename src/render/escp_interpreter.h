@@ -156,9 +156,9 @@ class EscpInterpreter {
   PrintedPage page_;
   int64_t y_ = 0;
   int32_t x_ = 0;
-  int64_t top_of_form_ = 0;  // on the current page: moved by ESC @ and ESC C in mid-page
+  int64_t top_of_form_ = 0;             // on the current page: moved by ESC @ and ESC C in mid-page
   int32_t unit_ = kUnitsPerInch / 360;  // the unit of the ESC ( commands until ESC ( U
-  size_t line_start_ = 0;  // first glyph of the line being printed (for CAN)
+  size_t line_start_ = 0;               // first glyph of the line being printed (for CAN)
 
   // Parsing state: an escape sequence being collected, data to skip, or a
   // list of stops ending in NUL.

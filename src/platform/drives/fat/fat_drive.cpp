@@ -8,12 +8,6 @@ namespace zeb {
 
 namespace {
 
-// Boot sector (BIOS parameter block) offsets.
-//   11 bytes per sector (16 bits)    13 sectors per cluster
-//   14 reserved sectors (16 bits)    16 number of FATs
-//   17 root directory entries (16)   19 total sectors (16 bits; 0: see 32)
-//   21 media descriptor              22 sectors per FAT (16 bits)
-//   32 total sectors (32 bits)
 constexpr uint32_t kEntryBytes = 32;
 constexpr uint32_t kMaxFat12Clusters = 4084;
 constexpr uint32_t kMaxFat16Clusters = 65524;
@@ -21,16 +15,52 @@ constexpr uint32_t kMaxFat16Clusters = 65524;
 // damage, and the bound keeps a crafted directory from filling memory.
 constexpr uint32_t kMaxDirectoryBytes = 65536 * kEntryBytes;
 
-// Directory entry offsets: 0 name (8 + 3), 11 attributes, 22 time and
-// 24 date (16 bits each), 26 start cluster (16 bits), 28 size (32 bits).
-// First name byte 0: end of the directory; E5h: deleted; 05h: stands for a
-// name beginning with E5h.
+uint32_t Get16(const uint8_t* p) { return p[0] | (p[1] << 8); }
+
+// A field of a record on the disk: where it starts and how many bytes it
+// takes; numbers are little-endian.
+struct Field {
+  uint8_t offset;
+  uint8_t width;
+};
+
+uint32_t FieldValue(const uint8_t* record, Field field) {
+  uint32_t value = 0;
+  for (int i = field.width - 1; i >= 0; --i) value = value << 8 | record[field.offset + i];
+  return value;
+}
+
+// The boot sector's fields that the reader uses: the BIOS parameter block,
+// and the extended boot record's serial number.
+namespace boot_sector {
+constexpr Field kOemName{3, 8};
+constexpr Field kBytesPerSector{11, 2};
+constexpr Field kSectorsPerCluster{13, 1};
+constexpr Field kReservedSectors{14, 2};
+constexpr Field kFatCount{16, 1};
+constexpr Field kRootEntries{17, 2};
+constexpr Field kTotalSectors16{19, 2};  // 0: the count is in kTotalSectors32
+constexpr Field kMedia{21, 1};
+constexpr Field kSectorsPerFat{22, 2};
+constexpr Field kTotalSectors32{32, 4};
+constexpr Field kExtendedSignature{38, 1};  // 28h or 29h: the serial number is there
+constexpr Field kSerial{39, 4};
+}  // namespace boot_sector
+
+// A directory entry's fields. The first name byte 0 ends the directory,
+// E5h marks a deleted entry, and 05h stands for a name beginning with E5h.
+namespace dir_entry {
+constexpr Field kName{0, 11};
+constexpr Field kAttributes{11, 1};
+constexpr Field kCaseBits{12, 1};
+constexpr Field kTime{22, 2};
+constexpr Field kDate{24, 2};
+constexpr Field kStartCluster{26, 2};
+constexpr Field kSize{28, 4};
+}  // namespace dir_entry
 constexpr uint8_t kEndOfDirectory = 0x00;
 constexpr uint8_t kDeleted = 0xE5;
 constexpr uint8_t kStandsForE5 = 0x05;
-
-uint32_t Get16(const uint8_t* p) { return p[0] | (p[1] << 8); }
-uint32_t Get32(const uint8_t* p) { return Get16(p) | (Get16(p + 2) << 16); }
 
 bool IsLabel(uint8_t attributes) { return (attributes & kAttrVolumeLabel) != 0; }
 bool IsDotName(const std::string& name) { return name == "." || name == ".."; }
@@ -50,8 +80,8 @@ std::string TrimmedField(const uint8_t* bytes, size_t length) {
 // A backslash or a slash, which no DOS name holds, would make a name a path
 // that leads elsewhere (a name "\" leads back to its own directory).
 std::string EntryName(const uint8_t* raw, uint8_t attributes) {
-  uint8_t name[11];
-  std::copy(raw, raw + 11, name);
+  uint8_t name[dir_entry::kName.width];
+  std::copy_n(raw + dir_entry::kName.offset, dir_entry::kName.width, name);
   if (name[0] == kStandsForE5) name[0] = kDeleted;
   if (IsLabel(attributes)) return TrimmedField(name, 11);
   for (uint8_t& byte : name)
@@ -62,8 +92,13 @@ std::string EntryName(const uint8_t* raw, uint8_t attributes) {
 }
 
 // A long name comes in entries before its short entry, the last piece
-// first: byte 0 the piece's number (40h marks the last), byte 13 the
-// checksum of the short name, 13 UTF-16 units at these offsets.
+// first: each entry holds the piece's number (40h marks the last), the
+// checksum of the short name and 13 UTF-16 units at these offsets.
+namespace long_name {
+constexpr Field kPiece{0, 1};
+constexpr Field kChecksum{13, 1};
+}  // namespace long_name
+constexpr uint8_t kLastPiece = 0x40;
 constexpr int kLongNameUnitOffsets[13] = {1, 3, 5, 7, 9, 14, 16, 18, 20, 22, 24, 28, 30};
 constexpr int kMaxLongNamePieces = 20;  // 255 characters
 
@@ -75,13 +110,15 @@ struct LongNameChain {
 };
 
 void TakeLongNamePiece(const uint8_t* raw, LongNameChain& chain) {
-  const int piece = raw[0] & 0x1F;
-  if (raw[0] & 0x40) {
+  const uint32_t number = FieldValue(raw, long_name::kPiece);
+  const uint8_t checksum = static_cast<uint8_t>(FieldValue(raw, long_name::kChecksum));
+  const int piece = number & 0x1F;
+  if (number & kLastPiece) {
     chain = {};
     if (piece < 1 || piece > kMaxLongNamePieces) return;
     chain.units.assign(size_t{13} * piece, 0xFFFF);
-    chain.checksum = raw[13];
-  } else if (chain.complete || piece < 1 || piece != chain.next || raw[13] != chain.checksum) {
+    chain.checksum = checksum;
+  } else if (chain.complete || piece < 1 || piece != chain.next || checksum != chain.checksum) {
     chain = {};
     return;
   }
@@ -135,15 +172,17 @@ uint32_t FatEntry(const std::vector<uint8_t>& fat, bool fat12, uint32_t n) {
 }  // namespace
 
 bool ParseBootSector(const uint8_t* b, FatGeometry& g, std::string& problem) {
+  using namespace boot_sector;
   g = {};
-  g.bytes_per_sector = Get16(b + 11);
-  g.sectors_per_cluster = b[13];
-  g.reserved_sectors = Get16(b + 14);
-  g.fat_count = b[16];
-  g.root_entries = Get16(b + 17);
-  g.total_sectors = Get16(b + 19) != 0 ? Get16(b + 19) : Get32(b + 32);
-  g.media = b[21];
-  g.sectors_per_fat = Get16(b + 22);
+  g.bytes_per_sector = FieldValue(b, kBytesPerSector);
+  g.sectors_per_cluster = FieldValue(b, kSectorsPerCluster);
+  g.reserved_sectors = FieldValue(b, kReservedSectors);
+  g.fat_count = FieldValue(b, kFatCount);
+  g.root_entries = FieldValue(b, kRootEntries);
+  const uint32_t total16 = FieldValue(b, kTotalSectors16);
+  g.total_sectors = total16 != 0 ? total16 : FieldValue(b, kTotalSectors32);
+  g.media = static_cast<uint8_t>(FieldValue(b, kMedia));
+  g.sectors_per_fat = FieldValue(b, kSectorsPerFat);
   const auto fail = [&](const std::string& what, uint32_t value) {
     problem = "not a FAT12 or FAT16 disk (" + what + " " + std::to_string(value) + ")";
     return false;
@@ -168,6 +207,335 @@ bool ParseBootSector(const uint8_t* b, FatGeometry& g, std::string& problem) {
   return true;
 }
 
+namespace {
+
+// What the check of a tree finds wrong, each kind told in its own words by
+// DamageText.
+enum class Fault {
+  kOutOfRange,      ///< a chain reaches 0 (a free cluster), 1, or a cluster past the last
+  kLoops,           ///< a chain comes back to one of its own clusters
+  kIntoAnother,     ///< a chain reaches a cluster another chain holds
+  kBadCluster,      ///< a chain reaches a cluster the FAT marks bad
+  kEndsEarly,       ///< a file's chain ends before its last needed cluster
+  kTooLong,         ///< a directory's chain holds more entries than DOS keeps in one
+  kLongerThanFile,  ///< a file's chain goes on past its last needed cluster, then ends
+  kNotItsOwnStart,  ///< a directory starts at cluster 0, its own directory's or its parent's
+  kUnreadable,      ///< a directory's clusters cannot be read
+  kNoName,          ///< an entry's name is blank
+  kSecondName,      ///< an entry's name is one its directory already holds
+};
+
+struct Damage {
+  Fault fault;
+  uint32_t cluster = 0;   ///< where the chain goes wrong; where the directory starts
+  bool past_end = false;  ///< found after the file's last needed cluster: its contents are whole
+  uint32_t holder = 0;    ///< kIntoAnother: the chain that holds the cluster
+  std::string name = {};  ///< kSecondName: the entry's name
+};
+
+// What is wrong, without the path it is wrong at.
+std::string FaultText(const Damage& d) {
+  const std::string cluster = std::to_string(d.cluster);
+  const std::string after_end = d.past_end ? " at cluster " + cluster + " after the file's end" : "";
+  switch (d.fault) {
+    case Fault::kOutOfRange:
+      return "cluster " + cluster + " is out of range" + (d.past_end ? " after the file's end" : "");
+    case Fault::kLoops:
+      return "its cluster chain loops" + after_end;
+    case Fault::kIntoAnother:
+      return d.past_end ? "its cluster chain runs into another's" + after_end
+                        : "its cluster chain crosses another at cluster " + cluster;
+    case Fault::kBadCluster:
+      return "its cluster chain runs into a bad cluster" + after_end;
+    case Fault::kEndsEarly:
+      return "its cluster chain ends before the file does";
+    case Fault::kTooLong:
+      return "the directory is too long";
+    case Fault::kLongerThanFile:
+      return "its cluster chain is longer than the file";
+    case Fault::kNotItsOwnStart:
+      return "the directory starts at cluster " + cluster + ", which is not its own";
+    case Fault::kUnreadable:
+      return "cannot read the directory";
+    case Fault::kNoName:
+      return "an entry without a name";
+    case Fault::kSecondName:
+      return "a second entry of that name";
+  }
+  return {};
+}
+
+// The one place the tree's damage is worded: "\SUB\A.TXT: what is wrong".
+// path is the damaged entry's; for the faults of a directory's entries
+// (kNoName, kSecondName) it is the directory's, "" for the root.
+std::string DamageText(const std::string& path, const Damage& d) {
+  std::string subject = path;
+  if (d.fault == Fault::kNoName && path.empty()) subject = "the root directory";
+  if (d.fault == Fault::kSecondName) subject += "\\" + d.name;
+  return subject + ": " + FaultText(d);
+}
+
+// Which chain holds each cluster of the data area, as the chains are
+// claimed one after another, and what each claim finds wrong. Chains carry
+// the caller's numbers, from 1 on; a cluster of none is 0. A file's chain
+// is claimed as far as its size needs; what follows is its tail, kept and
+// followed only once every chain is claimed, since a longer chain is
+// damage to the FAT and not to the file.
+class ClusterClaims {
+ public:
+  /// The rest of a file's chain after its last needed cluster.
+  struct Tail {
+    uint32_t chain = 0;
+    uint32_t next = 0;  ///< the FAT entry of the file's last needed cluster
+  };
+
+  ClusterClaims(const FatGeometry& g, const std::vector<uint8_t>& fat)
+      : fat_(fat),
+        fat12_(g.fat12),
+        last_cluster_(g.cluster_count + 1),
+        bad_mark_(g.fat12 ? 0xFF7 : 0xFFF7),
+        holder_(size_t{last_cluster_} + 1, 0) {}
+
+  /// Claims the first `needed` clusters of the chain from start.
+  std::optional<Damage> ClaimFile(uint32_t chain, uint32_t start, uint32_t needed) {
+    uint32_t cluster = start;
+    for (uint32_t count = 1;; ++count) {
+      if (auto damage = Take(chain, cluster, false)) return damage;
+      const uint32_t next = FatEntry(fat_, fat12_, cluster);
+      if (count == needed) {
+        if (!IsEnd(next)) tails_.push_back({chain, next});
+        return std::nullopt;
+      }
+      if (IsEnd(next)) return Damage{.fault = Fault::kEndsEarly};
+      if (next == bad_mark_) return Damage{.fault = Fault::kBadCluster};
+      cluster = next;  // 0, 1 and clusters past the last fail in Take
+    }
+  }
+
+  /// Claims the chain from start to its end mark, at most `most` clusters,
+  /// into clusters.
+  std::optional<Damage> ClaimDirectory(uint32_t chain, uint32_t start, uint32_t most,
+                                       std::vector<uint32_t>& clusters) {
+    for (uint32_t cluster = start;;) {
+      if (auto damage = Take(chain, cluster, false)) return damage;
+      clusters.push_back(cluster);
+      const uint32_t next = FatEntry(fat_, fat12_, cluster);
+      if (IsEnd(next)) return std::nullopt;
+      if (clusters.size() >= most) return Damage{.fault = Fault::kTooLong};
+      if (next == bad_mark_) return Damage{.fault = Fault::kBadCluster};
+      cluster = next;
+    }
+  }
+
+  /// The tails kept, in the order of their files' claims.
+  const std::vector<Tail>& Tails() const { return tails_; }
+
+  /// Follows a tail to its end and claims it for its file's chain: what is
+  /// wrong with it, always something, as the chain is longer than the file.
+  Damage FollowTail(const Tail& tail) {
+    for (uint32_t cluster = tail.next;; cluster = FatEntry(fat_, fat12_, cluster)) {
+      if (IsEnd(cluster)) return {.fault = Fault::kLongerThanFile};
+      if (cluster == bad_mark_) return {.fault = Fault::kBadCluster, .cluster = cluster, .past_end = true};
+      if (auto damage = Take(tail.chain, cluster, true)) return *damage;
+    }
+  }
+
+ private:
+  bool IsEnd(uint32_t entry) const { return entry > bad_mark_; }
+
+  // Claims one cluster for chain, or tells why it cannot be the chain's.
+  std::optional<Damage> Take(uint32_t chain, uint32_t cluster, bool past_end) {
+    if (cluster < 2 || cluster > last_cluster_)
+      return Damage{.fault = Fault::kOutOfRange, .cluster = cluster, .past_end = past_end};
+    const uint32_t holder = holder_[cluster];
+    if (holder == chain) return Damage{.fault = Fault::kLoops, .cluster = cluster, .past_end = past_end};
+    if (holder != 0)
+      return Damage{.fault = Fault::kIntoAnother, .cluster = cluster, .past_end = past_end, .holder = holder};
+    holder_[cluster] = chain;
+    return std::nullopt;
+  }
+
+  const std::vector<uint8_t>& fat_;
+  bool fat12_;
+  uint32_t last_cluster_;
+  uint32_t bad_mark_;             ///< marks a bad cluster; the values above it end a chain
+  std::vector<uint32_t> holder_;  ///< by cluster: the chain that holds it
+  std::vector<Tail> tails_;
+};
+
+std::string UpperName(std::string name) {
+  for (char& c : name) c = static_cast<char>(Cp437Upper(static_cast<uint8_t>(c)));
+  return name;
+}
+
+// The figures of one short entry, and its long name when the chain before
+// it is whole and made for it.
+template <typename Entry>
+Entry ShortEntry(const uint8_t* raw, const LongNameChain& chain) {
+  using namespace dir_entry;
+  Entry e;
+  e.entry.attributes = static_cast<uint8_t>(FieldValue(raw, kAttributes));
+  e.entry.name = EntryName(raw, e.entry.attributes);
+  e.entry.size = FieldValue(raw, kSize);
+  e.start_cluster = FieldValue(raw, kStartCluster);
+  e.time = static_cast<uint16_t>(FieldValue(raw, kTime));
+  e.date = static_cast<uint16_t>(FieldValue(raw, kDate));
+  e.case_bits = FieldValue(raw, kCaseBits) & (kLowerCaseBase | kLowerCaseExtension);
+  if (chain.complete && chain.checksum == ShortNameChecksum(raw)) e.long_name = LongNameText(chain.units);
+  return e;
+}
+
+// Parses the entries of one directory's bytes up to its end mark. A second
+// entry of a name already there is damage and is left out: a path could
+// only ever reach the first, and a walk that met the name twice would read
+// the same subtree again at each level, without end on a crafted disk.
+// An entry whose name is blank is left out too: its path would be its
+// directory's own. Returns the first such damage.
+template <typename Entry>
+std::optional<Damage> ParseEntries(const std::vector<uint8_t>& bytes, std::vector<Entry>& entries,
+                                   std::unordered_map<std::string, size_t>& by_name) {
+  std::optional<Damage> damage;
+  LongNameChain chain;
+  for (size_t at = 0; at + kEntryBytes <= bytes.size(); at += kEntryBytes) {
+    const uint8_t* raw = &bytes[at];
+    if (raw[0] == kEndOfDirectory) break;
+    if (raw[0] == kDeleted) {
+      chain = {};
+      continue;
+    }
+    if (IsLongNameEntry(static_cast<uint8_t>(FieldValue(raw, dir_entry::kAttributes)))) {
+      TakeLongNamePiece(raw, chain);
+      continue;
+    }
+    Entry e = ShortEntry<Entry>(raw, chain);
+    chain = {};
+    if (!IsLabel(e.entry.attributes)) {
+      const bool blank = e.entry.name.empty();
+      if (blank || !by_name.emplace(UpperName(e.entry.name), entries.size()).second) {
+        if (!damage)
+          damage = blank ? Damage{.fault = Fault::kNoName}
+                         : Damage{.fault = Fault::kSecondName, .name = e.entry.name};
+        continue;
+      }
+    }
+    entries.push_back(std::move(e));
+  }
+  return damage;
+}
+
+}  // namespace
+
+// One walk of the whole tree, depth first, that claims every chain for the
+// entry that owns it. A chain that runs into clusters another chain holds
+// damages both entries; one that loops, leaves the cluster range or ends
+// before its file does damages its own. Each directory's entries are kept.
+class FatDrive::TreeCheck {
+ public:
+  TreeCheck(FatDrive& drive, Volume& v)
+      : drive_(drive),
+        v_(v),
+        claims_(v.geometry, v.fat),
+        cluster_bytes_(v.geometry.sectors_per_cluster * v.geometry.bytes_per_sector) {}
+
+  void Run() {
+    if (!ReadRoot()) return;
+    std::vector<uint32_t> pending{0};  // directories to walk, by start cluster
+    while (!pending.empty()) {
+      const uint32_t key = pending.back();
+      pending.pop_back();
+      Directory& dir = v_.directories[key];
+      for (Entry& e : dir.entries) {
+        if (IsLabel(e.entry.attributes) || IsDotName(e.entry.name)) continue;
+        if (!(e.entry.attributes & kAttrDirectory))
+          ClaimFile(e, dir);
+        else if (ClaimDirectory(e, dir, key))
+          pending.push_back(e.start_cluster);
+      }
+    }
+    for (const ClusterClaims::Tail& tail : claims_.Tails()) {
+      const Owner& owner = owners_[tail.chain];
+      drive_.Note(DamageText(PathOf(*owner.dir, *owner.entry), claims_.FollowTail(tail)));
+    }
+  }
+
+ private:
+  struct Owner {
+    Entry* entry;
+    const Directory* dir;
+  };
+
+  // The entry's path, made only for a message or a folder: most entries need none.
+  static std::string PathOf(const Directory& dir, const Entry& e) { return dir.path + "\\" + e.entry.name; }
+
+  bool ReadRoot() {
+    const FatGeometry& g = v_.geometry;
+    Directory& root = v_.directories[0];
+    std::vector<uint8_t> bytes;
+    if (!drive_.ReadBytes(uint64_t{g.root_start} * g.bytes_per_sector, size_t{g.root_entries} * kEntryBytes,
+                          bytes)) {
+      drive_.Note("cannot read the root directory");
+      return false;
+    }
+    v_.root_read = true;
+    NoteEntryDamage(root.path, ParseEntries(bytes, root.entries, root.by_name));
+    return true;
+  }
+
+  // A file's chain, as far as its size needs; a file of no bytes has none.
+  void ClaimFile(Entry& e, const Directory& dir) {
+    if (e.entry.size == 0) return;
+    const auto needed = static_cast<uint32_t>((uint64_t{e.entry.size} + cluster_bytes_ - 1) / cluster_bytes_);
+    Settle(e, dir, claims_.ClaimFile(NewChain(e, dir), e.start_cluster, needed));
+  }
+
+  // A subdirectory's chain, then its entries, kept by its start cluster.
+  // False when it is damaged.
+  bool ClaimDirectory(Entry& e, const Directory& dir, uint32_t key) {
+    if (e.start_cluster == 0 || e.start_cluster == key || e.start_cluster == dir.parent)
+      return Fail(e, dir, {.fault = Fault::kNotItsOwnStart, .cluster = e.start_cluster});
+    Directory child;
+    const uint32_t most = kMaxDirectoryBytes / cluster_bytes_;
+    if (!Settle(e, dir, claims_.ClaimDirectory(NewChain(e, dir), e.start_cluster, most, child.clusters)))
+      return false;
+    std::vector<uint8_t> bytes;
+    if (!drive_.ReadClusters(v_, child.clusters, bytes)) return Fail(e, dir, {.fault = Fault::kUnreadable});
+    child.path = PathOf(dir, e);
+    child.parent = key;
+    NoteEntryDamage(child.path, ParseEntries(bytes, child.entries, child.by_name));
+    v_.directories[e.start_cluster] = std::move(child);
+    return true;
+  }
+
+  uint32_t NewChain(Entry& e, const Directory& dir) {
+    owners_.push_back({&e, &dir});
+    return static_cast<uint32_t>(owners_.size() - 1);
+  }
+
+  // What a claim found: true when nothing is wrong. A chain that ran into
+  // another's damages that one's entry too.
+  bool Settle(Entry& e, const Directory& dir, const std::optional<Damage>& damage) {
+    if (!damage) return true;
+    if (damage->fault == Fault::kIntoAnother) owners_[damage->holder].entry->damaged = true;
+    return Fail(e, dir, *damage);
+  }
+
+  bool Fail(Entry& e, const Directory& dir, const Damage& damage) {
+    drive_.Note(DamageText(PathOf(dir, e), damage));
+    e.damaged = true;
+    return false;
+  }
+
+  void NoteEntryDamage(const std::string& dir_path, const std::optional<Damage>& damage) {
+    if (damage) drive_.Note(DamageText(dir_path, *damage));
+  }
+
+  FatDrive& drive_;
+  Volume& v_;
+  ClusterClaims claims_;
+  uint32_t cluster_bytes_;
+  std::vector<Owner> owners_{{nullptr, nullptr}};  ///< by chain number; none is 0
+};
+
 void FatDrive::Note(const std::string& problem) {
   if (problem_.empty()) problem_ = problem;
 }
@@ -188,6 +556,17 @@ bool FatDrive::ReadCluster(const Volume& v, uint32_t cluster, std::vector<uint8_
   const FatGeometry& g = v.geometry;
   const uint64_t sector = g.data_start + uint64_t{cluster - 2} * g.sectors_per_cluster;
   return ReadBytes(sector * g.bytes_per_sector, size_t{g.sectors_per_cluster} * g.bytes_per_sector, out);
+}
+
+bool FatDrive::ReadClusters(const Volume& v, const std::vector<uint32_t>& clusters,
+                            std::vector<uint8_t>& bytes) {
+  std::vector<uint8_t> one;
+  bytes.clear();
+  for (const uint32_t cluster : clusters) {
+    if (!ReadCluster(v, cluster, one)) return false;
+    bytes.insert(bytes.end(), one.begin(), one.end());
+  }
+  return true;
 }
 
 void FatDrive::BeginScan() {
@@ -239,223 +618,8 @@ bool FatDrive::Mount(Volume& v) {
     Note("cannot read the FAT");
     return false;
   }
-  CheckTree(v);
+  TreeCheck(*this, v).Run();
   return true;
-}
-
-namespace {
-
-std::string UpperName(std::string name) {
-  for (char& c : name) c = static_cast<char>(Cp437Upper(static_cast<uint8_t>(c)));
-  return name;
-}
-
-// Parses the entries of one directory's bytes up to its end mark. A second
-// entry of a name already there is damage and is left out: a path could
-// only ever reach the first, and a walk that met the name twice would read
-// the same subtree again at each level, without end on a crafted disk.
-// An entry whose name is blank is left out too: its path would be its
-// directory's own.
-template <typename Entry>
-void ParseEntries(const std::vector<uint8_t>& bytes, std::vector<Entry>& entries,
-                  std::unordered_map<std::string, size_t>& by_name, std::string& damage) {
-  LongNameChain chain;
-  for (size_t at = 0; at + kEntryBytes <= bytes.size(); at += kEntryBytes) {
-    const uint8_t* raw = &bytes[at];
-    if (raw[0] == kEndOfDirectory) break;
-    if (raw[0] == kDeleted) {
-      chain = {};
-      continue;
-    }
-    if (IsLongNameEntry(raw[11])) {
-      TakeLongNamePiece(raw, chain);
-      continue;
-    }
-    Entry e;
-    e.entry.attributes = raw[11];
-    e.entry.name = EntryName(raw, raw[11]);
-    e.entry.size = Get32(raw + 28);
-    e.start_cluster = Get16(raw + 26);
-    e.time = static_cast<uint16_t>(Get16(raw + 22));
-    e.date = static_cast<uint16_t>(Get16(raw + 24));
-    e.case_bits = raw[12] & (kLowerCaseBase | kLowerCaseExtension);
-    if (chain.complete && chain.checksum == ShortNameChecksum(raw)) e.long_name = LongNameText(chain.units);
-    chain = {};
-    if (!IsLabel(e.entry.attributes)) {
-      const bool blank = e.entry.name.empty();
-      if (blank || !by_name.emplace(UpperName(e.entry.name), entries.size()).second) {
-        if (damage.empty())
-          damage =
-              blank ? ": an entry without a name" : "\\" + e.entry.name + ": a second entry of that name";
-        continue;
-      }
-    }
-    entries.push_back(std::move(e));
-  }
-}
-
-}  // namespace
-
-// Walks the whole tree once, depth first, and claims every chain for the
-// entry that owns it. A chain that runs into clusters another chain owns
-// damages both; one that loops, leaves the cluster range or ends before its
-// file does damages its own entry. Each directory's entries are kept.
-void FatDrive::CheckTree(Volume& v) {
-  const FatGeometry& g = v.geometry;
-  const uint32_t last_cluster = g.cluster_count + 1;
-  const uint32_t cluster_bytes = g.sectors_per_cluster * g.bytes_per_sector;
-  const bool fat12 = g.fat12;
-  const uint32_t bad = fat12 ? 0xFF7 : 0xFFF7;
-
-  std::vector<uint8_t> bytes;
-  Directory& root = v.directories[0];
-  if (ReadBytes(uint64_t{g.root_start} * g.bytes_per_sector, size_t{g.root_entries} * kEntryBytes, bytes)) {
-    v.root_read = true;
-    std::string damage;
-    ParseEntries(bytes, root.entries, root.by_name, damage);
-    if (!damage.empty()) Note(damage[0] == ':' ? "the root directory" + damage : damage);
-  } else {
-    Note("cannot read the root directory");
-    return;
-  }
-
-  std::vector<uint32_t> owner(size_t{last_cluster} + 1, 0);  // chain number, 0 = free
-  std::vector<Entry*> chains{nullptr};                       // by chain number
-  std::vector<Tail> tails;
-  // The entry's path, made only for a message or a folder: most entries need none.
-  const auto path_of = [](const Directory& dir, const Entry& e) { return dir.path + "\\" + e.entry.name; };
-  const auto claim = [&](Entry& e, const Directory& dir, uint32_t wanted, bool is_directory,
-                         std::vector<uint32_t>& clusters) {
-    const auto path = [&] { return path_of(dir, e); };
-    const uint32_t id = static_cast<uint32_t>(chains.size());
-    chains.push_back(&e);
-    uint32_t cluster = e.start_cluster;
-    while (true) {
-      if (cluster < 2 || cluster > last_cluster) {
-        Note(path() + ": cluster " + std::to_string(cluster) + " is out of range");
-        return false;
-      }
-      if (owner[cluster] == id) {
-        Note(path() + ": its cluster chain loops");
-        return false;
-      }
-      if (owner[cluster] != 0) {
-        Note(path() + ": its cluster chain crosses another at cluster " + std::to_string(cluster));
-        chains[owner[cluster]]->damaged = true;
-        return false;
-      }
-      owner[cluster] = id;
-      clusters.push_back(cluster);
-      const uint32_t next = FatEntry(v.fat, fat12, cluster);
-      if (!is_directory && clusters.size() == wanted) {
-        if (next <= bad) tails.push_back({path(), id, next});
-        return true;
-      }
-      if (next > bad) {  // end of the chain
-        if (clusters.size() >= wanted || is_directory) return true;
-        Note(path() + ": its cluster chain ends before the file does");
-        return false;
-      }
-      if (is_directory && clusters.size() >= wanted) {
-        Note(path() + ": the directory is too long");
-        return false;
-      }
-      if (next == bad) {
-        Note(path() + ": its cluster chain runs into a bad cluster");
-        return false;
-      }
-      cluster = next;  // 0, 1 and values past the last cluster fail above
-    }
-  };
-
-  std::vector<uint32_t> pending{0};
-  while (!pending.empty()) {
-    const uint32_t key = pending.back();
-    pending.pop_back();
-    Directory& dir = v.directories[key];
-    std::vector<uint32_t> clusters;
-    for (Entry& e : dir.entries) {
-      const uint8_t attributes = e.entry.attributes;
-      if (IsLabel(attributes) || IsDotName(e.entry.name)) continue;
-      clusters.clear();
-      if (!(attributes & kAttrDirectory)) {
-        if (e.entry.size == 0) continue;
-        const uint32_t wanted =
-            static_cast<uint32_t>((uint64_t{e.entry.size} + cluster_bytes - 1) / cluster_bytes);
-        if (!claim(e, dir, wanted, false, clusters)) e.damaged = true;
-        continue;
-      }
-      const std::string path = path_of(dir, e);
-      if (e.start_cluster == 0 || e.start_cluster == key || e.start_cluster == dir.parent) {
-        Note(path + ": the directory starts at cluster " + std::to_string(e.start_cluster) +
-             ", which is not its own");
-        e.damaged = true;
-        continue;
-      }
-      if (!claim(e, dir, kMaxDirectoryBytes / cluster_bytes, true, clusters)) {
-        e.damaged = true;
-        continue;
-      }
-      Directory child;
-      child.path = path;
-      child.parent = key;
-      child.clusters = clusters;
-      bool read = true;
-      std::vector<uint8_t> all;
-      for (const uint32_t cluster : clusters) {
-        if (!(read = ReadCluster(v, cluster, bytes))) break;
-        all.insert(all.end(), bytes.begin(), bytes.end());
-      }
-      if (!read) {
-        Note(path + ": cannot read the directory");
-        e.damaged = true;
-        continue;
-      }
-      std::string damage;
-      ParseEntries(all, child.entries, child.by_name, damage);
-      if (!damage.empty()) Note(path + damage);
-      v.directories[e.start_cluster] = std::move(child);
-      pending.push_back(e.start_cluster);
-    }
-  }
-  CheckTails(v, tails, owner);
-}
-
-// What follows a file's last needed cluster, once every chain is claimed:
-// the contents are whole, but the FAT is not when the chain goes on, and
-// worse when it loops or runs into clusters another chain owns.
-void FatDrive::CheckTails(const Volume& v, const std::vector<Tail>& tails, std::vector<uint32_t>& owner) {
-  const FatGeometry& g = v.geometry;
-  const uint32_t last_cluster = g.cluster_count + 1;
-  const uint32_t bad = g.fat12 ? 0xFF7 : 0xFFF7;
-  for (const Tail& t : tails) {
-    uint32_t cluster = t.next;
-    while (true) {
-      if (cluster > bad) {
-        Note(t.path + ": its cluster chain is longer than the file");
-        break;
-      }
-      const std::string at = " at cluster " + std::to_string(cluster) + " after the file's end";
-      if (cluster == bad) {
-        Note(t.path + ": its cluster chain runs into a bad cluster" + at);
-        break;
-      }
-      if (cluster < 2 || cluster > last_cluster) {
-        Note(t.path + ": cluster " + std::to_string(cluster) + " is out of range after the file's end");
-        break;
-      }
-      if (owner[cluster] == t.chain) {
-        Note(t.path + ": its cluster chain loops" + at);
-        break;
-      }
-      if (owner[cluster] != 0) {
-        Note(t.path + ": its cluster chain runs into another's" + at);
-        break;
-      }
-      owner[cluster] = t.chain;
-      cluster = FatEntry(v.fat, g.fat12, cluster);
-    }
-  }
 }
 
 // By name, so that a directory of thousands of entries costs no more to
@@ -530,16 +694,16 @@ bool FatDrive::ReadMemberPieces(const std::function<void(std::string_view)>& tak
   return true;
 }
 
-// Boot sector: 3 the OEM name (8 bytes); 38 the extended boot signature
-// (28h or 29h), then 39 the volume serial number (32 bits).
 bool FatDrive::ReadVolumeDetails(VolumeDetails& details) {
+  using namespace boot_sector;
   if (!Refresh()) return false;
   const FatGeometry& g = volume_->geometry;
   const uint8_t* boot = boot_sector_.data();
   details = {};
-  details.oem_name = TrimmedField(boot + 3, 8);
-  details.has_serial = boot[38] == 0x28 || boot[38] == 0x29;
-  if (details.has_serial) details.serial = Get32(boot + 39);
+  details.oem_name = TrimmedField(boot + kOemName.offset, kOemName.width);
+  const uint32_t signature = FieldValue(boot, kExtendedSignature);
+  details.has_serial = signature == 0x28 || signature == 0x29;
+  if (details.has_serial) details.serial = FieldValue(boot, kSerial);
   details.file_system = g.fat12 ? "FAT12" : "FAT16";
   details.bytes_per_sector = g.bytes_per_sector;
   details.sectors_per_cluster = g.sectors_per_cluster;

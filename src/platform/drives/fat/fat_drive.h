@@ -107,19 +107,13 @@ class FatDrive : public Drive {
     const Directory* last_found = nullptr;
   };
 
-  /// The rest of a file's chain after its last needed cluster.
-  struct Tail {
-    std::string path;
-    uint32_t chain = 0;  ///< the chain number its file claimed
-    uint32_t next = 0;   ///< the FAT entry of the file's last cluster
-  };
+  class TreeCheck;  ///< claims every chain of the tree once, when a medium is read
 
   bool Refresh();
   bool Mount(Volume& volume);
-  void CheckTree(Volume& volume);
-  void CheckTails(const Volume& volume, const std::vector<Tail>& tails, std::vector<uint32_t>& owner);
   bool ReadBytes(uint64_t offset, size_t length, std::vector<uint8_t>& out);
   bool ReadCluster(const Volume& volume, uint32_t cluster, std::vector<uint8_t>& out);
+  bool ReadClusters(const Volume& volume, const std::vector<uint32_t>& clusters, std::vector<uint8_t>& out);
   const Directory* FindDirectory(const std::string& path);
   static const Entry* Lookup(const Directory& dir, const std::string& name);
   void Note(const std::string& problem);
