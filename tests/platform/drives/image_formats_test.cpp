@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <numeric>
 #include <sstream>
 #include <thread>
 
@@ -188,6 +189,18 @@ TEST(ImageFormats, WhatCannotBeReadSaysWhy) {
   testing::WriteFileBytes(folder / "broken.img.gz",
                           {0x1F, 0x8B, 0x08, 0, 0, 0, 0, 0, 0, 3, 0xFF, 0xFF, 0xFF, 0xFF});
   testing::WriteFileBytes(folder / "empty.img", {});
+  // A CopyQM image whose data's CRC is wrong (its header's checksum mended):
+  // the reader's own decoder declines it, and libdsk, which reads it then,
+  // crashes on it (a null pointer in its clean-up), in the image's own process.
+  Shell("dsktrans -itype raw -otype copyqm " + Quoted(raw) + " " + Quoted(folder / "bad-crc.cqm") +
+            " >/dev/null 2>&1",
+        &ok);
+  ASSERT_TRUE(ok);
+  std::vector<uint8_t> cqm = testing::FileBytes(folder / "bad-crc.cqm");
+  ASSERT_GT(cqm.size(), 133u);
+  cqm[0x5C] ^= 0x01;
+  cqm[132] = static_cast<uint8_t>(-std::accumulate(cqm.begin(), cqm.begin() + 132, 0));  // the bytes sum to 0
+  testing::WriteFileBytes(folder / "bad-crc.cqm", cqm);
 
   struct Case {
     std::string file;
@@ -199,6 +212,7 @@ TEST(ImageFormats, WhatCannotBeReadSaysWhy) {
        "not a diskette image (tried gzip, xz, bzip2, zip, a raw FAT image, ImageDisk, TeleDisk, CopyQM, DSK, "
        "extended DSK)"},
       {"empty.img", true, "not a diskette image (tried"},
+      {"bad-crc.cqm", true, "the image cannot be read: libdsk "},
       {"bomb.img.gz", false, folder / "bomb.img.gz holds more than 64 MiB once decompressed"},
       {"texts.zip", false, folder / "texts.zip holds no diskette image"},
       {"broken.img.gz", false, "cannot read " + (folder / "broken.img.gz") + ": gzip decompression failed"},
