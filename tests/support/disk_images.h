@@ -42,6 +42,12 @@ struct MdirListing {
   uint64_t free_bytes = 0;
   std::string label;  ///< empty when the disk has none
 };
+/// A raw DOS diskette made by mformat (`format` its options, "-f 1440"),
+/// labelled `name`, with a text file and 60,000 random bytes on it; kept
+/// in the folder as NAME.img.
+std::vector<uint8_t> DosDiskWithFiles(const TempFolder& folder, const std::string& format,
+                                      const std::string& name);
+
 /// What mdir shows of a directory of an image ("" = the root, "SUB\\DEEP").
 MdirListing Mdir(const std::string& image, const std::string& dir);
 /// What mdir -/ -a shows of the whole image, folder after folder in its order.

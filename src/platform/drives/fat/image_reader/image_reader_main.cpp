@@ -1,6 +1,7 @@
 // zeb-image-reader: reads diskette images in the archival formats, each in
-// a process of its own: CopyQM images of DOS diskettes with its own decoder
-// (copyqm_image.h), every other image with libdsk, so that the library's
+// a process of its own: CopyQM and TeleDisk images of DOS diskettes with
+// its own decoders (copyqm_image.h, teledisk_image.h), every other image
+// with libdsk, so that the library's
 // faults on crafted files (crashes, overruns, endless loops, temporary
 // files without end) cost nothing but that image. Started by the program only, once for
 // a thread of it; see image_reader_protocol.h for what it reads and writes.
@@ -33,6 +34,7 @@
 
 #include "platform/drives/fat/image_reader/copyqm_image.h"
 #include "platform/drives/fat/image_reader/image_reader_protocol.h"
+#include "platform/drives/fat/image_reader/teledisk_image.h"
 #include "render/posix_io.h"
 
 extern "C" {
@@ -89,7 +91,9 @@ class Output {
   uint8_t block_[kScratchBytes];
 };
 
+constexpr uint32_t kTeleDisk = 1;
 constexpr uint32_t kCopyQm = 2;
+static_assert(std::string_view(kFormats[kTeleDisk].short_name) == "td0");
 static_assert(std::string_view(kFormats[kCopyQm].short_name) == "cqm");
 
 // The image's bytes, mapped: its sealed copy cannot change under them.
@@ -141,9 +145,37 @@ bool DecodeCopyQm(int input, Output& out, const std::string& folder, int& status
   return true;
 }
 
+// A TeleDisk image the decoder takes on, as DecodeCopyQm: its sectors
+// decoded one at a time into the output.
+bool DecodeTeleDisk(int input, Output& out, const std::string& folder, int& status) {
+  uint8_t magic[2] = {};
+  if (::pread(input, magic, sizeof magic, 0) != sizeof magic || magic[0] != 'T' || magic[1] != 'D')
+    return false;
+  const std::span<const uint8_t> file = MapInput(input);
+  zeb::teledisk::Disk disk;
+  if (!zeb::teledisk::Inspect(file, disk)) return false;
+  Header header;
+  header.format = kTeleDisk;
+  header.sectors = disk.sectors;
+  bool written = out.Put(&header, sizeof header);
+  uint8_t sector_bytes[zeb::kDeviceSectorBytes];
+  for (uint32_t sector = 0; written && sector < disk.sectors; ++sector) {
+    zeb::teledisk::ReadSector(file, disk, sector, sector_bytes);
+    written = out.Put(sector_bytes, sizeof sector_bytes);
+  }
+  const std::vector<uint8_t> readable(disk.sectors, 1);
+  written = written && out.Put(readable.data(), readable.size());
+  RemoveFolder(folder);  // as below
+  written = written && out.Put(&kOutputEnd, sizeof kOutputEnd) && out.Flush();
+  status = written ? kDecoded : kCannotWrite;
+  return true;
+}
+
 int Decode(int input, int output, uint32_t first, const std::string& folder) {
   static Output out(output);
-  if (int status = kDecoded; DecodeCopyQm(input, out, folder, status)) return status;
+  if (int status = kDecoded;
+      DecodeCopyQm(input, out, folder, status) || DecodeTeleDisk(input, out, folder, status))
+    return status;
   uint32_t format = 0;
   DSK_PDRIVER driver = OpenImage(input, first < kFormatCount ? first : 0, format);
   if (!driver) return kNoDriver;
