@@ -23,8 +23,8 @@ constexpr size_t kDataCrc = 0x5C;
 constexpr size_t kCommentBytes = 0x6F;
 constexpr size_t kFirstSectorLess1 = 0x71;
 
-// The densities a track is read at: double and high (extra is read by
-// libdsk, which finds no geometry for it).
+// The densities taken on: double and high. Extra density is left to
+// libdsk, whose boot-sector probe never tries it.
 constexpr uint8_t kDoubleDensity = 0;
 constexpr uint8_t kHighDensity = 1;
 
