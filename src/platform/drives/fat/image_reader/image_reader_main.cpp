@@ -35,11 +35,10 @@
 #include "platform/drives/fat/image_reader/copyqm_image.h"
 #include "platform/drives/fat/image_reader/image_reader_protocol.h"
 #include "platform/drives/fat/image_reader/imagedisk_image.h"
+#include "render/posix_io.h"
 
 extern "C" {
 #include <libdsk.h>
-
-#include "render/posix_io.h"
 }
 
 namespace {
