@@ -64,8 +64,7 @@ uint64_t FileChecksum(const std::string& path) {
   return hash;
 }
 
-std::vector<uint8_t> DosDiskWithFiles(const TempFolder& folder, const std::string& format,
-                                      const std::string& name) {
+std::vector<uint8_t> FilledDosDisk(const TempFolder& folder, const std::string& format, const std::string& name) {
   const std::string image = folder / (name + ".img");
   std::string fill;
   for (int k = 0; k < 3000; ++k) fill += "line " + std::to_string(k * 7919 % 1000) + "\r\n";

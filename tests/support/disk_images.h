@@ -26,6 +26,10 @@ void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 /// 64-bit FNV-1a of a file's bytes: an image read by the program must not change.
 uint64_t FileChecksum(const std::string& path);
 
+/// A DOS diskette made by mformat (its options: "-f 1440"), with a text
+/// file and 60,000 random bytes on it, as folder/NAME.img; its bytes.
+std::vector<uint8_t> FilledDosDisk(const TempFolder& folder, const std::string& format, const std::string& name);
+
 /// One entry as `mdir -a` lists it, in the order it lists them.
 struct MdirEntry {
   std::string name;  ///< "NAME.EXT"
@@ -42,12 +46,6 @@ struct MdirListing {
   uint64_t free_bytes = 0;
   std::string label;  ///< empty when the disk has none
 };
-/// A raw DOS diskette made by mformat (`format` its options, "-f 1440"),
-/// labelled `name`, with a text file and 60,000 random bytes on it; kept
-/// in the folder as NAME.img.
-std::vector<uint8_t> DosDiskWithFiles(const TempFolder& folder, const std::string& format,
-                                      const std::string& name);
-
 /// What mdir shows of a directory of an image ("" = the root, "SUB\\DEEP").
 MdirListing Mdir(const std::string& image, const std::string& dir);
 /// What mdir -/ -a shows of the whole image, folder after folder in its order.

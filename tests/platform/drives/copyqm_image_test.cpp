@@ -145,11 +145,11 @@ std::vector<uint8_t> CopyQmFile(const std::vector<uint8_t>& raw, const Layout& l
 TEST(CopyQmImage, TakesOnWhatLibdskReadsAsDosAndReadsTheSameSectors) {
   if (!testing::HaveImageTools()) GTEST_SKIP() << "the mtools are missing";
   TempFolder folder;
-  const std::vector<uint8_t> hd = testing::DosDiskWithFiles(folder, "-f 1440", "HD144");
-  const std::vector<uint8_t> dd = testing::DosDiskWithFiles(folder, "-f 720", "DD720");
-  const std::vector<uint8_t> small = testing::DosDiskWithFiles(folder, "-f 360", "DD360");
-  const std::vector<uint8_t> single = testing::DosDiskWithFiles(folder, "-f 160", "SS160");
-  const std::vector<uint8_t> ed = testing::DosDiskWithFiles(folder, "-f 2880", "ED288");
+  const std::vector<uint8_t> hd = testing::FilledDosDisk(folder, "-f 1440", "HD144");
+  const std::vector<uint8_t> dd = testing::FilledDosDisk(folder, "-f 720", "DD720");
+  const std::vector<uint8_t> small = testing::FilledDosDisk(folder, "-f 360", "DD360");
+  const std::vector<uint8_t> single = testing::FilledDosDisk(folder, "-f 160", "SS160");
+  const std::vector<uint8_t> ed = testing::FilledDosDisk(folder, "-f 2880", "ED288");
   std::vector<uint8_t> cpm(hd);
   std::fill_n(cpm.begin(), kSector, 0xE5);  // a boot sector that is no DOS one
   std::vector<uint8_t> odd_bpb(hd);
@@ -236,7 +236,7 @@ TEST(CopyQmImage, ReadsLibdsksOwnImagesAsTheirRawDisks) {
   TempFolder folder;
   for (const char* format : {"-f 1440", "-f 720"}) {
     SCOPED_TRACE(format);
-    const std::vector<uint8_t> raw = testing::DosDiskWithFiles(folder, format, "MADE");
+    const std::vector<uint8_t> raw = testing::FilledDosDisk(folder, format, "MADE");
     bool ok = false;
     Shell("dsktrans -itype raw -otype copyqm " + Quoted(folder / "MADE.img") + " " +
               Quoted(folder / "made.cqm") + " >/dev/null 2>&1",

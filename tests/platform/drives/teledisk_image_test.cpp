@@ -204,12 +204,12 @@ void ExpectSameAsLibdsk(const std::string& path, const teledisk::Disk& disk,
 TEST(TeleDiskImage, TakesOnWhatLibdskReadsAsDosAndReadsTheSameSectors) {
   if (!testing::HaveImageTools()) GTEST_SKIP() << "the mtools are missing";
   TempFolder folder;
-  std::vector<uint8_t> hd = testing::DosDiskWithFiles(folder, "-f 1440", "HD144");
+  std::vector<uint8_t> hd = testing::FilledDosDisk(folder, "-f 1440", "HD144");
   // Its last sectors one pair of bytes over and over (stored as one pair).
   for (size_t at = hd.size() - 4 * kSector; at < hd.size(); at += 2) hd[at] = 0xAB, hd[at + 1] = 0xCD;
-  const std::vector<uint8_t> dd = testing::DosDiskWithFiles(folder, "-f 720", "DD720");
-  const std::vector<uint8_t> small = testing::DosDiskWithFiles(folder, "-f 360", "DD360");
-  const std::vector<uint8_t> single = testing::DosDiskWithFiles(folder, "-f 160", "SS160");
+  const std::vector<uint8_t> dd = testing::FilledDosDisk(folder, "-f 720", "DD720");
+  const std::vector<uint8_t> small = testing::FilledDosDisk(folder, "-f 360", "DD360");
+  const std::vector<uint8_t> single = testing::FilledDosDisk(folder, "-f 160", "SS160");
   std::vector<uint8_t> cpm(hd);
   std::fill_n(cpm.begin(), kSector, 0xE5);  // a boot sector that is no DOS one
   std::vector<uint8_t> odd_bpb(hd);
@@ -302,7 +302,7 @@ TEST(TeleDiskImage, ReadsLibdsksOwnImagesAsTheirRawDisks) {
   TempFolder folder;
   for (const char* format : {"-f 1440", "-f 720"}) {
     SCOPED_TRACE(format);
-    const std::vector<uint8_t> raw = testing::DosDiskWithFiles(folder, format, "MADE");
+    const std::vector<uint8_t> raw = testing::FilledDosDisk(folder, format, "MADE");
     bool ok = false;
     Shell("dsktrans -itype raw -otype tele " + Quoted(folder / "MADE.img") + " " +
               Quoted(folder / "made.td0") + " >/dev/null 2>&1",
