@@ -64,6 +64,20 @@ uint64_t FileChecksum(const std::string& path) {
   return hash;
 }
 
+std::vector<uint8_t> FilledDosDisk(const TempFolder& folder, const std::string& format, const std::string& name) {
+  const std::string image = folder / (name + ".img");
+  std::string fill;
+  for (int k = 0; k < 3000; ++k) fill += "line " + std::to_string(k * 7919 % 1000) + "\r\n";
+  WriteFileBytes(folder / "TEXT.TXT", std::vector<uint8_t>(fill.begin(), fill.end()));
+  bool ok = false;
+  Shell("mformat -C " + format + " -v " + name + " -i " + Quoted(image) +
+            " :: && head -c 60000 /dev/urandom >" + Quoted(folder / "NOISE.BIN") + " && mcopy -i " +
+            Quoted(image) + " " + Quoted(folder / "TEXT.TXT") + " " + Quoted(folder / "NOISE.BIN") + " ::",
+        &ok);
+  EXPECT_TRUE(ok) << format;
+  return FileBytes(image);
+}
+
 namespace {
 
 std::string MtoolsPath(const std::string& dir) {

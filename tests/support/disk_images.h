@@ -26,6 +26,10 @@ void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 /// 64-bit FNV-1a of a file's bytes: an image read by the program must not change.
 uint64_t FileChecksum(const std::string& path);
 
+/// A DOS diskette made by mformat (its options: "-f 1440"), with a text
+/// file and 60,000 random bytes on it, as folder/NAME.img; its bytes.
+std::vector<uint8_t> FilledDosDisk(const TempFolder& folder, const std::string& format, const std::string& name);
+
 /// One entry as `mdir -a` lists it, in the order it lists them.
 struct MdirEntry {
   std::string name;  ///< "NAME.EXT"

@@ -1,6 +1,6 @@
 #pragma once
 // What libdsk itself reads from an image file, in the calling process: the
-// reference the image reader's own CopyQM decoder is held to. The same
+// reference the image reader's own decoders are held to. The same
 // steps as the reader's libdsk path: open with one driver, probe the
 // geometry, read each logical sector into a zeroed buffer.
 
@@ -17,7 +17,7 @@ struct LibdskSectors {
   std::vector<uint8_t> readable;  ///< 1 for a sector libdsk read, 0 for one it could not
 };
 
-/// Reads the file at path with libdsk's driver of that name ("copyqm").
+/// Reads the file at path with libdsk's driver of that name ("copyqm", "imd").
 LibdskSectors ReadWithLibdsk(const std::string& path, const char* driver);
 
 }  // namespace zeb::testing

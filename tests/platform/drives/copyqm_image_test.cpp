@@ -142,29 +142,14 @@ std::vector<uint8_t> CopyQmFile(const std::vector<uint8_t>& raw, const Layout& l
   return file;
 }
 
-// A raw DOS diskette made by the mtools, with files on it.
-std::vector<uint8_t> RawDisk(const TempFolder& folder, const std::string& format, const std::string& name) {
-  const std::string image = folder / (name + ".img");
-  std::string fill;
-  for (int k = 0; k < 3000; ++k) fill += "line " + std::to_string(k * 7919 % 1000) + "\r\n";
-  testing::WriteFileBytes(folder / "TEXT.TXT", std::vector<uint8_t>(fill.begin(), fill.end()));
-  bool ok = false;
-  Shell("mformat -C " + format + " -v " + name + " -i " + Quoted(image) +
-            " :: && head -c 60000 /dev/urandom >" + Quoted(folder / "NOISE.BIN") + " && mcopy -i " +
-            Quoted(image) + " " + Quoted(folder / "TEXT.TXT") + " " + Quoted(folder / "NOISE.BIN") + " ::",
-        &ok);
-  EXPECT_TRUE(ok) << format;
-  return testing::FileBytes(image);
-}
-
 TEST(CopyQmImage, TakesOnWhatLibdskReadsAsDosAndReadsTheSameSectors) {
   if (!testing::HaveImageTools()) GTEST_SKIP() << "the mtools are missing";
   TempFolder folder;
-  const std::vector<uint8_t> hd = RawDisk(folder, "-f 1440", "HD144");
-  const std::vector<uint8_t> dd = RawDisk(folder, "-f 720", "DD720");
-  const std::vector<uint8_t> small = RawDisk(folder, "-f 360", "DD360");
-  const std::vector<uint8_t> single = RawDisk(folder, "-f 160", "SS160");
-  const std::vector<uint8_t> ed = RawDisk(folder, "-f 2880", "ED288");
+  const std::vector<uint8_t> hd = testing::FilledDosDisk(folder, "-f 1440", "HD144");
+  const std::vector<uint8_t> dd = testing::FilledDosDisk(folder, "-f 720", "DD720");
+  const std::vector<uint8_t> small = testing::FilledDosDisk(folder, "-f 360", "DD360");
+  const std::vector<uint8_t> single = testing::FilledDosDisk(folder, "-f 160", "SS160");
+  const std::vector<uint8_t> ed = testing::FilledDosDisk(folder, "-f 2880", "ED288");
   std::vector<uint8_t> cpm(hd);
   std::fill_n(cpm.begin(), kSector, 0xE5);  // a boot sector that is no DOS one
   std::vector<uint8_t> odd_bpb(hd);
@@ -251,7 +236,7 @@ TEST(CopyQmImage, ReadsLibdsksOwnImagesAsTheirRawDisks) {
   TempFolder folder;
   for (const char* format : {"-f 1440", "-f 720"}) {
     SCOPED_TRACE(format);
-    const std::vector<uint8_t> raw = RawDisk(folder, format, "MADE");
+    const std::vector<uint8_t> raw = testing::FilledDosDisk(folder, format, "MADE");
     bool ok = false;
     Shell("dsktrans -itype raw -otype copyqm " + Quoted(folder / "MADE.img") + " " +
               Quoted(folder / "made.cqm") + " >/dev/null 2>&1",

@@ -5,6 +5,8 @@
 #include <bit>
 #include <cstring>
 
+#include "platform/drives/fat/image_reader/dos_boot_geometry.h"
+
 namespace zeb::copyqm {
 
 namespace {
@@ -86,30 +88,11 @@ constexpr uint32_t PairIndex(uint64_t masked, int p) {
   return static_cast<uint32_t>(((masked >> (16 * p)) & 0x3F) | ((masked >> (16 * p + 2)) & 0xFC0));
 }
 
-// The geometry libdsk finds in a DOS boot sector (its test, to the byte),
-// when it has 512-byte sectors: false for any other.
-struct Geometry {
-  uint32_t heads = 0;
-  uint32_t sectors_per_track = 0;
-  uint32_t cylinders = 0;
-};
-bool DosGeometry(const uint8_t* boot, Geometry& geometry) {
-  if (boot[0] != 0xE9 && boot[0] != 0xEB) {
-    const bool looks_like_bpb = boot[0x0B] == 0 && boot[0x0C] == 2 && boot[0x15] >= 0xF8 && boot[0x1B] == 0;
-    if (!looks_like_bpb && (boot[0] || boot[1] || boot[2])) return false;
-  }
-  // The fake boot sectors some tools write end in one of these.
-  if (boot[511] == 144 || boot[511] == 72 || boot[511] == 12) return false;
-  if (Le16(boot + 11) != kSectorBytes) return false;
-  geometry.heads = Le16(boot + 26);
-  geometry.sectors_per_track = Le16(boot + 24);
-  if (geometry.heads == 0 || geometry.sectors_per_track == 0) return false;
-  geometry.cylinders = Le16(boot + 19) / geometry.heads / geometry.sectors_per_track;
-  return true;
-}
+using image_reader::BootGeometry;
+using image_reader::DosBootGeometry;
 
 // The header's own geometry, for a disk the decoder takes on.
-bool HeaderGeometry(const uint8_t* header, Geometry& geometry) {
+bool HeaderGeometry(const uint8_t* header, BootGeometry& geometry) {
   uint8_t sum = 0;
   for (size_t k = 0; k < kHeaderBytes; ++k) sum = static_cast<uint8_t>(sum + header[k]);
   if (sum != 0 || header[0] != 'C' || header[1] != 'Q') return false;
@@ -179,7 +162,7 @@ uint32_t DataCrc(std::span<const uint8_t> data, uint32_t crc) {
 }
 
 bool Inspect(std::span<const uint8_t> file, Disk& disk) {
-  Geometry stored;
+  BootGeometry stored;
   if (file.size() < kHeaderBytes || !HeaderGeometry(file.data(), stored)) return false;
   disk.data = kHeaderBytes + Le16(&file[kCommentBytes]);
   if (disk.data > file.size()) return false;
@@ -198,8 +181,8 @@ bool Inspect(std::span<const uint8_t> file, Disk& disk) {
   // Old images hold no CRC.
   const uint32_t expected = Le32(&file[kDataCrc]);
   if (expected != 0 && expected != crc) return false;
-  Geometry geometry;
-  if (!DosGeometry(boot, geometry) || geometry.heads != stored.heads ||
+  BootGeometry geometry;
+  if (!DosBootGeometry(boot, geometry) || geometry.heads != stored.heads ||
       geometry.sectors_per_track != stored.sectors_per_track || geometry.cylinders == 0)
     return false;
   disk.sectors = geometry.cylinders * geometry.heads * geometry.sectors_per_track;

@@ -1,9 +1,10 @@
 // zeb-image-reader: reads diskette images in the archival formats, each in
-// a process of its own: CopyQM images of DOS diskettes with its own decoder
-// (copyqm_image.h), every other image with libdsk, so that the library's
-// faults on crafted files (crashes, overruns, endless loops, temporary
-// files without end) cost nothing but that image. Started by the program only, once for
-// a thread of it; see image_reader_protocol.h for what it reads and writes.
+// a process of its own: CopyQM and ImageDisk images of DOS diskettes with
+// its own decoders (copyqm_image.h, imagedisk_image.h), every other image
+// with libdsk, so that the library's faults on crafted files (crashes,
+// overruns, endless loops, temporary files without end) cost nothing but
+// that image. Started by the program only, once for a thread of it; see
+// image_reader_protocol.h for what it reads and writes.
 //
 // It ends with the program: when the thread that started it ends (the
 // kernel's parent-death signal), when the program closes its socket or
@@ -33,6 +34,7 @@
 
 #include "platform/drives/fat/image_reader/copyqm_image.h"
 #include "platform/drives/fat/image_reader/image_reader_protocol.h"
+#include "platform/drives/fat/image_reader/imagedisk_image.h"
 #include "render/posix_io.h"
 
 extern "C" {
@@ -89,61 +91,92 @@ class Output {
   uint8_t block_[kScratchBytes];
 };
 
+constexpr uint32_t kImageDisk = 0;
 constexpr uint32_t kCopyQm = 2;
+static_assert(std::string_view(kFormats[kImageDisk].short_name) == "imd");
 static_assert(std::string_view(kFormats[kCopyQm].short_name) == "cqm");
 
 // The image's bytes, mapped: its sealed copy cannot change under them.
 std::span<const uint8_t> MapInput(int input) {
-  struct stat about{};
+  struct stat about {};
   if (::fstat(input, &about) != 0 || about.st_size <= 0) return {};
   void* bytes = ::mmap(nullptr, static_cast<size_t>(about.st_size), PROT_READ, MAP_PRIVATE, input, 0);
   if (bytes == MAP_FAILED) return {};
   return {static_cast<const uint8_t*>(bytes), static_cast<size_t>(about.st_size)};
 }
 
-// The sectors of a CopyQM image the decoder has taken on, written as
-// libdsk's would be: the data expanded a piece at a time into the output,
-// the sectors a short image leaves out as zeros, unreadable.
-bool PutCopyQm(std::span<const uint8_t> file, const zeb::copyqm::Disk& disk, Output& out) {
+// A disk one of the reader's own decoders has taken on, written as
+// libdsk's would be: `put` writes the first `held` of its `sectors`, the
+// rest are zeros, unreadable. Its status: whether it could be written.
+template <typename PutSectors>
+int PutDecoded(uint32_t format, uint32_t held, uint32_t sectors, Output& out, const std::string& folder,
+               PutSectors put) {
   Header header;
-  header.format = kCopyQm;
-  header.sectors = disk.sectors;
-  if (!out.Put(&header, sizeof header)) return false;
-  static uint8_t piece[2 * kScratchBytes];  // past the output's block: written at once
-  zeb::copyqm::Expander data(file.subspan(disk.data));
-  for (size_t left = size_t{disk.held} * zeb::kDeviceSectorBytes; left > 0;) {
-    const size_t size = std::min(left, sizeof piece);
-    if (!data.Fill({piece, size}) || !out.Put(piece, size)) return false;
-    left -= size;
-  }
-  std::memset(piece, 0, zeb::kDeviceSectorBytes);
-  for (uint32_t sector = disk.held; sector < disk.sectors; ++sector)
-    if (!out.Put(piece, zeb::kDeviceSectorBytes)) return false;
-  std::vector<uint8_t> readable(disk.sectors, 0);
-  std::fill_n(readable.begin(), disk.held, 1);
-  return out.Put(readable.data(), readable.size());
+  header.format = format;
+  header.sectors = sectors;
+  bool written = out.Put(&header, sizeof header) && put();
+  static const uint8_t zeros[zeb::kDeviceSectorBytes] = {};
+  for (uint32_t sector = held; written && sector < sectors; ++sector) written = out.Put(zeros, sizeof zeros);
+  std::vector<uint8_t> readable(sectors, 0);
+  std::fill_n(readable.begin(), held, 1);
+  written = written && out.Put(readable.data(), readable.size());
+  RemoveFolder(folder);  // as below
+  written = written && out.Put(&kOutputEnd, sizeof kOutputEnd) && out.Flush();
+  return written ? kDecoded : kCannotWrite;
+}
+
+// Whether the file begins with these bytes.
+bool Starts(int input, std::string_view magic) {
+  char start[8] = {};
+  return magic.size() <= sizeof start &&
+         ::pread(input, start, magic.size(), 0) == static_cast<ssize_t>(magic.size()) &&
+         magic == std::string_view(start, magic.size());
 }
 
 // A CopyQM image the decoder takes on, written whole (status says whether
-// it could be); false, nothing written, for one it declines.
+// it could be); false, nothing written, for one it declines. Its data is
+// expanded a piece at a time into the output.
 bool DecodeCopyQm(int input, Output& out, const std::string& folder, int& status) {
-  uint8_t magic[2] = {};
-  if (::pread(input, magic, sizeof magic, 0) != sizeof magic || magic[0] != 'C' || magic[1] != 'Q')
-    return false;
+  if (!Starts(input, "CQ")) return false;
   // The mapping goes with this process.
   const std::span<const uint8_t> file = MapInput(input);
   zeb::copyqm::Disk disk;
   if (!zeb::copyqm::Inspect(file, disk)) return false;
-  bool written = PutCopyQm(file, disk, out);
-  RemoveFolder(folder);  // as below
-  written = written && out.Put(&kOutputEnd, sizeof kOutputEnd) && out.Flush();
-  status = written ? kDecoded : kCannotWrite;
+  status = PutDecoded(kCopyQm, disk.held, disk.sectors, out, folder, [&] {
+    static uint8_t piece[2 * kScratchBytes];  // past the output's block: written at once
+    zeb::copyqm::Expander data(file.subspan(disk.data));
+    for (size_t left = size_t{disk.held} * zeb::kDeviceSectorBytes; left > 0;) {
+      const size_t size = std::min(left, sizeof piece);
+      if (!data.Fill({piece, size}) || !out.Put(piece, size)) return false;
+      left -= size;
+    }
+    return true;
+  });
+  return true;
+}
+
+// An ImageDisk image the decoder takes on, as DecodeCopyQm.
+bool DecodeImageDisk(int input, Output& out, const std::string& folder, int& status) {
+  if (!Starts(input, "IMD ")) return false;
+  const std::span<const uint8_t> file = MapInput(input);
+  zeb::imagedisk::Disk disk;
+  if (!zeb::imagedisk::Inspect(file, disk)) return false;
+  status = PutDecoded(kImageDisk, disk.held, disk.sectors, out, folder, [&] {
+    uint8_t sector_bytes[zeb::kDeviceSectorBytes];
+    for (uint32_t sector = 0; sector < disk.held; ++sector) {
+      zeb::imagedisk::ReadSector(file, disk, sector, sector_bytes);
+      if (!out.Put(sector_bytes, sizeof sector_bytes)) return false;
+    }
+    return true;
+  });
   return true;
 }
 
 int Decode(int input, int output, uint32_t first, const std::string& folder) {
   static Output out(output);
-  if (int status = kDecoded; DecodeCopyQm(input, out, folder, status)) return status;
+  if (int status = kDecoded;
+      DecodeCopyQm(input, out, folder, status) || DecodeImageDisk(input, out, folder, status))
+    return status;
   uint32_t format = 0;
   DSK_PDRIVER driver = OpenImage(input, first < kFormatCount ? first : 0, format);
   if (!driver) return kNoDriver;
@@ -179,7 +212,8 @@ int Decode(int input, int output, uint32_t first, const std::string& folder) {
 }
 
 // The image's own process: ends when the reader does, and at its limits.
-[[noreturn]] void DecodeInChild(pid_t reader, int input, int output, uint32_t first, const std::string& folder) {
+[[noreturn]] void DecodeInChild(pid_t reader, int input, int output, uint32_t first,
+                                const std::string& folder) {
   ::prctl(PR_SET_PDEATHSIG, SIGKILL);
   if (::getppid() != reader) ::_exit(kCannotWrite);
   sigset_t none;
