@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Times zeb batch --jobs=1 over the same full 1.44 MB disk (750 small files,
 # the rest of its space one file, so that every sector holds data) kept in
-# each form it reads: raw, ImageDisk, TeleDisk (through libdsk in
-# zeb-image-reader), CopyQM (its own decoder there), gzip, xz and zip,
+# each form it reads: raw, ImageDisk, TeleDisk and CopyQM (each by its own
+# decoder in zeb-image-reader), gzip, xz and zip,
 # beside `gzip -dc` of the image in the
 # same run, and then all the raw disks in one zip; in rounds, each form's
 # time and ratio the median of the rounds'. The goals: the archival forms
