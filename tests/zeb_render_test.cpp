@@ -7,62 +7,63 @@
 #include "render/rendered_files.h"
 #include "support/label_streams.h"
 #include "support/render_checks.h"
+#include "support/temp_folder.h"
 
 namespace zeb {
 namespace {
 
 using namespace zeb::testing;
 
-CommandResult Render(const std::string& folder, const std::string& args) {
-  return RunCommand("cd '" + folder + "' && '" ZEB_RENDER_BINARY "' " + args + " 2>&1");
+CommandResult Render(const TempFolder& folder, const std::string& args) {
+  return RunCommand("cd '" + folder.Path() + "' && '" ZEB_RENDER_BINARY "' " + args + " 2>&1");
 }
 
 TEST(ZebRender, DrawsAPrinterFileAsALabelPdfBesideIt) {
-  const std::string folder = FreshFolder("zeb-render-pdf");
-  WriteBytes(folder + "/job.prn", ComposeRun(LabelJob{}, 4).bytes);
+  const TempFolder folder;
+  WriteBytes(folder / "job.prn", ComposeRun(LabelJob{}, 4).bytes);
   const CommandResult run = Render(folder, "job.prn");
   ASSERT_EQ(run.status, 0) << run.out;
-  EXPECT_EQ(PdfInfo(folder + "/job.pdf", "Pages"), "4");
-  EXPECT_EQ(PdfInfo(folder + "/job.pdf", "Page size", 1), "198 x 216 pts");
+  EXPECT_EQ(PdfInfo(folder / "job.pdf", "Pages"), "4");
+  EXPECT_EQ(PdfInfo(folder / "job.pdf", "Page size", 1), "198 x 216 pts");
 }
 
 TEST(ZebRender, NeverOverwritesWithoutForce) {
-  const std::string folder = FreshFolder("zeb-render-force");
-  WriteBytes(folder + "/job.prn", ComposeRun(LabelJob{}, 2).bytes);
-  WriteBytes(folder + "/out.pdf", "mine");
+  const TempFolder folder;
+  WriteBytes(folder / "job.prn", ComposeRun(LabelJob{}, 2).bytes);
+  WriteBytes(folder / "out.pdf", "mine");
   const CommandResult refused = Render(folder, "-o out.pdf job.prn");
   EXPECT_EQ(refused.status, 1);
   EXPECT_NE(refused.out.find("out.pdf exists already"), std::string::npos) << refused.out;
-  EXPECT_EQ(ReadBytes(folder + "/out.pdf"), "mine");
+  EXPECT_EQ(ReadBytes(folder / "out.pdf"), "mine");
   ASSERT_EQ(Render(folder, "--force -o out.pdf job.prn").status, 0);
-  EXPECT_EQ(PdfInfo(folder + "/out.pdf", "Pages"), "2");
+  EXPECT_EQ(PdfInfo(folder / "out.pdf", "Pages"), "2");
 }
 
 TEST(ZebRender, SheetLayoutOnA4AndLqModel) {
-  const std::string folder = FreshFolder("zeb-render-sheet");
+  const TempFolder folder;
   LabelJob job;
   job.model = 2;
   job.stock = 2;
   job.kind = 1;
-  WriteBytes(folder + "/lq.prn", ComposeRun(job, 11).bytes);
+  WriteBytes(folder / "lq.prn", ComposeRun(job, 11).bytes);
   const CommandResult run = Render(folder, "--model=lq --layout sheet --paper=a4 -o sheets.pdf lq.prn");
   ASSERT_EQ(run.status, 0) << run.out;
-  EXPECT_EQ(PdfInfo(folder + "/sheets.pdf", "Pages"), "2");  // ten 2 in. labels a sheet
-  EXPECT_EQ(PdfInfo(folder + "/sheets.pdf", "Page size", 1), "595.276 x 841.89 pts (A4)");
+  EXPECT_EQ(PdfInfo(folder / "sheets.pdf", "Pages"), "2");  // ten 2 in. labels a sheet
+  EXPECT_EQ(PdfInfo(folder / "sheets.pdf", "Page size", 1), "595.276 x 841.89 pts (A4)");
 }
 
 TEST(ZebRender, PngOutputIsOneFileALabel) {
-  const std::string folder = FreshFolder("zeb-render-png");
-  WriteBytes(folder + "/job.prn", ComposeRun(LabelJob{}, 2).bytes);
+  const TempFolder folder;
+  WriteBytes(folder / "job.prn", ComposeRun(LabelJob{}, 2).bytes);
   ASSERT_EQ(Render(folder, "--dpi=150 --outline -o label.png job.prn").status, 0);
-  EXPECT_EQ(FolderNames(folder), (std::vector<std::string>{"job.prn", "label-1.png", "label-2.png"}));
+  EXPECT_EQ(FolderNames(folder.Path()), (std::vector<std::string>{"job.prn", "label-1.png", "label-2.png"}));
 }
 
 // Without --model the file says which printer it was made for: an LQ
 // file draws as with --model=lq, an FX file as with --model=fx; --model
 // still decides.
 TEST(ZebRender, TheModelComesFromTheFile) {
-  const std::string folder = FreshFolder("zeb-render-model");
+  const TempFolder folder;
   LabelJob lq;
   lq.model = 2;
   lq.stock = 3;
@@ -71,17 +72,17 @@ TEST(ZebRender, TheModelComesFromTheFile) {
   lq.logo_colour = 1;
   LabelJob fx = lq_black;
   fx.model = 1;
-  WriteBytes(folder + "/lq.prn", ComposeRun(lq, 2).bytes);
-  WriteBytes(folder + "/lq-black.prn", ComposeRun(lq_black, 2).bytes);
-  WriteBytes(folder + "/fx.prn", ComposeRun(fx, 2).bytes);
+  WriteBytes(folder / "lq.prn", ComposeRun(lq, 2).bytes);
+  WriteBytes(folder / "lq-black.prn", ComposeRun(lq_black, 2).bytes);
+  WriteBytes(folder / "fx.prn", ComposeRun(fx, 2).bytes);
   for (const std::string name : {"lq", "lq-black", "fx"}) {
     ASSERT_EQ(Render(folder, name + ".prn").status, 0);
     ASSERT_EQ(Render(folder, "--model=fx -o " + name + "-fx.pdf " + name + ".prn").status, 0);
     ASSERT_EQ(Render(folder, "--model=lq -o " + name + "-lq.pdf " + name + ".prn").status, 0);
-    const std::string drawn = ReadBytes(folder + "/" + name + ".pdf");
+    const std::string drawn = ReadBytes(folder / name + ".pdf");
     const bool is_lq = name != "fx";
-    EXPECT_EQ(drawn, ReadBytes(folder + "/" + name + (is_lq ? "-lq.pdf" : "-fx.pdf"))) << name;
-    EXPECT_NE(drawn, ReadBytes(folder + "/" + name + (is_lq ? "-fx.pdf" : "-lq.pdf"))) << name;
+    EXPECT_EQ(drawn, ReadBytes(folder / name + (is_lq ? "-lq.pdf" : "-fx.pdf"))) << name;
+    EXPECT_NE(drawn, ReadBytes(folder / name + (is_lq ? "-fx.pdf" : "-lq.pdf"))) << name;
   }
 }
 
@@ -89,22 +90,22 @@ TEST(ZebRender, TheModelComesFromTheFile) {
 // printer text with a stray NUL, or padded with NUL bytes (at its end, or
 // between two padded files put together), is drawn.
 TEST(ZebRender, RefusesWhatIsPlainlyNotPrinterText) {
-  const std::string folder = FreshFolder("zeb-render-not-printer");
+  const TempFolder folder;
   std::string image(1474560, '\0');
   image.replace(0, 11, "\xEB\x3C\x90MSDOS5.0");
   image.replace(510, 2, "\x55\xAA");
-  WriteBytes(folder + "/disk.img", image);
+  WriteBytes(folder / "disk.img", image);
   std::string noise;
   uint32_t seed = 12345;
   for (int i = 0; i < 20000; ++i) noise += static_cast<char>((seed = seed * 1103515245 + 12345) >> 24);
-  WriteBytes(folder + "/noise.bin", noise);
-  WriteBytes(folder + "/text.prn", ComposeRun(LabelJob{}, 1).bytes + std::string(1, '\0') + "\x0c");
+  WriteBytes(folder / "noise.bin", noise);
+  WriteBytes(folder / "text.prn", ComposeRun(LabelJob{}, 1).bytes + std::string(1, '\0') + "\x0c");
   for (const char* name : {"disk.img", "noise.bin"}) {
     const CommandResult refused = Render(folder, std::string("-o out.pdf ") + name);
     EXPECT_EQ(refused.status, 1) << name;
     EXPECT_NE(refused.out.find(std::string(name) + " is plainly not printer text"), std::string::npos)
         << refused.out;
-    EXPECT_FALSE(PathExists(folder + "/out.pdf"));
+    EXPECT_FALSE(PathExists(folder / "out.pdf"));
   }
   EXPECT_EQ(Render(folder, "--force -o out.pdf noise.bin").status, 0);
   EXPECT_EQ(Render(folder, "text.prn").status, 0);
@@ -113,7 +114,7 @@ TEST(ZebRender, RefusesWhatIsPlainlyNotPrinterText) {
   const std::pair<const char*, std::string> good[] = {
       {"nul20.prn", label + std::string(20, '\0')}, {"block.prn", padded}, {"two.prn", padded + padded}};
   for (const auto& [name, bytes] : good) {
-    WriteBytes(folder + "/" + name, bytes);
+    WriteBytes(folder / name, bytes);
     const CommandResult run = Render(folder, name);
     EXPECT_EQ(run.status, 0) << name << ": " << run.out;
   }
@@ -122,8 +123,8 @@ TEST(ZebRender, RefusesWhatIsPlainlyNotPrinterText) {
 // Sheets from zeb-render: PNG output is one image a sheet, of the sheet's
 // paper; the scale of labels that do not fit is said.
 TEST(ZebRender, SheetsAsPngAndTheScaleSaid) {
-  const std::string folder = FreshFolder("zeb-render-sheet-png");
-  WriteBytes(folder + "/job.prn", ComposeRun(LabelJob{}, 9).bytes);  // 3 in. labels
+  const TempFolder folder;
+  WriteBytes(folder / "job.prn", ComposeRun(LabelJob{}, 9).bytes);  // 3 in. labels
   const CommandResult run = Render(folder, "--sheet=avery-l7664 --dpi=100 -o sheet.png job.prn");
   ASSERT_EQ(run.status, 0) << run.out;
   EXPECT_NE(
@@ -131,8 +132,8 @@ TEST(ZebRender, SheetsAsPngAndTheScaleSaid) {
                    "avery-l7664"),
       std::string::npos)
       << run.out;
-  EXPECT_EQ(FolderNames(folder), (std::vector<std::string>{"job.prn", "sheet-1.png", "sheet-2.png"}));
-  const std::string png = ReadBytes(folder + "/sheet-2.png");
+  EXPECT_EQ(FolderNames(folder.Path()), (std::vector<std::string>{"job.prn", "sheet-1.png", "sheet-2.png"}));
+  const std::string png = ReadBytes(folder / "sheet-2.png");
   ASSERT_GT(png.size(), 24u);
   EXPECT_EQ(png.substr(16, 8),
             std::string("\0\0\x03\x3b\0\0\x04\x91", 8));  // 827 x 1169 pixels: A4 at 100 dpi
@@ -141,13 +142,13 @@ TEST(ZebRender, SheetsAsPngAndTheScaleSaid) {
 // The calibration sheet: one page of the sheet's paper with its name, the
 // number of every label and the rulers' figures, moved by --offset.
 TEST(ZebRender, CalibrationSheet) {
-  const std::string folder = FreshFolder("zeb-render-calibration");
+  const TempFolder folder;
   ASSERT_EQ(Render(folder, "--calibration --sheet=avery-6490 -o plain.pdf").status, 0);
   ASSERT_EQ(Render(folder, "--calibration --sheet=avery-6490 --offset=2mm,-1mm -o moved.pdf").status, 0);
-  EXPECT_EQ(PdfInfo(folder + "/plain.pdf", "Pages"), "1");
-  EXPECT_EQ(PdfInfo(folder + "/plain.pdf", "Page size"), "612 x 792 pts (letter)");
-  const auto words = PdfWords(folder + "/plain.pdf", 1);
-  const auto moved = PdfWords(folder + "/moved.pdf", 1);
+  EXPECT_EQ(PdfInfo(folder / "plain.pdf", "Pages"), "1");
+  EXPECT_EQ(PdfInfo(folder / "plain.pdf", "Page size"), "612 x 792 pts (letter)");
+  const auto words = PdfWords(folder / "plain.pdf", 1);
+  const auto moved = PdfWords(folder / "moved.pdf", 1);
   const auto find = [](const std::vector<PdfWord>& in, const std::string& text) {
     return std::find_if(in.begin(), in.end(), [&](const PdfWord& w) { return w.text == text; });
   };
@@ -165,8 +166,8 @@ TEST(ZebRender, CalibrationSheet) {
 }
 
 TEST(ZebRender, UsageAndInputErrors) {
-  const std::string folder = FreshFolder("zeb-render-errors");
-  WriteBytes(folder + "/empty.prn", "\x1b@");
+  const TempFolder folder;
+  WriteBytes(folder / "empty.prn", "\x1b@");
   struct Case {
     const char* args;
     int status;

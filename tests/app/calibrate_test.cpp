@@ -18,6 +18,7 @@
 #include "support/label_streams.h"
 #include "support/render_checks.h"
 #include "support/scoped_environment.h"
+#include "support/temp_folder.h"
 
 namespace zeb {
 namespace {
@@ -125,27 +126,27 @@ std::string Exact(const PrinterCorrection& c) {
 // avery-l7664: the left edge of the first column and the right edge of the
 // second, the top edge of the first row and the bottom edge of the last.
 TEST(Correction, MovesAndScalesTheOutlinesByExactlyThat) {
-  const std::string folder = FreshFolder("correction-outlines");
+  const TempFolder folder;
   LabelJob job;
   job.stock = 1;
-  WriteBytes(folder + "/job.prn", ComposeRun(job, 8).bytes);
+  WriteBytes(folder / "job.prn", ComposeRun(job, 8).bytes);
   const std::string sample = std::string(ZEB_SOURCE_DIR) + "/examples/sample-diskette";
   const std::string logo = std::string(ZEB_SOURCE_DIR) + "/data/MYLOGO.TXT";
   const auto drawn = [&](const std::string& how, const std::string& correction) {
     const std::string name = how + (correction.empty() ? "-plain" : "-corrected");
     const std::string more = correction.empty() ? "" : " --correction=" + correction;
     const bool pdf = how.find("pdf") != std::string::npos;
-    const std::string file = folder + "/" + name + (pdf ? ".pdf" : ".png");
+    const std::string file = folder / name + (pdf ? ".pdf" : ".png");
     const std::string command =
         how.rfind("zeb-render", 0) == 0
-            ? std::string("'") + ZEB_RENDER_BINARY + "' --sheet=avery-l7664 --outline" + more + " -o '" + file +
-                  "' '" + folder + "/job.prn'"
+            ? std::string("'") + ZEB_RENDER_BINARY + "' --sheet=avery-l7664 --outline" + more + " -o '" +
+                  file + "' '" + folder / "job.prn'"
             : std::string("'") + ZEB_BINARY + "' batch --logo='" + logo +
-                  "' --stock=1 --kind=1 --copies=8 --sheet=avery-l7664 --outline" + more + " --printer=" +
-                  (pdf ? "pdf:" : "png:") + "'" + file + "' '" + sample + "'";
+                  "' --stock=1 --kind=1 --copies=8 --sheet=avery-l7664 --outline" + more +
+                  " --printer=" + (pdf ? "pdf:" : "png:") + "'" + file + "' '" + sample + "'";
     const CommandResult run = RunCommand(command + " 2>&1");
     EXPECT_EQ(run.status, 0) << command << "\n" << run.out;
-    return pdf ? RenderPdfPage(file, 1, 300) : ReadPng(folder + "/" + name + "-1.png");
+    return pdf ? RenderPdfPage(file, 1, 300) : ReadPng(folder / name + "-1.png");
   };
   struct Edges {
     double left, right, top, bottom;
@@ -173,14 +174,13 @@ TEST(Correction, MovesAndScalesTheOutlinesByExactlyThat) {
 class CalibrateRun : public ::testing::Test {
  protected:
   CommandResult Calibrate(const std::string& args, const std::string& answers) {
-    WriteBytes(folder_ + "/answers.txt", answers);
-    return RunCommand("cd '" + folder_ + "' && '" + ZEB_BINARY + "' calibrate " + args + " < answers.txt 2>&1");
+    WriteBytes(folder_ / "answers.txt", answers);
+    return RunCommand("cd '" + folder_.Path() + "' && '" + ZEB_BINARY + "' calibrate " + args +
+                      " < answers.txt 2>&1");
   }
 
-  // A folder for each test: ctest runs them at once.
-  const std::string folder_ =
-      FreshFolder(std::string("calibrate-run-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-  ScopedEnvironment config_{"XDG_CONFIG_HOME", folder_ + "/config"};
+  const TempFolder folder_;
+  ScopedEnvironment config_{"XDG_CONFIG_HOME", folder_ / "config"};
 };
 
 // The round trip: a printer that drifts prints the calibration page as
@@ -206,12 +206,12 @@ TEST_F(CalibrateRun, TheFiguresOfADriftingPrintersPageGiveBackTheCorrection) {
     // what the printer does to it.
     const auto calibrate_on = [&](const PrinterCorrection& drift, const PrinterCorrection& sent,
                                   const std::string& page) {
-      const std::string printed = folder_ + "/printed.png";
+      const std::string printed = folder_ / "printed.png";
       const CommandResult drawn =
           RunCommand(std::string("'") + ZEB_RENDER_BINARY + "' --calibration --force --sheet=" + s.sheet +
                      " --correction=" + Exact(render::Compose(sent, drift)) + " -o '" + printed + "' 2>&1");
       EXPECT_EQ(drawn.status, 0) << drawn.out;
-      const GreyImage image = ReadPng(folder_ + "/printed-1.png");
+      const GreyImage image = ReadPng(folder_ / "printed-1.png");
       // Each cross: its upright line below the middle, its level line to the
       // left, where its letter is not; the windows are where the page means.
       const auto cross = [&](double x, double y) {
@@ -249,7 +249,7 @@ TEST_F(CalibrateRun, TheFiguresOfADriftingPrintersPageGiveBackTheCorrection) {
 }
 
 TEST_F(CalibrateRun, UsageAndFigureErrorsKeepNothing) {
-  WriteBytes(folder_ + "/taken.pdf", "mine");
+  WriteBytes(folder_ / "taken.pdf", "mine");
   const struct {
     const char* args;
     const char* answers;
@@ -270,9 +270,9 @@ TEST_F(CalibrateRun, UsageAndFigureErrorsKeepNothing) {
     const CommandResult run = Calibrate(c.args, c.answers);
     EXPECT_EQ(run.status, c.status) << c.args << "\n" << run.out;
     EXPECT_NE(run.out.find(c.says), std::string::npos) << c.args << "\n" << run.out;
-    EXPECT_FALSE(PathExists(folder_ + "/config/zeb/printers.conf")) << c.args;
+    EXPECT_FALSE(PathExists(folder_ / "config/zeb/printers.conf")) << c.args;
   }
-  EXPECT_EQ(ReadBytes(folder_ + "/taken.pdf"), "mine");
+  EXPECT_EQ(ReadBytes(folder_ / "taken.pdf"), "mine");
 }
 
 // The page drawn with a correction says which, and whether it is the one
@@ -295,15 +295,15 @@ TEST_F(CalibrateRun, ThePageSaysTheCorrectionItIsDrawnWith) {
 // is said before the page; a file that cannot be written is said with the
 // correction the figures gave, so that they are not lost.
 TEST_F(CalibrateRun, ACorrectionThatCannotBeKeptIsSaid) {
-  const CommandResult nowhere = RunCommand("cd '" + folder_ + "' && env -u XDG_CONFIG_HOME -u HOME '" + ZEB_BINARY +
-                                           "' calibrate office -o page.pdf < /dev/null 2>&1");
+  const CommandResult nowhere = RunCommand("cd '" + folder_.Path() + "' && env -u XDG_CONFIG_HOME -u HOME '" +
+                                           ZEB_BINARY + "' calibrate office -o page.pdf < /dev/null 2>&1");
   EXPECT_EQ(nowhere.status, 1) << nowhere.out;
   EXPECT_NE(nowhere.out.find("no place for printers.conf"), std::string::npos) << nowhere.out;
-  EXPECT_FALSE(PathExists(folder_ + "/page.pdf")) << nowhere.out;
+  EXPECT_FALSE(PathExists(folder_ / "page.pdf")) << nowhere.out;
 
   // printers.conf a link into a folder that is not there.
-  ASSERT_EQ(RunCommand("mkdir -p '" + folder_ + "/config/zeb' && ln -s ../../missing/printers.conf '" + folder_ +
-                       "/config/zeb/printers.conf'")
+  ASSERT_EQ(RunCommand("mkdir -p '" + folder_ / "config/zeb' && ln -s ../../missing/printers.conf '" +
+                       folder_ / "config/zeb/printers.conf'")
                 .status,
             0);
   const CommandResult unwritable = Calibrate("office -o measured.pdf", "26 25\n\n\n");

@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_folder.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -120,8 +122,8 @@ TEST(IncludeLayout, EveryIncludeOfTheSourceTreePointsDown) {
 // A small tree with one include of each kind shows that the check catches
 // what it must and lets the rest through.
 TEST(IncludeLayout, TheCheckNamesEachWrongIncludeOfAFixtureTree) {
-  const fs::path root = fs::path(ZEB_TEST_OUTPUT_DIR) / "layout-fixture";
-  fs::remove_all(root);
+  const zeb::testing::TempFolder fixture;
+  const fs::path root = fixture.Path();
   const std::map<std::string, std::string> files = {
       {"main.cpp", "#include \"app/batch.h\"\n#include \"platform/console/terminal/t.h\"\n"},
       {"zeb_render_main.cpp", "#include \"render/draw.h\"\n#include \"platform/printer/pdf.h\"\n"},  // up

@@ -16,6 +16,7 @@
 #include "support/disk_images.h"
 #include "support/render_checks.h"
 #include "support/run_zeb.h"
+#include "support/scoped_environment.h"
 #include "support/test_machine.h"
 
 namespace zeb {
@@ -82,7 +83,7 @@ TEST(Plugins, ARunMapsOnlyTheLibrariesItUses) {
       {{"--drive-a=" + folder, "--printer=cups:nowhere"}, false, false, false, false, false, false, false, true},
   };
   // No print service is asked but one that is not there.
-  setenv("CUPS_SERVER", (images / "no-cups.sock").c_str(), 1);
+  const testing::ScopedEnvironment no_cups("CUPS_SERVER", images / "no-cups.sock");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.back());
     setenv("LD_DEBUG", "files", 1);
@@ -133,7 +134,6 @@ TEST(Plugins, ARunMapsOnlyTheLibrariesItUses) {
     EXPECT_EQ(Has(loaded, "zeb-sdl.so"), c.sdl) << loaded;
     EXPECT_EQ(Has(loaded, "libSDL2"), c.sdl) << loaded;
   }
-  unsetenv("CUPS_SERVER");
 }
 
 // The names of a file's dynamic symbols as `nm -D OPTIONS` lists them,

@@ -10,6 +10,7 @@
 
 #include "support/label_streams.h"
 #include "support/render_checks.h"
+#include "support/temp_folder.h"
 
 namespace zeb::render {
 namespace {
@@ -43,12 +44,12 @@ PrinterProfile ProfileOf(const LabelJob& job) { return job.model == 2 ? PrinterP
 // pdfinfo: one page per label, each the label's true size (2 3/4 inches wide,
 // as long as the stock's pitch).
 TEST(LabelDrawing, PdfHasOnePageALabelAtTrueSize) {
-  const std::string folder = FreshFolder("pdf-sizes");
+  const TempFolder folder;
   const char* heights[] = {"144", "144", "207", "216"};  // 2, 2, 2 7/8 and 3 inches in points
   for (int stock = 1; stock <= 4; ++stock) {
     const LabelJob job = Job(1, stock, 1);
     const auto pages = Interpret(ComposeRun(job, 3).bytes, ProfileOf(job));
-    const std::string pdf = WritePdf(pages, {}, folder + "/stock" + std::to_string(stock) + ".pdf");
+    const std::string pdf = WritePdf(pages, {}, folder / "stock" + std::to_string(stock) + ".pdf");
     SCOPED_TRACE("stock " + std::to_string(stock));
     EXPECT_EQ(PdfInfo(pdf, "Pages"), "3");
     EXPECT_EQ(PdfInfo(pdf, "Page size", 3), "198 x "s + heights[stock - 1] + " pts");
@@ -102,11 +103,12 @@ void ExpectInkWhereTheDotsAre(const PrintedPage& page, const GreyImage& image, i
 }
 
 TEST(LabelDrawing, InkRowsSitWhereTheInterpreterPutTheLines) {
-  const std::string folder = FreshFolder("pdf-ink");
+  const TempFolder folder;
   for (const LabelJob& job : {Job(1, 4, 1), Job(2, 2, 1), Job(1, 1, 4)}) {
     const auto pages = Interpret(ComposeRun(job, 2).bytes, ProfileOf(job));
-    const std::string pdf =
-        WritePdf(pages, {}, folder + "/model" + std::to_string(job.model) + "-stock" + std::to_string(job.stock) + ".pdf");
+    const std::string pdf = WritePdf(
+        pages, {},
+        folder / "model" + std::to_string(job.model) + "-stock" + std::to_string(job.stock) + ".pdf");
     SCOPED_TRACE(pdf);
     for (int p = 1; p <= 2; ++p) ExpectInkWhereTheDotsAre(pages[p - 1], RenderPdfPage(pdf, p, 300), 300);
   }
@@ -115,14 +117,15 @@ TEST(LabelDrawing, InkRowsSitWhereTheInterpreterPutTheLines) {
 // Lines far apart, so that each band of ink is one line: its top within
 // one dot of the line's position, on both heads.
 TEST(LabelDrawing, EachLineBeginsWithinOneDotOfItsPosition) {
-  const std::string folder = FreshFolder("pdf-lines");
+  const TempFolder folder;
   for (PrinterProfile profile : {PrinterProfile::kFx, PrinterProfile::kLq}) {
     std::string bytes = "\x1b" "C\x00\x03"s;
     for (int n : {37, 41, 53, 60, 73}) bytes += "\xdb\xdb\xdb\x1b" "3" + std::string(1, static_cast<char>(n)) + "\r\n";
     bytes += "\x0c";
     const auto pages = Interpret(bytes, profile);
     ASSERT_EQ(pages.size(), 1u);
-    const std::string pdf = WritePdf(pages, {}, folder + (profile == PrinterProfile::kFx ? "/fx.pdf" : "/lq.pdf"));
+    const std::string pdf =
+        WritePdf(pages, {}, folder / (profile == PrinterProfile::kFx ? "fx.pdf" : "lq.pdf"));
     const GreyImage image = RenderPdfPage(pdf, 1, 600);
     const std::vector<bool> ink = InkRows(image, 0, image.width);
     std::vector<Band> bands;
@@ -141,10 +144,10 @@ TEST(LabelDrawing, EachLineBeginsWithinOneDotOfItsPosition) {
 // The characters are text in the PDF: pdftotext finds the title and the
 // date where the glyphs are.
 TEST(LabelDrawing, PdfTextCanBeSearchedAndSitsUnderTheDots) {
-  const std::string folder = FreshFolder("pdf-text");
+  const TempFolder folder;
   const LabelJob job = Job(1, 3, 1);
   const auto pages = Interpret(ComposeRun(job, 1).bytes, ProfileOf(job));
-  const std::string pdf = WritePdf(pages, {}, folder + "/label.pdf");
+  const std::string pdf = WritePdf(pages, {}, folder / "label.pdf");
   const auto words = PdfWords(pdf, 1);
   const auto find = [&](const std::string& text) {
     return std::find_if(words.begin(), words.end(), [&](const PdfWord& w) { return w.text == text; });
@@ -178,7 +181,7 @@ uint32_t BigEndian(const std::string& bytes, size_t at) {
 // One label of each stock at 300 dpi, left in the build tree for people to
 // look at; each the label's size, with its resolution recorded.
 TEST(LabelDrawing, PngOfEachStockAt300DpiRecordsItsResolution) {
-  const std::string folder = FreshFolder("png-stocks");
+  const TempFolder folder;
   const int heights[] = {600, 600, 863, 900};
   for (int model : {1, 2})
     for (int stock = 1; stock <= 4; ++stock) {
@@ -186,7 +189,8 @@ TEST(LabelDrawing, PngOfEachStockAt300DpiRecordsItsResolution) {
       const auto pages = Interpret(ComposeRun(job, 2).bytes, ProfileOf(job));
       std::string png;
       ASSERT_TRUE(DrawPng(pages[1], {}, png));
-      const std::string name = folder + "/" + (model == 1 ? "fx" : "lq") + "-stock" + std::to_string(stock) + ".png";
+      const std::string name =
+          folder / (model == 1 ? "fx" : "lq") + "-stock" + std::to_string(stock) + ".png";
       WriteBytes(name, png);
       SCOPED_TRACE(name);
       ASSERT_EQ(png.substr(1, 3), "PNG");
@@ -208,10 +212,10 @@ TEST(LabelDrawing, RibbonColoursPrintAsAColourRibbonDoes) {
       "0"s;
   for (char n = 0; n <= 7; ++n) bytes += "\x1br"s + n + "\xdb\xdb\xdb\xdb\r\n";
   const auto pages = Interpret(bytes, PrinterProfile::kLq);
-  const std::string folder = FreshFolder("pdf-colour");
-  const std::string pdf = WritePdf(pages, {}, folder + "/colours.pdf");
-  ASSERT_EQ(RunCommand("pdftoppm -singlefile -r 300 '" + pdf + "' '" + folder + "/colours'").status, 0);
-  const std::string ppm = ReadBytes(folder + "/colours.ppm");
+  const TempFolder folder;
+  const std::string pdf = WritePdf(pages, {}, folder / "colours.pdf");
+  ASSERT_EQ(RunCommand("pdftoppm -singlefile -r 300 '" + pdf + "' '" + folder / "colours'").status, 0);
+  const std::string ppm = ReadBytes(folder / "colours.ppm");
   std::istringstream in(ppm);
   std::string magic;
   int width = 0, height = 0, most = 0;

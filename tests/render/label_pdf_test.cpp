@@ -9,6 +9,7 @@
 
 #include "support/label_streams.h"
 #include "support/render_checks.h"
+#include "support/temp_folder.h"
 
 namespace zeb::render {
 namespace {
@@ -22,7 +23,7 @@ std::vector<PrintedPage> Labels(const LabelJob& job, int count) {
 }
 
 TEST(LabelPdf, GrowsByUpdatesThatStayTheSameSize) {
-  const std::string folder = FreshFolder("label-pdf-updates");
+  const TempFolder folder;
   LabelJob job;
   job.kind = 1;
   const auto labels = Labels(job, 30);
@@ -35,7 +36,7 @@ TEST(LabelPdf, GrowsByUpdatesThatStayTheSameSize) {
     LabelPdf document;
     std::string file;
     std::vector<size_t> sizes;
-    const std::string path = folder + "/labels" + sheet + ".pdf";
+    const std::string path = folder / "labels" + sheet + ".pdf";
     for (size_t i = 0; i < labels.size(); ++i) {
       placer.Place(labels[i].length);
       document.Paint(placer.Pages(), labels);
@@ -64,7 +65,7 @@ TEST(LabelPdf, GrowsByUpdatesThatStayTheSameSize) {
 // job): at a leaf's fill, one page past it, a full second level and one
 // page past that. Each page is as wide as its number says.
 TEST(LabelPdf, PageTreeHoldsEveryPageInOrder) {
-  const std::string folder = FreshFolder("label-pdf-tree");
+  const TempFolder folder;
   for (const size_t count : {size_t{1}, size_t{16}, size_t{17}, size_t{48}, size_t{256}, size_t{257}}) {
     for (const bool one_at_a_time : {true, false}) {
       const std::string trace =
@@ -83,7 +84,7 @@ TEST(LabelPdf, PageTreeHoldsEveryPageInOrder) {
           file += document.TakeUpdate();
         }
       }
-      const std::string path = folder + "/tree.pdf";
+      const std::string path = folder / "tree.pdf";
       WriteBytes(path, file);
       const CommandResult check = RunCommand("qpdf --check '" + path + "' 2>&1");
       EXPECT_EQ(check.status, 0) << check.out;

@@ -14,6 +14,7 @@
 #include "render/rendered_files.h"
 #include "support/render_checks.h"
 #include "support/scoped_environment.h"
+#include "support/temp_folder.h"
 
 namespace zeb::render {
 namespace {
@@ -128,12 +129,10 @@ TEST(PrinterCorrection, FiguresThatCannotBeRightAreRefused) {
 // printers.conf, with XDG_CONFIG_HOME pointed at a folder of the test's own.
 class PrintersConf : public ::testing::Test {
  protected:
-  std::string Path() const { return folder_ + "/config/zeb/printers.conf"; }
+  std::string Path() const { return folder_ / "config/zeb/printers.conf"; }
 
-  // A folder for each test: ctest runs them at once.
-  const std::string folder_ =
-      FreshFolder(std::string("printers-conf-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-  ScopedEnvironment config_{"XDG_CONFIG_HOME", folder_ + "/config"};
+  const TempFolder folder_;
+  ScopedEnvironment config_{"XDG_CONFIG_HOME", folder_ / "config"};
 };
 
 TEST_F(PrintersConf, TheFileIsFoundWhereTheUserKeepsSettings) {
@@ -157,7 +156,7 @@ TEST_F(PrintersConf, StoredThenFoundInAnyLetterCaseOthersKept) {
   ASSERT_TRUE(found) << error;
   EXPECT_EQ(CorrectionText(*found), CorrectionText(lab));
   ASSERT_TRUE(StoredCorrection("lab-laser", error));
-  EXPECT_EQ(FolderNames(folder_ + "/config/zeb"), std::vector<std::string>{"printers.conf"});
+  EXPECT_EQ(FolderNames(folder_ / "config/zeb"), std::vector<std::string>{"printers.conf"});
   const std::string text = ReadBytes(Path());
   EXPECT_EQ(text.find("[office]"), std::string::npos) << "the name as first written:\n" << text;
   EXPECT_NE(text.find("[Office]\ncorrection = 0mm,2mm,100%,100.1%\n"), std::string::npos) << text;
@@ -173,7 +172,7 @@ TEST_F(PrintersConf, StoredThenFoundInAnyLetterCaseOthersKept) {
 }
 
 TEST_F(PrintersConf, ALineOfTheUsersOwnIsKept) {
-  ASSERT_EQ(RunCommand("mkdir -p '" + folder_ + "/config/zeb'").status, 0);
+  ASSERT_EQ(RunCommand("mkdir -p '" + folder_ / "config/zeb'").status, 0);
   WriteBytes(Path(),
              "# my printers\n[office]\n# bought 2019\ncorrection = 1mm,0,100%,100%\n\n[lab]\n"
              "correction = 0,0,99%,100%\n");
@@ -198,7 +197,7 @@ TEST_F(PrintersConf, AFaultyFileIsToldAndNeverReplaced) {
       {"[a]\njust words\n", "line 2: cannot read"},
       {"[a]\ncorrection = 1mm,0,100%,100%\n# later\ncorrection = 2mm,0,100%,100%\n", "line 4: a second correction for a"},
   };
-  ASSERT_EQ(RunCommand("mkdir -p '" + folder_ + "/config/zeb'").status, 0);
+  ASSERT_EQ(RunCommand("mkdir -p '" + folder_ / "config/zeb'").status, 0);
   for (const auto& c : cases) {
     WriteBytes(Path(), c.text);
     std::string error;
@@ -245,19 +244,19 @@ TEST_F(PrintersConf, StoresAtOnceLoseNoPrinter) {
 // A printers.conf that links to one kept elsewhere (a folder of the user's
 // settings under version control) stays a link.
 TEST_F(PrintersConf, ALinkedFileIsWrittenWhereItLives) {
-  ASSERT_EQ(RunCommand("mkdir -p '" + folder_ + "/config/zeb' '" + folder_ + "/dotfiles'").status, 0);
-  WriteBytes(folder_ + "/dotfiles/printers.conf", "[lab]\ncorrection = 0,0,99%,100%\n");
-  ASSERT_EQ(RunCommand("ln -s '" + folder_ + "/dotfiles/printers.conf' '" + Path() + "'").status, 0);
+  ASSERT_EQ(RunCommand("mkdir -p '" + folder_ / "config/zeb' '" + folder_ / "dotfiles'").status, 0);
+  WriteBytes(folder_ / "dotfiles/printers.conf", "[lab]\ncorrection = 0,0,99%,100%\n");
+  ASSERT_EQ(RunCommand("ln -s '" + folder_ / "dotfiles/printers.conf' '" + Path() + "'").status, 0);
   std::string error;
   ASSERT_TRUE(StoreCorrection("office", {}, error)) << error;
   EXPECT_EQ(RunCommand("test -L '" + Path() + "'").status, 0);
-  EXPECT_NE(ReadBytes(folder_ + "/dotfiles/printers.conf").find("[office]"), std::string::npos);
+  EXPECT_NE(ReadBytes(folder_ / "dotfiles/printers.conf").find("[office]"), std::string::npos);
 
   // A link, by a relative name, to a file not made yet is a link after it.
   ASSERT_EQ(RunCommand("rm '" + Path() + "' && ln -s ../../dotfiles/new.conf '" + Path() + "'").status, 0);
   ASSERT_TRUE(StoreCorrection("office", {}, error)) << error;
   EXPECT_EQ(RunCommand("test -L '" + Path() + "'").status, 0);
-  EXPECT_NE(ReadBytes(folder_ + "/dotfiles/new.conf").find("[office]"), std::string::npos);
+  EXPECT_NE(ReadBytes(folder_ / "dotfiles/new.conf").find("[office]"), std::string::npos);
   ASSERT_TRUE(StoredCorrection("office", error)) << error;
 }
 

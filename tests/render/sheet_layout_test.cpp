@@ -13,6 +13,7 @@
 #include "render/label_drawing.h"
 #include "support/label_streams.h"
 #include "support/render_checks.h"
+#include "support/temp_folder.h"
 
 namespace zeb::render {
 namespace {
@@ -191,7 +192,7 @@ TEST(SheetLayout, StartAtAndOffset) {
 
 // pdfinfo: the template's paper, and ceil((N + start - 1) / labels a sheet) pages.
 TEST(SheetLayout, PdfHasTheSheetsPaperAndPageCount) {
-  const std::string folder = FreshFolder("sheet-pdfs");
+  const TempFolder folder;
   struct Case {
     const char* sheet;
     int stock, labels, start;
@@ -215,7 +216,7 @@ TEST(SheetLayout, PdfHasTheSheetsPaperAndPageCount) {
     options.sheet = On(c.sheet, c.start);
     std::string pdf;
     ASSERT_TRUE(DrawPdf(pages, options, pdf));
-    const std::string path = folder + "/" + c.sheet + "-" + std::to_string(c.labels) + ".pdf";
+    const std::string path = folder / c.sheet + "-" + std::to_string(c.labels) + ".pdf";
     WriteBytes(path, pdf);
     SCOPED_TRACE(path);
     EXPECT_EQ(PdfInfo(path, "Pages"), c.pages);
@@ -226,7 +227,7 @@ TEST(SheetLayout, PdfHasTheSheetsPaperAndPageCount) {
 // The drawing follows the placements: the title of a scaled label is
 // where its placement and scale put it.
 TEST(SheetLayout, PdfTextLandsWhereThePlacementsSay) {
-  const std::string folder = FreshFolder("sheet-text");
+  const TempFolder folder;
   LabelJob job;
   job.stock = 4;
   job.kind = 5;
@@ -237,7 +238,7 @@ TEST(SheetLayout, PdfTextLandsWhereThePlacementsSay) {
   options.sheet = On("avery-5196", 5);
   std::string pdf;
   ASSERT_TRUE(DrawPdf(pages, options, pdf));
-  WriteBytes(folder + "/sheet.pdf", pdf);
+  WriteBytes(folder / "sheet.pdf", pdf);
   std::vector<std::string> notes;
   const SheetPage sheet = LayOutLabels(pages, options.sheet, notes).front();
   // The title line: the first glyph in double width.
@@ -246,7 +247,7 @@ TEST(SheetLayout, PdfTextLandsWhereThePlacementsSay) {
     if (!title && g.double_width) title = &g;
   ASSERT_NE(title, nullptr);
   std::vector<double> lefts;
-  for (const PdfWord& w : PdfWords(folder + "/sheet.pdf", 1))
+  for (const PdfWord& w : PdfWords(folder / "sheet.pdf", 1))
     if (w.text == "SAMPLE" && w.y_min > 0) lefts.push_back(w.x_min);
   ASSERT_EQ(sheet.labels.size(), 4u);
   for (const LabelPlacement& at : sheet.labels) {
@@ -352,6 +353,7 @@ TEST(SheetLayout, RoundedCornersAreOutlined) {
     const char* sheet;
     double radius;
   } cases[] = {{"avery-l7664", 2.5 * kMm}, {"avery-5196", 0.0625 * kInch}, {"a4", 0}};
+  const TempFolder folder;
   for (const auto& c : cases) {
     const SheetPage page = Place(On(c.sheet, 1, true), kFlat, 1).front();
     ASSERT_FALSE(page.outlines.empty()) << c.sheet;
@@ -361,7 +363,7 @@ TEST(SheetLayout, RoundedCornersAreOutlined) {
     labels[0].length = kFlat;
     std::string png;
     ASSERT_TRUE(DrawSheetPng(page, labels, 300, png));
-    const std::string path = FreshFolder("rounded-corners") + "/" + c.sheet + ".png";
+    const std::string path = folder / c.sheet + ".png";
     WriteBytes(path, png);
     const GreyImage image = ReadPng(path);
     const auto dark = [&](double x, double y) {
@@ -417,13 +419,13 @@ TEST(SheetTable, LengthsNeedTheirUnit) {
 // A sheet of the user's own, by file; and the faults a table can have,
 // each named with its line.
 TEST(SheetTable, SheetFilesAndTheirFaults) {
-  const std::string folder = FreshFolder("sheet-files");
+  const TempFolder folder;
   const std::string mine =
       "# my labels\n[my-sheet]\npaper = 100mm x 150mm\nlabels = 1 x 2\nsize = 80mm x 70mm\n"
       "first = 10mm, 5mm\npitch = 0, 72mm\nround = 2mm\n";
-  WriteBytes(folder + "/mine.txt", mine);
+  WriteBytes(folder / "mine.txt", mine);
   std::string error;
-  const auto sheet = FindSheet(folder + "/mine.txt", error);
+  const auto sheet = FindSheet(folder / "mine.txt", error);
   ASSERT_TRUE(sheet) << error;
   EXPECT_EQ(sheet->name, "my-sheet");
   EXPECT_EQ(sheet->LabelsPerSheet(), 2);
@@ -453,11 +455,11 @@ TEST(SheetTable, SheetFilesAndTheirFaults) {
       {mine + mine, "holds 2 sheets"},
   };
   for (const Bad& b : bad) {
-    WriteBytes(folder + "/bad.txt", b.text);
-    EXPECT_FALSE(FindSheet(folder + "/bad.txt", error)) << b.text;
+    WriteBytes(folder / "bad.txt", b.text);
+    EXPECT_FALSE(FindSheet(folder / "bad.txt", error)) << b.text;
     EXPECT_NE(error.find(b.message), std::string::npos) << b.text << ": " << error;
   }
-  EXPECT_FALSE(FindSheet(folder + "/none.txt", error));
+  EXPECT_FALSE(FindSheet(folder / "none.txt", error));
   EXPECT_NE(error.find("avery-5196, avery-6490, avery-l7664, letter, a4"), std::string::npos) << error;
 }
 

@@ -13,6 +13,7 @@
 #include "render/label_pdf.h"
 #include "render/sheet_layout.h"
 #include "support/render_checks.h"
+#include "support/temp_folder.h"
 
 namespace zeb::render {
 namespace {
@@ -113,7 +114,7 @@ TEST(TemplateDatabase, EveryDisketteTemplatePlacesItsLabelsWithinATenthOfAMillim
   std::sort(listed.begin(), listed.end());
   EXPECT_EQ(diskette, listed) << "the database's diskette templates and this table differ";
 
-  const std::string folder = FreshFolder("template-database-diskettes");
+  const TempFolder folder;
   const int dpi = 300;
   for (const Template& t : templates) {
     SCOPED_TRACE(t.name);
@@ -142,7 +143,7 @@ TEST(TemplateDatabase, EveryDisketteTemplatePlacesItsLabelsWithinATenthOfAMillim
       if (drawn.empty()) continue;
       LabelPdf pdf;
       pdf.Paint({page}, labels);
-      const std::string file = folder + "/" + t.name + "-" + std::to_string(pass) + ".pdf";
+      const std::string file = folder / t.name + "-" + std::to_string(pass) + ".pdf";
       WriteBytes(file, pdf.TakeUpdate());
       const GreyImage image = RenderPdfPage(file, 1, dpi);
       EXPECT_NEAR(image.width, Length(t.paper_width) * dpi / kUnitsPerInch, 1.0);
@@ -270,12 +271,11 @@ TEST(TemplateDatabase, LengthsAndNames) {
 class OwnDatabase : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = FreshFolder("template-database-own");
-    WriteBytes(folder_ + "/paper-sizes.xml",
+    WriteBytes(folder_ / "paper-sizes.xml",
                "<?xml version=\"1.0\"?>\n<Glabels-paper-sizes>\n"
                "<Paper-size id=\"A4\" _name=\"A4\" pwg_size=\"iso_a4\" width=\"210mm\" height=\"297mm\"/>\n"
                "</Glabels-paper-sizes>\n");
-    WriteBytes(folder_ + "/own-templates.xml", R"(<?xml version="1.0"?>
+    WriteBytes(folder_ / "own-templates.xml", R"(<?xml version="1.0"?>
 <Glabels-templates>
   <Template brand="Own" part="Two Blocks" size="A4" _description="Diskette labels in two blocks">
     <Label-rectangle id="0" width="70mm" height="70mm" round="3mm" x_waste="2mm" y_waste="1mm">
@@ -298,8 +298,9 @@ class OwnDatabase : public ::testing::Test {
   <Template brand="Own" part="Lost" equiv="Nothing"/>
 </Glabels-templates>
 )");
-    WriteBytes(folder_ + "/bad-templates.xml", "<Glabels-templates><Template brand=\"x\"></Glabels-templates>\n");
-    database_ = ReadTemplateDatabase(folder_);
+    WriteBytes(folder_ / "bad-templates.xml",
+               "<Glabels-templates><Template brand=\"x\"></Glabels-templates>\n");
+    database_ = ReadTemplateDatabase(folder_.Path());
   }
 
   const LabelSheet* Find(const std::string& name) const {
@@ -308,7 +309,7 @@ class OwnDatabase : public ::testing::Test {
     return nullptr;
   }
 
-  std::string folder_;
+  const TempFolder folder_;
   SheetDatabase database_;
 };
 
@@ -358,7 +359,7 @@ TEST_F(OwnDatabase, ReadsBlocksWasteRollsAndSaysWhatItCannotRead) {
 // case: the maker's sheets, equivalents and refusals as the whole one has
 // them, without the other files.
 TEST_F(OwnDatabase, AMakersFilesHoldItsSheetsWhole) {
-  const SheetDatabase own = ReadTemplateDatabase(folder_, "OWN");
+  const SheetDatabase own = ReadTemplateDatabase(folder_.Path(), "OWN");
   ASSERT_TRUE(own.missing.empty()) << own.missing;
   ASSERT_EQ(own.sheets.size(), database_.sheets.size());
   for (size_t i = 0; i < own.sheets.size(); ++i) {
@@ -370,7 +371,7 @@ TEST_F(OwnDatabase, AMakersFilesHoldItsSheetsWhole) {
   std::vector<std::string> faults;
   for (const TemplateFault& f : own.faults) faults.push_back(f.name);
   EXPECT_EQ(faults, (std::vector<std::string>{"own-broken", "own-lost"}));  // not bad-templates.xml
-  const SheetDatabase none = ReadTemplateDatabase(folder_, "nobody");
+  const SheetDatabase none = ReadTemplateDatabase(folder_.Path(), "nobody");
   EXPECT_TRUE(none.missing.empty()) << none.missing;
   EXPECT_TRUE(none.sheets.empty() && none.refused.empty() && none.faults.empty());
 }

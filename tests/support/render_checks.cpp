@@ -26,13 +26,6 @@ CommandResult RunCommand(const std::string& command) {
   return result;
 }
 
-std::string FreshFolder(const std::string& name) {
-  const std::filesystem::path folder = std::filesystem::path(ZEB_TEST_OUTPUT_DIR) / "render-files" / name;
-  std::filesystem::remove_all(folder);
-  std::filesystem::create_directories(folder);
-  return folder.string();
-}
-
 void WriteBytes(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }

@@ -14,9 +14,6 @@ struct CommandResult {
 };
 CommandResult RunCommand(const std::string& command);
 
-/// A fresh empty folder in the build tree for one test's files.
-std::string FreshFolder(const std::string& name);
-
 void WriteBytes(const std::string& path, const std::string& bytes);
 std::string ReadBytes(const std::string& path);
 /// The names in a folder, sorted, without . and ..

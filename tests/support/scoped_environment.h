@@ -4,16 +4,22 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace zeb::testing {
 
-/// Sets the variable for as long as this lives, for the process and the
-/// programs it starts, then puts back what was there.
+/// Sets the variable (or, given no value, unsets it) for as long as this
+/// lives, for the process and the programs it starts, then puts back what
+/// was there: a test leaves the next one in the same process the
+/// environment it found.
 class ScopedEnvironment {
  public:
-  ScopedEnvironment(std::string name, const std::string& value) : name_(std::move(name)) {
-    if (const char* old = std::getenv(name_.c_str())) saved_ = old;
+  ScopedEnvironment(std::string name, const std::string& value) : ScopedEnvironment(std::move(name)) {
     setenv(name_.c_str(), value.c_str(), 1);
+  }
+  explicit ScopedEnvironment(std::string name) : name_(std::move(name)) {
+    if (const char* old = std::getenv(name_.c_str())) saved_ = old;
+    unsetenv(name_.c_str());
   }
   ~ScopedEnvironment() {
     if (saved_)

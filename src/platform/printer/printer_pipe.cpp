@@ -107,7 +107,9 @@ class PipePrinter : public PrinterPort {
         return kPrinterReady;
       }
       if (written < 0 && errno != EAGAIN) {
-        // The command is gone: every later byte of the run fails the same way.
+        // The command is gone: every later byte of the run fails the same
+        // way, and what it left in its input is lost.
+        current_.unread = Unread(current_);
         close(current_.fd);
         current_.fd = -1;
         Note("the command stopped reading");

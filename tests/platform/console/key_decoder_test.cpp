@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "platform/console/terminal/terminfo_keys.h"
+#include "support/scoped_environment.h"
 
 namespace zeb {
 namespace {
@@ -168,21 +169,6 @@ TEST(KeyDecoder, EscapeWaitHonoursEscdelay) {
   EXPECT_EQ(EscapeWaitMs("fast"), 40);
 }
 
-// Sets TERM for one scope.
-class ScopedTerm {
- public:
-  explicit ScopedTerm(const char* term) {
-    if (const char* old = std::getenv("TERM")) old_ = old;
-    setenv("TERM", term, 1);
-  }
-  ~ScopedTerm() {
-    if (old_) setenv("TERM", old_->c_str(), 1); else unsetenv("TERM");
-  }
-
- private:
-  std::optional<std::string> old_;
-};
-
 std::optional<KeyCode> TerminfoKey(const std::vector<KeySequence>& sequences, const std::string& bytes) {
   for (const KeySequence& s : sequences) {
     if (s.bytes == bytes) return s.key;
@@ -192,7 +178,7 @@ std::optional<KeyCode> TerminfoKey(const std::vector<KeySequence>& sequences, co
 
 TEST(TerminfoKeys, ReadsTheKeysOfTheTerminalDescription) {
   {
-    ScopedTerm term("linux");
+    const testing::ScopedEnvironment term("TERM", "linux");
     const auto sequences = TerminfoKeySequences();
     ASSERT_FALSE(sequences.empty()) << "no terminfo entry for linux";
     EXPECT_EQ(TerminfoKey(sequences, "\x1b[[A"), FunctionKey(1));
@@ -200,7 +186,7 @@ TEST(TerminfoKeys, ReadsTheKeysOfTheTerminalDescription) {
     EXPECT_EQ(TerminfoKey(sequences, "\x1b[1~"), kKeyHome);
   }
   {
-    ScopedTerm term("xterm");
+    const testing::ScopedEnvironment term("TERM", "xterm");
     const auto sequences = TerminfoKeySequences();
     ASSERT_FALSE(sequences.empty()) << "no terminfo entry for xterm";
     EXPECT_EQ(TerminfoKey(sequences, "\x1bOP"), FunctionKey(1));
@@ -208,7 +194,7 @@ TEST(TerminfoKeys, ReadsTheKeysOfTheTerminalDescription) {
     EXPECT_EQ(TerminfoKey(sequences, "\x1b[1;5D"), kKeyCtrlLeft);  // kLFT5
   }
   {
-    ScopedTerm term("no-such-terminal-here");
+    const testing::ScopedEnvironment term("TERM", "no-such-terminal-here");
     EXPECT_TRUE(TerminfoKeySequences().empty());
   }
 }

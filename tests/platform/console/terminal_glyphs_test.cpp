@@ -12,6 +12,7 @@
 #include "platform/console/terminal/terminal_size.h"
 #include "platform/console/terminal/terminfo_screen.h"
 #include "support/emulated_terminal.h"
+#include "support/scoped_environment.h"
 
 namespace zeb {
 namespace {
@@ -83,15 +84,12 @@ TEST(NarrowTerminal, BoxesComeThroughTheAlternateCharacterSetOrAsAscii) {
 }
 
 TEST(NarrowTerminal, TheLocaleSaysWhetherTheTerminalIsUtf8) {
-  const char* saved_lang = std::getenv("LANG");
-  const std::string lang = saved_lang ? saved_lang : "";
-  unsetenv("LC_ALL");
-  unsetenv("LC_CTYPE");
+  const testing::ScopedEnvironment no_lc_all("LC_ALL"), no_lc_ctype("LC_CTYPE");
   const std::pair<const char*, bool> cases[] = {
       {"C.UTF-8", true}, {"C", false}, {"POSIX", false}, {"xx_YY.ISO-8859-1", false}, {"xx_YY.utf8", true},
   };
   for (const auto& [name, utf8] : cases) {
-    setenv("LANG", name, 1);
+    const testing::ScopedEnvironment lang("LANG", name);
     LocaleEncoder encode;
     EXPECT_EQ(LocaleIsUtf8(&encode), utf8) << name;
     if (std::string(name) == "xx_YY.ISO-8859-1") {
@@ -100,10 +98,6 @@ TEST(NarrowTerminal, TheLocaleSaysWhetherTheTerminalIsUtf8) {
       EXPECT_EQ(encode(U'╔'), "");
     }
   }
-  if (saved_lang)
-    setenv("LANG", lang.c_str(), 1);
-  else
-    unsetenv("LANG");
 }
 
 TEST(NarrowTerminal, DumbTerminalsAndTerminalsWithoutCursorAddressingAreRefused) {

@@ -18,6 +18,7 @@
 #include "platform/console/terminal/terminfo_keys.h"
 #include "platform/keyboard.h"
 #include "support/run_zeb.h"
+#include "support/scoped_environment.h"
 #include "support/test_machine.h"
 #include "support/tmux_zeb.h"
 
@@ -256,10 +257,10 @@ TEST_F(TerminalInTmux, KeysAsTmuxSendsThemDecodeToTheirDosCodes) {
   }
   KeyDecoder decoder(40);
   const std::string term = CommandOutput(tmux + "show-options -gv default-terminal");
-  const std::string saved_term = std::getenv("TERM") ? std::getenv("TERM") : "";
-  setenv("TERM", term.c_str(), 1);
-  for (const KeySequence& sequence : TerminfoKeySequences()) decoder.Add(sequence.bytes, sequence.key);
-  setenv("TERM", saved_term.c_str(), 1);
+  {
+    const ScopedEnvironment tmux_term("TERM", term);
+    for (const KeySequence& sequence : TerminfoKeySequences()) decoder.Add(sequence.bytes, sequence.key);
+  }
   std::vector<KeyCode> decoded;
   for (int i = 0; i < 200 && decoded.size() < keys.size(); ++i) {
     Sleep(0.025);

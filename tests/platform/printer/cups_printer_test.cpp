@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <cmath>
 #include <memory>
 #include <regex>
 #include <thread>
@@ -16,6 +16,7 @@
 #include "support/private_cups.h"
 #include "support/pty_zeb.h"
 #include "support/run_zeb.h"
+#include "support/scoped_environment.h"
 #include "support/test_machine.h"
 
 namespace zeb {
@@ -353,10 +354,9 @@ TEST(CupsPrinter, ADestinationUsesTheCorrectionKeptUnderItsName) {
   TempFolder config;
   std::filesystem::create_directories(config / "zeb");
   std::ofstream(config / "zeb/printers.conf") << "[Office]\ncorrection = 2.54mm,-2.54mm,100%,100%\n";
-  setenv("XDG_CONFIG_HOME", config.Path().c_str(), 1);
+  const testing::ScopedEnvironment config_home("XDG_CONFIG_HOME", config.Path());
   const auto corrected = Batch("cups:office", {"--stock=1", "--kind=1"});
   const auto plain = Batch("cups:office", {"--stock=1", "--kind=1", "--correction=none"});
-  unsetenv("XDG_CONFIG_HOME");
   EXPECT_EQ(corrected.status, 0) << corrected.err;
   EXPECT_TRUE(Says(corrected, "zeb: labels for office corrected by 2.54mm,-2.54mm,100%,100%, kept for it in " +
                                   config / "zeb/printers.conf"))

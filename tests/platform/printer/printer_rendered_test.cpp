@@ -7,15 +7,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <csignal>
-
 #include <algorithm>
+#include <csignal>
 #include <cstdint>
 
 #include "platform/printer/printer_targets.h"
 #include "render/rendered_files.h"
 #include "support/label_streams.h"
 #include "support/render_checks.h"
+#include "support/temp_folder.h"
 
 namespace zeb {
 namespace {
@@ -50,16 +50,16 @@ std::vector<uint8_t> Send(PrinterPort& printer, const ComposedRun& run, size_t f
 // temporary file is left beside it. It grows at its end, each label
 // adding about as much as the one before, not the whole document again.
 TEST(RenderedPrinter, PdfIsCompleteAfterEveryLabel) {
-  const std::string folder = FreshFolder("target-pdf");
-  auto printer = Open("pdf:" + folder + "/labels.pdf");
+  const TempFolder folder;
+  auto printer = Open("pdf:" + folder / "labels.pdf");
   const ComposedRun run = ComposeRun(LabelJob{}, 4);
   std::vector<std::string> files;
   for (size_t i = 0; i < run.label_ends.size(); ++i) {
     EXPECT_EQ(Send(*printer, run, i == 0 ? 0 : run.label_ends[i - 1], run.label_ends[i]),
               std::vector<uint8_t>{kPrinterReady});
-    EXPECT_EQ(PdfInfo(folder + "/labels.pdf", "Pages"), std::to_string(i + 1));
-    EXPECT_EQ(FolderNames(folder), std::vector<std::string>{"labels.pdf"});
-    files.push_back(ReadBytes(folder + "/labels.pdf"));
+    EXPECT_EQ(PdfInfo(folder / "labels.pdf", "Pages"), std::to_string(i + 1));
+    EXPECT_EQ(FolderNames(folder.Path()), std::vector<std::string>{"labels.pdf"});
+    files.push_back(ReadBytes(folder / "labels.pdf"));
     if (i > 0) {
       EXPECT_EQ(files[i].compare(0, files[i - 1].size(), files[i - 1]), 0) << "label " << i + 1 << " rewrote the file";
     }
@@ -70,7 +70,7 @@ TEST(RenderedPrinter, PdfIsCompleteAfterEveryLabel) {
   printer->Send(0x1b);  // the end of the run resets the printer: no page
   printer->Send('@');
   printer->Finish();
-  EXPECT_EQ(PdfInfo(folder + "/labels.pdf", "Pages"), "4");
+  EXPECT_EQ(PdfInfo(folder / "labels.pdf", "Pages"), "4");
 }
 
 // The text of each page of a PDF, as pdftotext gives it.
@@ -89,7 +89,7 @@ std::vector<std::string> PageTexts(const std::string& pdf) {
 // so every such moment of a run is tried, from the labels with the glyphs
 // to those that add only their page.
 TEST(RenderedPrinter, APdfStoppedInAnyBlockHoldsTheLabelsFinished) {
-  const std::string folder = FreshFolder("target-pdf-stopped");
+  const TempFolder folder;
   LabelJob job;
   job.kind = 1;
   const ComposedRun run = ComposeRun(job, 40);
@@ -110,13 +110,13 @@ TEST(RenderedPrinter, APdfStoppedInAnyBlockHoldsTheLabelsFinished) {
     waitpid(child, &status, 0);
     return status;
   };
-  const std::string whole = folder + "/whole.pdf";
+  const std::string whole = folder / "whole.pdf";
   ASSERT_EQ(print(whole, RLIM_INFINITY), 0);
   const std::vector<std::string> labels = PageTexts(whole);
   ASSERT_EQ(labels.size(), 40u);
   const size_t size = ReadBytes(whole).size();
   for (rlim_t limit = 4096; limit < size; limit += 4096) {
-    const std::string pdf = folder + "/stopped-" + std::to_string(limit) + ".pdf";
+    const std::string pdf = folder / "stopped-" + std::to_string(limit) + ".pdf";
     const int status = print(pdf, limit);
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "stopped at " << limit << ": " << status;
     if (!PathExists(pdf)) continue;  // stopped before the first label was whole
@@ -131,12 +131,12 @@ TEST(RenderedPrinter, APdfStoppedInAnyBlockHoldsTheLabelsFinished) {
 // On a sheet the labels fill one page before the next begins, and the
 // PDF is whole after every label; PNG output is one image a sheet.
 TEST(RenderedPrinter, SheetsFillPageByPage) {
-  const std::string folder = FreshFolder("target-sheets");
+  const TempFolder folder;
   std::string error;
   RenderedLayout layout;
   layout.sheet = "avery-6490";
   layout.start_at = 14;
-  auto pdf = OpenPrinterTarget("pdf:" + folder + "/sheets.pdf", error, false, layout);
+  auto pdf = OpenPrinterTarget("pdf:" + folder / "sheets.pdf", error, false, layout);
   ASSERT_TRUE(pdf) << error;
   LabelJob flat;
   flat.stock = 1;
@@ -144,25 +144,26 @@ TEST(RenderedPrinter, SheetsFillPageByPage) {
   const ComposedRun run = ComposeRun(flat, 4);
   for (size_t i = 0; i < run.label_ends.size(); ++i) {
     Send(*pdf, run, i == 0 ? 0 : run.label_ends[i - 1], run.label_ends[i]);
-    EXPECT_EQ(PdfInfo(folder + "/sheets.pdf", "Pages"), i < 2 ? "1" : "2") << "after label " << i + 1;
+    EXPECT_EQ(PdfInfo(folder / "sheets.pdf", "Pages"), i < 2 ? "1" : "2") << "after label " << i + 1;
   }
   pdf->Finish();
-  EXPECT_EQ(PdfInfo(folder + "/sheets.pdf", "Page size", 2), "612 x 792 pts (letter)");
+  EXPECT_EQ(PdfInfo(folder / "sheets.pdf", "Page size", 2), "612 x 792 pts (letter)");
 
   // A sheet's PNG is written once it is full, the last one at the end.
   layout.start_at = 1;
-  auto png = OpenPrinterTarget("png:" + folder + "/sheet.png", error, false, layout);
+  auto png = OpenPrinterTarget("png:" + folder / "sheet.png", error, false, layout);
   ASSERT_TRUE(png) << error;
   const ComposedRun sixteen = ComposeRun(flat, 16);
   Send(*png, sixteen, 0, sixteen.label_ends[14]);
-  EXPECT_EQ(FolderNames(folder), (std::vector<std::string>{"sheet-1.png", "sheets.pdf"}));
+  EXPECT_EQ(FolderNames(folder.Path()), (std::vector<std::string>{"sheet-1.png", "sheets.pdf"}));
   Send(*png, sixteen, sixteen.label_ends[14]);
-  EXPECT_EQ(FolderNames(folder), (std::vector<std::string>{"sheet-1.png", "sheets.pdf"}));
+  EXPECT_EQ(FolderNames(folder.Path()), (std::vector<std::string>{"sheet-1.png", "sheets.pdf"}));
   png->Finish();
-  EXPECT_EQ(FolderNames(folder), (std::vector<std::string>{"sheet-1.png", "sheet-2.png", "sheets.pdf"}));
+  EXPECT_EQ(FolderNames(folder.Path()),
+            (std::vector<std::string>{"sheet-1.png", "sheet-2.png", "sheets.pdf"}));
 
   layout.sheet = "nowhere";
-  EXPECT_FALSE(OpenPrinterTarget("pdf:" + folder + "/x.pdf", error, false, layout));
+  EXPECT_FALSE(OpenPrinterTarget("pdf:" + folder / "x.pdf", error, false, layout));
   EXPECT_NE(error.find("no sheet 'nowhere'"), std::string::npos) << error;
 }
 
@@ -170,50 +171,51 @@ TEST(RenderedPrinter, SheetsFillPageByPage) {
 // refused at start when its first file exists, and a later PNG whose name
 // is taken fails its label, with the file named.
 TEST(RenderedPrinter, FilesThatExistAreReplacedOnlyWithForce) {
-  const std::string folder = FreshFolder("target-keep");
-  WriteBytes(folder + "/labels.pdf", "mine");
-  WriteBytes(folder + "/l-1.png", "mine");
-  for (const std::string& target : {"pdf:" + folder + "/labels.pdf", "png:" + folder + "/l.png"}) {
+  const TempFolder folder;
+  WriteBytes(folder / "labels.pdf", "mine");
+  WriteBytes(folder / "l-1.png", "mine");
+  for (const std::string& target : {"pdf:" + folder / "labels.pdf", "png:" + folder / "l.png"}) {
     std::string error;
     EXPECT_FALSE(OpenPrinterTarget(target, error)) << target;
     EXPECT_NE(error.find(target.substr(4, target.find('.') - 4)), std::string::npos) << error;
     EXPECT_NE(error.find("--force"), std::string::npos) << error;
   }
-  EXPECT_EQ(ReadBytes(folder + "/labels.pdf"), "mine");
+  EXPECT_EQ(ReadBytes(folder / "labels.pdf"), "mine");
 
   std::string error;
-  auto forced = OpenPrinterTarget("pdf:" + folder + "/labels.pdf", error, true);
+  auto forced = OpenPrinterTarget("pdf:" + folder / "labels.pdf", error, true);
   ASSERT_TRUE(forced) << error;
   Send(*forced, ComposeRun(LabelJob{}, 1));
   forced->Finish();
-  EXPECT_EQ(PdfInfo(folder + "/labels.pdf", "Pages"), "1");
-  EXPECT_EQ(forced->Name(), folder + "/labels.pdf");
+  EXPECT_EQ(PdfInfo(folder / "labels.pdf", "Pages"), "1");
+  EXPECT_EQ(forced->Name(), folder / "labels.pdf");
 
-  WriteBytes(folder + "/p-2.png", "mine");
-  auto png = Open("png:" + folder + "/p.png");
+  WriteBytes(folder / "p-2.png", "mine");
+  auto png = Open("png:" + folder / "p.png");
   const auto statuses = Send(*png, ComposeRun(LabelJob{}, 2));
   EXPECT_EQ(statuses, (std::vector<uint8_t>{kPrinterReady, kPrinterIoError | kPrinterSelected}));
-  EXPECT_EQ(ReadBytes(folder + "/p-2.png"), "mine");
-  EXPECT_NE(png->Problem().find(folder + "/p-2.png exists already"), std::string::npos) << png->Problem();
+  EXPECT_EQ(ReadBytes(folder / "p-2.png"), "mine");
+  EXPECT_NE(png->Problem().find(folder / "p-2.png exists already"), std::string::npos) << png->Problem();
 }
 
 TEST(RenderedPrinter, PngWritesOneFileALabelNamedByNumberOrPattern) {
-  const std::string folder = FreshFolder("target-png");
-  auto numbered = Open("png:" + folder + "/l.png");
+  const TempFolder folder;
+  auto numbered = Open("png:" + folder / "l.png");
   Send(*numbered, ComposeRun(LabelJob{}, 2));
-  auto patterned = Open("png:" + folder + "/p%d.png");
+  auto patterned = Open("png:" + folder / "p%d.png");
   Send(*patterned, ComposeRun(LabelJob{}, 3));
-  EXPECT_EQ(FolderNames(folder),
+  EXPECT_EQ(FolderNames(folder.Path()),
             (std::vector<std::string>{"l-1.png", "l-2.png", "p1.png", "p2.png", "p3.png"}));
-  EXPECT_EQ(ReadBytes(folder + "/l-2.png").substr(1, 3), "PNG");
-  EXPECT_EQ(patterned->Name(), folder + "/p1.png to " + folder + "/p3.png");
+  EXPECT_EQ(ReadBytes(folder / "l-2.png").substr(1, 3), "PNG");
+  EXPECT_EQ(patterned->Name(), folder / "p1.png to " + folder / "p3.png");
 }
 
 // A file that cannot be written: the form feed answers the I/O error, every
 // other byte is ready as ever.
 TEST(RenderedPrinter, UnwritableFileGivesTheIoErrorStatus) {
+  const TempFolder folder;
   for (const std::string kind : {"pdf", "png"}) {
-    auto printer = Open(kind + ":" + FreshFolder("target-bad") + "/no/such/folder/labels." + kind);
+    auto printer = Open(kind + ":" + folder / "no/such/folder/labels." + kind);
     const auto statuses = Send(*printer, ComposeRun(LabelJob{}, 2));
     ASSERT_EQ(statuses.size(), 2u);
     for (uint8_t status : statuses) EXPECT_TRUE(status & kPrinterIoError) << kind;
@@ -223,11 +225,11 @@ TEST(RenderedPrinter, UnwritableFileGivesTheIoErrorStatus) {
 // The model the program sets decides the units of ESC 3: ten lines of
 // ESC 3 60 are 600/216 inch on the FX and 600/180 on the LQ.
 TEST(RenderedPrinter, TheProgramsPrinterModelDecidesTheUnits) {
-  const std::string folder = FreshFolder("target-model");
+  const TempFolder folder;
   const std::string bytes = "\x1b@\x1b" "C\x00\x05\x1b" "3\x3c" "TOP\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\nLOW\x0c"s;
   double gap[2] = {0, 0};
   for (int model : {1, 2}) {
-    const std::string pdf = folder + "/model" + std::to_string(model) + ".pdf";
+    const std::string pdf = folder / "model" + std::to_string(model) + ".pdf";
     auto printer = Open("pdf:" + pdf);
     printer->SetPrinterModel(model);
     for (const char c : bytes) EXPECT_EQ(printer->Send(static_cast<uint8_t>(c)), kPrinterReady);
@@ -248,26 +250,26 @@ TEST(RenderedPrinter, TheProgramsPrinterModelDecidesTheUnits) {
 // gets the mode any new file gets, a file it replaces keeps its own mode
 // (a private printers.conf stays private), and nothing is left beside it.
 TEST(RenderedFiles, AFileWrittenWholeHasTheUmasksModeAndNoTemporaryStays) {
-  const std::string folder = FreshFolder("whole-file");
+  const TempFolder folder;
   const mode_t saved = umask(027);
   std::string error;
-  const bool written = WriteFileWhole(folder + "/a.png", "bytes", error);
+  const bool written = WriteFileWhole(folder / "a.png", "bytes", error);
   umask(saved);
   ASSERT_TRUE(written) << error;
   struct stat info {};
-  ASSERT_EQ(stat((folder + "/a.png").c_str(), &info), 0);
+  ASSERT_EQ(stat((folder / "a.png").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0640u);
-  EXPECT_EQ(ReadBytes(folder + "/a.png"), "bytes");
-  EXPECT_EQ(FolderNames(folder), std::vector<std::string>{"a.png"});
+  EXPECT_EQ(ReadBytes(folder / "a.png"), "bytes");
+  EXPECT_EQ(FolderNames(folder.Path()), std::vector<std::string>{"a.png"});
 
   for (const mode_t mode : {0600u, 0604u, 0755u}) {
-    ASSERT_EQ(chmod((folder + "/a.png").c_str(), mode), 0);
-    ASSERT_TRUE(WriteFileWhole(folder + "/a.png", "new bytes", error)) << error;
-    ASSERT_EQ(stat((folder + "/a.png").c_str(), &info), 0);
+    ASSERT_EQ(chmod((folder / "a.png").c_str(), mode), 0);
+    ASSERT_TRUE(WriteFileWhole(folder / "a.png", "new bytes", error)) << error;
+    ASSERT_EQ(stat((folder / "a.png").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, mode) << std::oct << mode;
-    EXPECT_EQ(ReadBytes(folder + "/a.png"), "new bytes");
+    EXPECT_EQ(ReadBytes(folder / "a.png"), "new bytes");
   }
-  EXPECT_EQ(FolderNames(folder), std::vector<std::string>{"a.png"});
+  EXPECT_EQ(FolderNames(folder.Path()), std::vector<std::string>{"a.png"});
 }
 
 // While it lives, a write past `limit` bytes of a file fails (EFBIG), as a
@@ -296,8 +298,8 @@ class FileSizeLimit {
 // replaced with --force stays as it was while the first update fails, a
 // later update is cut off again, and each is added whole once there is room.
 TEST(RenderedFiles, AnUpdateThatCannotBeWrittenLosesNothing) {
-  const std::string folder = FreshFolder("growing-fails");
-  const std::string path = folder + "/labels.pdf";
+  const TempFolder folder;
+  const std::string path = folder / "labels.pdf";
   WriteBytes(path, "mine");
   const std::string first = std::string(6000, 'a') + std::string(27, '1');
   const std::string second = std::string(9000, 'b') + std::string(27, '2');
@@ -309,7 +311,7 @@ TEST(RenderedFiles, AnUpdateThatCannotBeWrittenLosesNothing) {
   }
   EXPECT_NE(error.find(path + ": File too large"), std::string::npos) << error;
   EXPECT_EQ(ReadBytes(path), "mine");
-  EXPECT_EQ(FolderNames(folder), std::vector<std::string>{"labels.pdf"});
+  EXPECT_EQ(FolderNames(folder.Path()), std::vector<std::string>{"labels.pdf"});
   ASSERT_TRUE(file.AppendUpdate(first, 27, error)) << error;
   EXPECT_EQ(ReadBytes(path), first);
   {
@@ -321,7 +323,7 @@ TEST(RenderedFiles, AnUpdateThatCannotBeWrittenLosesNothing) {
   EXPECT_EQ(ReadBytes(path), first);
   ASSERT_TRUE(file.AppendUpdate(second, 27, error)) << error;
   EXPECT_EQ(ReadBytes(path), first + second);
-  EXPECT_EQ(FolderNames(folder), std::vector<std::string>{"labels.pdf"});
+  EXPECT_EQ(FolderNames(folder.Path()), std::vector<std::string>{"labels.pdf"});
 }
 
 TEST(RenderedFiles, NumberedNames) {

@@ -229,6 +229,27 @@ TEST(PrinterTargets, BytesACommandNeverReadAreAPrinterFailure) {
   }
 }
 
+// The same when the program finds the command gone by a write that meets
+// no reader: what still lay in its input was lost, and is counted so,
+// whether the command is still running or has ended by then.
+TEST(PrinterTargets, BytesLeftInTheInputOfACommandThatStoppedReadingAreAPrinterFailure) {
+  const testing::TempFolder folder;
+  const std::string label(3000, 'x');
+  for (const std::string then : {"exit 0", "sleep 0.3"}) {
+    const std::string closed = folder / ("closed-" + std::to_string(then.size()));
+    // It waits until every byte is in its input, then closes it unread.
+    auto port = Open("pipe:sleep 0.1; exec 0<&-; : > '" + closed + "'; " + then);
+    for (const uint8_t status : SendAll(*port, label)) ASSERT_EQ(status, kPrinterReady) << then;
+    const auto give_up = Clock::now() + std::chrono::seconds(5);
+    while (!std::filesystem::exists(closed) && Clock::now() < give_up)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(port->Send('y') & 0x29, kPrinterIoError) << then;
+    port->Finish();
+    EXPECT_TRUE(port->LostWhatItTook()) << then;
+    EXPECT_EQ(port->Problem(), "the command ended without reading the last 3,000 bytes") << then;
+  }
+}
+
 // The interactive program ends the command after each print run: each run
 // is a command of its own (one job for lp), and the next byte starts the
 // next one. The run's end does not wait for a command that reads slowly.

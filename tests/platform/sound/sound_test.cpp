@@ -14,6 +14,7 @@
 #include "platform/sound/system_speaker.h"
 #include "platform/sound/tone_sinks.h"
 #include "platform/sound/wav_tone_sink.h"
+#include "support/scoped_environment.h"
 #include "support/test_machine.h"
 
 namespace zeb {
@@ -223,29 +224,20 @@ TEST(Sound, SoundModes) {
 TEST(Sound, NoSoundDeviceMeansSilenceAndNoError) {
   // An audio driver that does not exist: SDL's audio cannot start, as on a
   // machine without a sound system.
-  const char* before = std::getenv("SDL_AUDIODRIVER");
-  const std::string saved = before ? before : "";
-  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+  const testing::ScopedEnvironment driver("SDL_AUDIODRIVER", "no-such-driver");
   EXPECT_EQ(OpenSoundDevice(), nullptr);
   std::unique_ptr<ToneSink> sink;
   std::string error;
   EXPECT_TRUE(OpenToneSink("auto", sink, error));
   EXPECT_EQ(sink, nullptr);
   EXPECT_EQ(error, "");
-  if (before) setenv("SDL_AUDIODRIVER", saved.c_str(), 1); else unsetenv("SDL_AUDIODRIVER");
 }
 
 // The sound device on SDL's file-writing audio driver, which takes the
 // samples at the device's pace as a sound card would and writes them to raw.
 std::unique_ptr<ToneSink> OpenDiskAudioDevice(const std::string& raw) {
-  const char* before = std::getenv("SDL_AUDIODRIVER");
-  const std::string saved = before ? before : "";
-  setenv("SDL_AUDIODRIVER", "disk", 1);
-  setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);
-  std::unique_ptr<ToneSink> device = OpenSoundDevice();
-  if (before) setenv("SDL_AUDIODRIVER", saved.c_str(), 1); else unsetenv("SDL_AUDIODRIVER");
-  unsetenv("SDL_DISKAUDIOFILE");
-  return device;
+  const testing::ScopedEnvironment driver("SDL_AUDIODRIVER", "disk"), file("SDL_DISKAUDIOFILE", raw);
+  return OpenSoundDevice();
 }
 
 // The sound device path itself, on SDL's file-writing audio driver, which

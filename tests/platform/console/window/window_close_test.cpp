@@ -12,6 +12,7 @@
 #include "platform/drives/dos_services.h"
 #include "platform/sound/system_speaker.h"
 #include "support/run_zeb.h"
+#include "support/scoped_environment.h"
 #include "support/test_machine.h"
 
 namespace zeb::testing {
@@ -55,7 +56,7 @@ TEST(WindowClose, ClosingTheWindowEndsAtOnceAndLosesNothingPrinted) {
   std::vector<KeyCode> keys;
   for (const ScriptStep& step : steps) keys.push_back(step.key);
 
-  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  const ScopedEnvironment driver("SDL_VIDEODRIVER", "offscreen");
   EventTrace trace;
   WindowBackends window;
   ASSERT_TRUE(OpenWindowBackends(kEquipmentColour, &trace, true, window, error)) << error;

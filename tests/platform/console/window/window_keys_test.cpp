@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/console/window/window_device.h"
+#include "support/scoped_environment.h"
 
 namespace zeb {
 namespace {
@@ -89,11 +90,11 @@ TEST(WindowKeys, EveryKeyThatIsNotTextHasAPressThatGivesIt) {
 class OffscreenWindow : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
     std::string error;
     window = OpenSdlWindow(error);
     ASSERT_TRUE(window) << error;
   }
+  const testing::ScopedEnvironment driver_{"SDL_VIDEODRIVER", "offscreen"};
   std::unique_ptr<WindowDevice> window;
 };
 

@@ -1,7 +1,7 @@
 // zeb-image-reader: reads diskette images in the archival formats, each in
-// a process of its own: CopyQM and ImageDisk images of DOS diskettes with
-// its own decoders (copyqm_image.h, imagedisk_image.h), every other image
-// with libdsk, so that the library's faults on crafted files (crashes,
+// a process of its own: CopyQM, ImageDisk and TeleDisk images of DOS
+// diskettes with its own decoders (copyqm_image.h, imagedisk_image.h,
+// teledisk_image.h), every other image with libdsk, so that the library's faults on crafted files (crashes,
 // overruns, endless loops, temporary files without end) cost nothing but
 // that image. Started by the program only, once for a thread of it; see
 // image_reader_protocol.h for what it reads and writes.
@@ -35,6 +35,7 @@
 #include "platform/drives/fat/image_reader/copyqm_image.h"
 #include "platform/drives/fat/image_reader/image_reader_protocol.h"
 #include "platform/drives/fat/image_reader/imagedisk_image.h"
+#include "platform/drives/fat/image_reader/teledisk_image.h"
 #include "render/posix_io.h"
 
 extern "C" {
@@ -92,8 +93,10 @@ class Output {
 };
 
 constexpr uint32_t kImageDisk = 0;
+constexpr uint32_t kTeleDisk = 1;
 constexpr uint32_t kCopyQm = 2;
 static_assert(std::string_view(kFormats[kImageDisk].short_name) == "imd");
+static_assert(std::string_view(kFormats[kTeleDisk].short_name) == "td0");
 static_assert(std::string_view(kFormats[kCopyQm].short_name) == "cqm");
 
 // The image's bytes, mapped: its sealed copy cannot change under them.
@@ -172,10 +175,28 @@ bool DecodeImageDisk(int input, Output& out, const std::string& folder, int& sta
   return true;
 }
 
+// A TeleDisk image the decoder takes on, as DecodeCopyQm.
+bool DecodeTeleDisk(int input, Output& out, const std::string& folder, int& status) {
+  if (!Starts(input, "TD")) return false;
+  const std::span<const uint8_t> file = MapInput(input);
+  zeb::teledisk::Disk disk;
+  if (!zeb::teledisk::Inspect(file, disk)) return false;
+  status = PutDecoded(kTeleDisk, disk.sectors, disk.sectors, out, folder, [&] {
+    uint8_t sector_bytes[zeb::kDeviceSectorBytes];
+    for (uint32_t sector = 0; sector < disk.sectors; ++sector) {
+      zeb::teledisk::ReadSector(file, disk, sector, sector_bytes);
+      if (!out.Put(sector_bytes, sizeof sector_bytes)) return false;
+    }
+    return true;
+  });
+  return true;
+}
+
 int Decode(int input, int output, uint32_t first, const std::string& folder) {
   static Output out(output);
-  if (int status = kDecoded;
-      DecodeCopyQm(input, out, folder, status) || DecodeImageDisk(input, out, folder, status))
+  if (int status = kDecoded; DecodeCopyQm(input, out, folder, status) ||
+                             DecodeImageDisk(input, out, folder, status) ||
+                             DecodeTeleDisk(input, out, folder, status))
     return status;
   uint32_t format = 0;
   DSK_PDRIVER driver = OpenImage(input, first < kFormatCount ? first : 0, format);
