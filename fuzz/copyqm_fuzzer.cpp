@@ -8,14 +8,10 @@
 // sector; and when bit 1 is set as well, an image taken without it is
 // taken again with the CRC the decoder computes, which libdsk checks.
 
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 #include <vector>
 
 #include "platform/drives/fat/image_reader/copyqm_image.h"
@@ -41,27 +37,6 @@ std::vector<uint8_t> WithHeaderMended(const uint8_t* data, size_t size) {
   return file;
 }
 
-void SameAsLibdsk(const std::vector<uint8_t>& file, const zeb::copyqm::Disk& disk,
-                  const std::vector<uint8_t>& bytes) {
-  const char* base = std::getenv("TMPDIR");
-  const std::string path =
-      std::string(base && *base ? base : "/tmp") + "/copyqm-fuzz-" + std::to_string(getpid());
-  FILE* out = std::fopen(path.c_str(), "wb");
-  if (!out || std::fwrite(file.data(), 1, file.size(), out) != file.size() || std::fclose(out) != 0)
-    std::abort();
-  const zeb::testing::LibdskSectors libdsk = zeb::testing::ReadWithLibdsk(path, "copyqm");
-  ::unlink(path.c_str());
-  if (!libdsk.opened || !libdsk.geometry || libdsk.readable.size() != disk.sectors) std::abort();
-  static const uint8_t kZeros[512] = {};
-  for (uint32_t sector = 0; sector < disk.sectors; ++sector) {
-    const bool held = sector < disk.held;
-    const uint8_t* ours = held ? bytes.data() + size_t{sector} * 512 : kZeros;
-    if (held != (libdsk.readable[sector] == 1) ||
-        std::memcmp(ours, libdsk.bytes.data() + size_t{sector} * 512, 512))
-      std::abort();
-  }
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -75,6 +50,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     MendChecksum(file);
     if (!zeb::copyqm::Decode(file, disk, bytes)) std::abort();
   }
-  SameAsLibdsk(file, disk, bytes);
+  if (!zeb::testing::LibdskReadsTheSame(file, "copyqm", disk.sectors, disk.held, bytes)) std::abort();
   return 0;
 }

@@ -1,5 +1,9 @@
 #include "support/libdsk_reference.h"
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 extern "C" {
@@ -31,6 +35,28 @@ LibdskSectors ReadWithLibdsk(const std::string& path, const char* driver_name) {
   }
   dsk_close(&driver);
   return out;
+}
+
+bool LibdskReadsTheSame(const std::vector<uint8_t>& file, const char* driver, uint32_t sectors, uint32_t held,
+                        const std::vector<uint8_t>& bytes) {
+  const char* base = std::getenv("TMPDIR");
+  const std::string path = std::string(base && *base ? base : "/tmp") + "/" + driver + "-fuzz-" +
+                           std::to_string(::getpid());
+  FILE* out = std::fopen(path.c_str(), "wb");
+  if (!out || std::fwrite(file.data(), 1, file.size(), out) != file.size() || std::fclose(out) != 0)
+    std::abort();
+  const LibdskSectors libdsk = ReadWithLibdsk(path, driver);
+  ::unlink(path.c_str());
+  if (!libdsk.opened || !libdsk.geometry || libdsk.readable.size() != sectors) return false;
+  static const uint8_t kZeros[512] = {};
+  for (uint32_t sector = 0; sector < sectors; ++sector) {
+    const bool readable = sector < held;
+    const uint8_t* ours = readable ? bytes.data() + size_t{sector} * 512 : kZeros;
+    if (readable != (libdsk.readable[sector] == 1) ||
+        std::memcmp(ours, libdsk.bytes.data() + size_t{sector} * 512, 512) != 0)
+      return false;
+  }
+  return true;
 }
 
 }  // namespace zeb::testing

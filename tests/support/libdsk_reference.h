@@ -20,4 +20,10 @@ struct LibdskSectors {
 /// Reads the file at path with libdsk's driver of that name ("copyqm", "imd").
 LibdskSectors ReadWithLibdsk(const std::string& path, const char* driver);
 
+/// Whether libdsk's driver reads these bytes of a file (written to a file
+/// of its own in $TMPDIR) as `sectors` sectors, the first `held` of them
+/// `bytes` and the rest unreadable: the fuzz targets' test of a decoder.
+bool LibdskReadsTheSame(const std::vector<uint8_t>& file, const char* driver, uint32_t sectors, uint32_t held,
+                        const std::vector<uint8_t>& bytes);
+
 }  // namespace zeb::testing
