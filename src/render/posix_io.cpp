@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 namespace zeb {
 
@@ -110,10 +111,15 @@ int DescriptorOutput::overflow(int c) {
   return c;
 }
 
+// A write that fails part way keeps only what it did not write, so that a
+// later flush sends each byte once.
 int DescriptorOutput::sync() {
-  if (!WriteAll(fd_, pbase(), static_cast<size_t>(pptr() - pbase()))) return -1;
+  const size_t held = static_cast<size_t>(pptr() - pbase());
+  const IoResult written = WriteAll(fd_, pbase(), held);
+  std::memmove(buffer_, pbase() + written.bytes, held - written.bytes);
   setp(buffer_, buffer_ + sizeof buffer_);
-  return 0;
+  pbump(static_cast<int>(held - written.bytes));
+  return written ? 0 : -1;
 }
 
 int DescriptorInput::underflow() {

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -242,6 +243,35 @@ TEST(PosixIo, TheStreamsOnDescriptorsCarryEveryByte) {
   std::ostream out(&buffer);
   out << "label" << std::flush;
   EXPECT_TRUE(out.bad()) << "a write that failed fails the stream";
+}
+
+// A flush that writes part of the buffer and then fails keeps only the
+// rest, so a later flush (the buffer's end) sends each byte once. The file
+// size limit makes the write stop part way, then fail with EFBIG.
+TEST(PosixIo, AStreamWhoseWriteFailedHalfWaySendsTheRestOnceLater) {
+  const TempFolder folder;
+  const std::string path = folder / "out";
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  ASSERT_GE(fd, 0);
+  const std::string text = Numbered(6000);
+  rlimit unlimited{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &unlimited), 0);
+  const auto previous = signal(SIGXFSZ, SIG_IGN);
+  {
+    DescriptorOutput buffer(fd);
+    std::ostream out(&buffer);
+    rlimit limited = unlimited;
+    limited.rlim_cur = 1000;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    out << text << std::flush;
+    EXPECT_TRUE(out.bad()) << "the file took 1,000 bytes, then no more";
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &unlimited), 0);
+  }  // the buffer's end flushes what is left
+  signal(SIGXFSZ, previous);
+  close(fd);
+  std::string got;
+  ASSERT_TRUE(ReadWholeFile(path, got));
+  EXPECT_TRUE(got == text) << "got " << got.size() << " bytes of " << text.size();
 }
 
 }  // namespace
