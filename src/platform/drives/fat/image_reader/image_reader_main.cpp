@@ -158,33 +158,24 @@ bool DecodeCopyQm(int input, Output& out, const std::string& folder, int& status
   return true;
 }
 
-// An ImageDisk image the decoder takes on, as DecodeCopyQm.
-bool DecodeImageDisk(int input, Output& out, const std::string& folder, int& status) {
-  if (!Starts(input, "IMD ")) return false;
+// An image a decoder that reads one sector at a time takes on (a file
+// beginning with `magic`), as DecodeCopyQm. A disk without `held` has all
+// its sectors in the file.
+template <typename Disk>
+bool DecodeBySectors(int input, std::string_view magic, uint32_t format,
+                     bool (*inspect)(std::span<const uint8_t>, Disk&),
+                     void (*read)(std::span<const uint8_t>, const Disk&, uint32_t, uint8_t*), Output& out,
+                     const std::string& folder, int& status) {
+  if (!Starts(input, magic)) return false;
   const std::span<const uint8_t> file = MapInput(input);
-  zeb::imagedisk::Disk disk;
-  if (!zeb::imagedisk::Inspect(file, disk)) return false;
-  status = PutDecoded(kImageDisk, disk.held, disk.sectors, out, folder, [&] {
+  Disk disk;
+  if (!inspect(file, disk)) return false;
+  uint32_t held = disk.sectors;
+  if constexpr (requires { disk.held; }) held = disk.held;
+  status = PutDecoded(format, held, disk.sectors, out, folder, [&] {
     uint8_t sector_bytes[zeb::kDeviceSectorBytes];
-    for (uint32_t sector = 0; sector < disk.held; ++sector) {
-      zeb::imagedisk::ReadSector(file, disk, sector, sector_bytes);
-      if (!out.Put(sector_bytes, sizeof sector_bytes)) return false;
-    }
-    return true;
-  });
-  return true;
-}
-
-// A TeleDisk image the decoder takes on, as DecodeCopyQm.
-bool DecodeTeleDisk(int input, Output& out, const std::string& folder, int& status) {
-  if (!Starts(input, "TD")) return false;
-  const std::span<const uint8_t> file = MapInput(input);
-  zeb::teledisk::Disk disk;
-  if (!zeb::teledisk::Inspect(file, disk)) return false;
-  status = PutDecoded(kTeleDisk, disk.sectors, disk.sectors, out, folder, [&] {
-    uint8_t sector_bytes[zeb::kDeviceSectorBytes];
-    for (uint32_t sector = 0; sector < disk.sectors; ++sector) {
-      zeb::teledisk::ReadSector(file, disk, sector, sector_bytes);
+    for (uint32_t sector = 0; sector < held; ++sector) {
+      read(file, disk, sector, sector_bytes);
       if (!out.Put(sector_bytes, sizeof sector_bytes)) return false;
     }
     return true;
@@ -195,8 +186,10 @@ bool DecodeTeleDisk(int input, Output& out, const std::string& folder, int& stat
 int Decode(int input, int output, uint32_t first, const std::string& folder) {
   static Output out(output);
   if (int status = kDecoded; DecodeCopyQm(input, out, folder, status) ||
-                             DecodeImageDisk(input, out, folder, status) ||
-                             DecodeTeleDisk(input, out, folder, status))
+                             DecodeBySectors(input, "IMD ", kImageDisk, zeb::imagedisk::Inspect,
+                                             zeb::imagedisk::ReadSector, out, folder, status) ||
+                             DecodeBySectors(input, "TD", kTeleDisk, zeb::teledisk::Inspect,
+                                             zeb::teledisk::ReadSector, out, folder, status))
     return status;
   uint32_t format = 0;
   DSK_PDRIVER driver = OpenImage(input, first < kFormatCount ? first : 0, format);
