@@ -56,10 +56,7 @@ class CupsPrinter : public PrinterPort {
     return kPrinterReady;
   }
 
-  void LabelDone(bool whole) override {
-    PrinterPort::LabelDone(whole);
-    ++labels_in_job_;
-  }
+  void LabelDone(bool /*whole*/) override { ++labels_in_job_; }
 
   void EndOfPrintRun() override { HandOver(); }
 
