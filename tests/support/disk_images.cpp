@@ -64,7 +64,8 @@ uint64_t FileChecksum(const std::string& path) {
   return hash;
 }
 
-std::vector<uint8_t> FilledDosDisk(const TempFolder& folder, const std::string& format, const std::string& name) {
+std::vector<uint8_t> FilledDosDisk(const TempFolder& folder, const std::string& format,
+                                   const std::string& name) {
   const std::string image = folder / (name + ".img");
   std::string fill;
   for (int k = 0; k < 3000; ++k) fill += "line " + std::to_string(k * 7919 % 1000) + "\r\n";
@@ -76,6 +77,23 @@ std::vector<uint8_t> FilledDosDisk(const TempFolder& folder, const std::string& 
         &ok);
   EXPECT_TRUE(ok) << format;
   return FileBytes(image);
+}
+
+bool HaveDsktrans() {
+  bool have = false;
+  Shell("command -v dsktrans >/dev/null", &have);
+  return have;
+}
+
+std::string DsktransImage(const TempFolder& folder, const std::string& format, const std::string& type,
+                          std::vector<uint8_t>& raw) {
+  raw = FilledDosDisk(folder, format, "MADE");
+  const std::string path = folder / ("made." + type);
+  bool ok = false;
+  Shell("dsktrans -itype raw -otype " + type + " " + Quoted(folder / "MADE.img") + " " + Quoted(path) +
+            " >/dev/null 2>&1",
+        &ok);
+  return ok ? path : "";
 }
 
 namespace {

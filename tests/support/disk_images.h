@@ -28,7 +28,17 @@ uint64_t FileChecksum(const std::string& path);
 
 /// A DOS diskette made by mformat (its options: "-f 1440"), with a text
 /// file and 60,000 random bytes on it, as folder/NAME.img; its bytes.
-std::vector<uint8_t> FilledDosDisk(const TempFolder& folder, const std::string& format, const std::string& name);
+std::vector<uint8_t> FilledDosDisk(const TempFolder& folder, const std::string& format,
+                                   const std::string& name);
+
+/// True when libdsk's dsktrans is there to write archival images.
+bool HaveDsktrans();
+
+/// A disk FilledDosDisk makes (`format`) written by dsktrans as `type`
+/// ("imd", "tele", "copyqm") into the folder: the file's path, and the raw
+/// disk's bytes into `raw`; "" when dsktrans fails.
+std::string DsktransImage(const TempFolder& folder, const std::string& format, const std::string& type,
+                          std::vector<uint8_t>& raw);
 
 /// One entry as `mdir -a` lists it, in the order it lists them.
 struct MdirEntry {

@@ -17,8 +17,6 @@
 namespace zeb {
 namespace {
 
-using testing::Quoted;
-using testing::Shell;
 using testing::TempFolder;
 
 constexpr size_t kSector = 512;
@@ -230,25 +228,20 @@ TEST(CopyQmImage, TakesOnWhatLibdskReadsAsDosAndReadsTheSameSectors) {
 // The images libdsk itself writes, as people make them.
 TEST(CopyQmImage, ReadsLibdsksOwnImagesAsTheirRawDisks) {
   if (!testing::HaveImageTools()) GTEST_SKIP() << "the mtools are missing";
-  bool have = false;
-  Shell("command -v dsktrans >/dev/null", &have);
-  if (!have) GTEST_SKIP() << "dsktrans is missing";
+  if (!testing::HaveDsktrans()) GTEST_SKIP() << "dsktrans is missing";
   TempFolder folder;
   for (const char* format : {"-f 1440", "-f 720"}) {
     SCOPED_TRACE(format);
-    const std::vector<uint8_t> raw = testing::FilledDosDisk(folder, format, "MADE");
-    bool ok = false;
-    Shell("dsktrans -itype raw -otype copyqm " + Quoted(folder / "MADE.img") + " " +
-              Quoted(folder / "made.cqm") + " >/dev/null 2>&1",
-          &ok);
-    ASSERT_TRUE(ok);
+    std::vector<uint8_t> raw;
+    const std::string path = testing::DsktransImage(folder, format, "copyqm", raw);
+    ASSERT_FALSE(path.empty());
     copyqm::Disk disk;
     std::vector<uint8_t> bytes;
-    ASSERT_TRUE(copyqm::Decode(testing::FileBytes(folder / "made.cqm"), disk, bytes));
+    ASSERT_TRUE(copyqm::Decode(testing::FileBytes(path), disk, bytes));
     EXPECT_EQ(disk.sectors, raw.size() / kSector);
     EXPECT_EQ(disk.held, disk.sectors);
     EXPECT_TRUE(std::equal(raw.begin(), raw.end(), bytes.begin()));
-    const testing::LibdskSectors libdsk = testing::ReadWithLibdsk(folder / "made.cqm", "copyqm");
+    const testing::LibdskSectors libdsk = testing::ReadWithLibdsk(path, "copyqm");
     EXPECT_EQ(libdsk.bytes, raw);
   }
 }

@@ -16,8 +16,6 @@
 namespace zeb {
 namespace {
 
-using testing::Quoted;
-using testing::Shell;
 using testing::TempFolder;
 
 constexpr size_t kSector = 512;
@@ -232,25 +230,20 @@ TEST(ImageDiskImage, TakesOnWhatLibdskReadsAsDosAndReadsTheSameSectors) {
 // The images libdsk itself writes, as people make them.
 TEST(ImageDiskImage, ReadsLibdsksOwnImagesAsTheirRawDisks) {
   if (!testing::HaveImageTools()) GTEST_SKIP() << "the mtools are missing";
-  bool have = false;
-  Shell("command -v dsktrans >/dev/null", &have);
-  if (!have) GTEST_SKIP() << "dsktrans is missing";
+  if (!testing::HaveDsktrans()) GTEST_SKIP() << "dsktrans is missing";
   TempFolder folder;
   for (const char* format : {"-f 1440", "-f 720"}) {
     SCOPED_TRACE(format);
-    const std::vector<uint8_t> raw = testing::FilledDosDisk(folder, format, "MADE");
-    bool ok = false;
-    Shell("dsktrans -itype raw -otype imd " + Quoted(folder / "MADE.img") + " " +
-              Quoted(folder / "made.imd") + " >/dev/null 2>&1",
-          &ok);
-    ASSERT_TRUE(ok);
+    std::vector<uint8_t> raw;
+    const std::string path = testing::DsktransImage(folder, format, "imd", raw);
+    ASSERT_FALSE(path.empty());
     imagedisk::Disk disk;
     std::vector<uint8_t> bytes;
-    ASSERT_TRUE(imagedisk::Decode(testing::FileBytes(folder / "made.imd"), disk, bytes));
+    ASSERT_TRUE(imagedisk::Decode(testing::FileBytes(path), disk, bytes));
     EXPECT_EQ(disk.sectors, raw.size() / kSector);
     EXPECT_EQ(disk.held, disk.sectors);
     EXPECT_EQ(bytes, raw);
-    ExpectLibdsksSectors(folder / "made.imd", disk, bytes);
+    ExpectLibdsksSectors(path, disk, bytes);
   }
 }
 

@@ -20,8 +20,6 @@
 namespace zeb {
 namespace {
 
-using testing::Quoted;
-using testing::Shell;
 using testing::TempFolder;
 
 constexpr size_t kSector = 512;
@@ -296,23 +294,18 @@ TEST(TeleDiskImage, TakesOnWhatLibdskReadsAsDosAndReadsTheSameSectors) {
 // The images libdsk itself writes, as people make them.
 TEST(TeleDiskImage, ReadsLibdsksOwnImagesAsTheirRawDisks) {
   if (!testing::HaveImageTools()) GTEST_SKIP() << "the mtools are missing";
-  bool have = false;
-  Shell("command -v dsktrans >/dev/null", &have);
-  if (!have) GTEST_SKIP() << "dsktrans is missing";
+  if (!testing::HaveDsktrans()) GTEST_SKIP() << "dsktrans is missing";
   TempFolder folder;
   for (const char* format : {"-f 1440", "-f 720"}) {
     SCOPED_TRACE(format);
-    const std::vector<uint8_t> raw = testing::FilledDosDisk(folder, format, "MADE");
-    bool ok = false;
-    Shell("dsktrans -itype raw -otype tele " + Quoted(folder / "MADE.img") + " " +
-              Quoted(folder / "made.td0") + " >/dev/null 2>&1",
-          &ok);
-    ASSERT_TRUE(ok);
+    std::vector<uint8_t> raw;
+    const std::string path = testing::DsktransImage(folder, format, "tele", raw);
+    ASSERT_FALSE(path.empty());
     teledisk::Disk disk;
     std::vector<uint8_t> bytes;
-    ASSERT_TRUE(teledisk::Decode(testing::FileBytes(folder / "made.td0"), disk, bytes));
+    ASSERT_TRUE(teledisk::Decode(testing::FileBytes(path), disk, bytes));
     EXPECT_TRUE(bytes == raw);
-    ExpectSameAsLibdsk(folder / "made.td0", disk, bytes);
+    ExpectSameAsLibdsk(path, disk, bytes);
   }
 }
 
