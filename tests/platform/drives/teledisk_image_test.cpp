@@ -16,6 +16,7 @@
 
 #include "support/disk_images.h"
 #include "support/libdsk_reference.h"
+#include "support/teledisk_advanced.h"
 
 namespace zeb {
 namespace {
@@ -34,7 +35,9 @@ struct Layout {
   int pattern_log2 = 1;     // the runs' repeated pattern: 1 << this bytes
   uint32_t interleave = 1;  // sectors k apart on the track: 1, 1 + k, ...
   uint32_t rotate = 0;      // the track starts this many sectors on
-  bool advanced = false;    // "td": advanced compression
+  // Advanced compression ("td"): none, every byte a literal, or with matches.
+  enum class Advanced { kNone, kLiterals, kMatches } advanced = Advanced::kNone;
+  uint8_t volume = 0;  // the header's third byte: the file's place in a set
   bool bad_header_crc = false;
   size_t cut_off = 0;    // bytes cut off the file's end
   bool no_end = false;   // no end-of-tracks record
@@ -154,9 +157,9 @@ void AppendTrack(const std::vector<uint8_t>& data, uint32_t cylinder, uint32_t h
 std::vector<uint8_t> TeleDiskFile(const std::vector<uint8_t>& raw, const Layout& layout) {
   std::vector<uint8_t> data(size_t{layout.cylinders} * layout.heads * layout.sectors_per_track * kSector);
   std::copy_n(raw.begin(), std::min(raw.size(), data.size()), data.begin());
-  std::vector<uint8_t> file = {static_cast<uint8_t>(layout.advanced ? 't' : 'T'),
-                               static_cast<uint8_t>(layout.advanced ? 'd' : 'D'),
-                               0,
+  std::vector<uint8_t> file = {'T',
+                               'D',
+                               layout.volume,
                                0x5A,
                                0x15,
                                layout.rate,
@@ -164,7 +167,7 @@ std::vector<uint8_t> TeleDiskFile(const std::vector<uint8_t>& raw, const Layout&
                                static_cast<uint8_t>(layout.comment.empty() ? 0 : 0x80),
                                0,
                                static_cast<uint8_t>(layout.heads)};
-  Put16(file, teledisk::Crc(file) ^ (layout.bad_header_crc ? 1 : 0));
+  Put16(file, teledisk::Crc(file));
   if (!layout.comment.empty()) {
     std::vector<uint8_t> block;
     Put16(block, static_cast<uint32_t>(layout.comment.size()));
@@ -181,6 +184,11 @@ std::vector<uint8_t> TeleDiskFile(const std::vector<uint8_t>& raw, const Layout&
   for (const auto& [cylinder, head] : tracks) AppendTrack(data, cylinder, head, layout, file);
   if (!layout.no_end) file.insert(file.end(), {0xFF, 0xFF, 0xFF, 0x00});
   file.insert(file.end(), layout.trailing.begin(), layout.trailing.end());
+  if (layout.advanced != Layout::Advanced::kNone) {
+    file = testing::TeleDiskAdvanced(file, layout.advanced == Layout::Advanced::kMatches);
+    file[2] = layout.volume;  // the header's CRC as it was
+  }
+  if (layout.bad_header_crc) file[10] ^= 1;
   file.resize(file.size() - std::min(file.size(), layout.cut_off));
   return file;
 }
@@ -246,9 +254,37 @@ TEST(TeleDiskImage, TakesOnWhatLibdskReadsAsDosAndReadsTheSameSectors) {
        true},
       {"82 cylinders, 80 in the boot sector", &hd, with([](Layout& l) { l.cylinders = 82; }), true},
       {"bytes past the last track", &hd, with([](Layout& l) { l.trailing = "junk"; }), true},
+      {"advanced compression, literals only", &hd,
+       with([](Layout& l) { l.advanced = Layout::Advanced::kLiterals; }), true},
+      {"advanced compression with matches", &hd, with([](Layout& l) { l.advanced = Layout::Advanced::kMatches; }),
+       true},
+      {"advanced compression, 720 KB, every sector whole, a comment", &dd, with([&](Layout& l) {
+         dd720(l), l.method = Layout::Method::kWhole, l.comment = "Accounts";
+         l.advanced = Layout::Advanced::kMatches;
+       }),
+       true},
+      {"advanced compression, 82 cylinders, interleave 2", &hd, with([](Layout& l) {
+         l.cylinders = 82, l.interleave = 2, l.advanced = Layout::Advanced::kMatches;
+       }),
+       true},
       // Declined: libdsk refuses them, reads them by other rules, or reads
       // what only it can say of them.
-      {"advanced compression", &hd, with([](Layout& l) { l.advanced = true; }), false},
+      {"advanced compression, the file's place in a set 1", &hd, with([](Layout& l) {
+         l.advanced = Layout::Advanced::kMatches, l.volume = 1;
+       }),
+       false},
+      {"advanced compression, a wrong header CRC", &hd, with([](Layout& l) {
+         l.advanced = Layout::Advanced::kMatches, l.bad_header_crc = true;
+       }),
+       false},
+      {"advanced compression cut short", &hd, with([](Layout& l) {
+         l.advanced = Layout::Advanced::kMatches, l.cut_off = 3;
+       }),
+       false},
+      {"advanced compression of a deleted sector", &hd, with([](Layout& l) {
+         l.advanced = Layout::Advanced::kLiterals, l.flags = 0x04;
+       }),
+       false},
       {"a wrong header CRC", &hd, with([](Layout& l) { l.bad_header_crc = true; }), false},
       {"FM", &dd, with([&](Layout& l) { dd720(l), l.rate = 0x80; }), false},
       {"extra density", &hd, with([](Layout& l) { l.rate = 3; }), false},
@@ -306,6 +342,12 @@ TEST(TeleDiskImage, ReadsLibdsksOwnImagesAsTheirRawDisks) {
     ASSERT_TRUE(teledisk::Decode(testing::FileBytes(path), disk, bytes));
     EXPECT_TRUE(bytes == raw);
     ExpectSameAsLibdsk(path, disk, bytes);
+    // The same file in advanced compression.
+    const std::string advanced = folder / "advanced.td0";
+    testing::WriteFileBytes(advanced, testing::TeleDiskAdvanced(testing::FileBytes(path), true));
+    ASSERT_TRUE(teledisk::Decode(testing::FileBytes(advanced), disk, bytes));
+    EXPECT_TRUE(bytes == raw);
+    ExpectSameAsLibdsk(advanced, disk, bytes);
   }
 }
 

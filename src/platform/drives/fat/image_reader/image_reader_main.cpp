@@ -189,6 +189,8 @@ int Decode(int input, int output, uint32_t first, const std::string& folder) {
                              DecodeBySectors(input, "IMD ", kImageDisk, zeb::imagedisk::Inspect,
                                              zeb::imagedisk::ReadSector, out, folder, status) ||
                              DecodeBySectors(input, "TD", kTeleDisk, zeb::teledisk::Inspect,
+                                             zeb::teledisk::ReadSector, out, folder, status) ||
+                             DecodeBySectors(input, "td", kTeleDisk, zeb::teledisk::Inspect,
                                              zeb::teledisk::ReadSector, out, folder, status))
     return status;
   uint32_t format = 0;

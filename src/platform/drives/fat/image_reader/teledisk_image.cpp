@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "platform/drives/fat/image_reader/dos_boot_geometry.h"
+#include "platform/drives/fat/image_reader/teledisk_lzh.h"
 
 namespace zeb::teledisk {
 
@@ -122,12 +123,42 @@ bool ReadTrack(std::span<const uint8_t> file, size_t& at, uint8_t cylinder, uint
   return true;
 }
 
+/// The most an advanced-compression file is expanded to: more than any
+/// diskette's tracks in the normal form (2.88 MB stored whole, with its
+/// headers), far less than the reader's memory.
+constexpr size_t kMostExpandedBytes = size_t{8} << 20;
+
+bool HeaderCrcRight(std::span<const uint8_t> header) {
+  return Crc(header.first(kHeaderBytes - 2)) == Le16(&header[kHeaderBytes - 2]);
+}
+
+// A file in advanced compression ("td", its third byte 0, its CRC right
+// as it stands: libdsk's test) expanded into the normal form: the header
+// made "TD" with its CRC taken again, then the expanded stream. libdsk
+// reads a "td" file whose third byte is not 0 as one in the normal form,
+// compressed bytes and all; this declines it.
+bool ExpandAdvanced(std::span<const uint8_t> file, std::vector<uint8_t>& expanded) {
+  if (file.size() < kHeaderBytes || file[0] != 't' || file[1] != 'd' || file[2] != 0 || !HeaderCrcRight(file))
+    return false;
+  std::vector<uint8_t> stream;
+  if (!lzh::Expand(file.subspan(kHeaderBytes), kMostExpandedBytes, stream)) return false;
+  expanded.assign(file.begin(), file.begin() + kHeaderBytes);
+  expanded[0] = 'T', expanded[1] = 'D';
+  const uint16_t crc = Crc({expanded.data(), kHeaderBytes - 2});
+  expanded[kHeaderBytes - 2] = static_cast<uint8_t>(crc), expanded[kHeaderBytes - 1] = static_cast<uint8_t>(crc >> 8);
+  expanded.insert(expanded.end(), stream.begin(), stream.end());
+  return true;
+}
+
+// The bytes the disk's records point into.
+std::span<const uint8_t> Source(std::span<const uint8_t> file, const Disk& disk) {
+  return disk.expanded.empty() ? file : std::span<const uint8_t>(disk.expanded);
+}
+
 // The header, its CRC and the comment block after it: true, `at` past them,
 // for a disk of MFM tracks at double or high density.
 bool ReadHeader(std::span<const uint8_t> file, size_t& at) {
-  if (file.size() < kHeaderBytes || file[0] != 'T' || file[1] != 'D' ||
-      Crc(file.first(kHeaderBytes - 2)) != Le16(&file[kHeaderBytes - 2]))
-    return false;
+  if (file.size() < kHeaderBytes || file[0] != 'T' || file[1] != 'D' || !HeaderCrcRight(file)) return false;
   if ((file[kDataRate] & kFm) || file[kDataRate] > kHighDensity) return false;
   at = kHeaderBytes;
   if (!(file[kStepping] & kHasComment)) return true;
@@ -149,6 +180,8 @@ uint16_t Crc(std::span<const uint8_t> bytes) {
 }
 
 bool Inspect(std::span<const uint8_t> file, Disk& disk) {
+  disk.expanded.clear();
+  if (ExpandAdvanced(file, disk.expanded)) file = disk.expanded;
   size_t at = 0;
   if (file.size() > std::numeric_limits<uint32_t>::max() || !ReadHeader(file, at)) return false;
   disk.records.clear();
@@ -184,7 +217,7 @@ bool Inspect(std::span<const uint8_t> file, Disk& disk) {
 }
 
 void ReadSector(std::span<const uint8_t> file, const Disk& disk, uint32_t sector, uint8_t* out) {
-  const uint8_t* record = &file[disk.records[sector]];
+  const uint8_t* record = &Source(file, disk)[disk.records[sector]];
   const uint8_t* data = record + 1;
   if (record[0] == kWhole) {
     std::memcpy(out, data, kSectorBytes);

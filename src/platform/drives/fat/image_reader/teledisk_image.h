@@ -2,12 +2,13 @@
 // TeleDisk images (.td0) decoded by the image reader itself, without
 // libdsk: libdsk copies every sector at open into a block store of its own
 // in a temporary file, most of the time a disk costs. The decoder takes on
-// the images a DOS diskette makes in TeleDisk's normal form ("TD"): MFM
-// tracks of 512-byte sectors numbered 1..n, each stored whole, as one
-// repeated pair of bytes or as runs, every track once and in order; and
-// hands back exactly the sectors libdsk reads from them. Anything else
-// (advanced compression "td", deleted, damaged or absent sectors, other
-// sizes, a file cut short) it declines, and libdsk reads it as before.
+// the images a DOS diskette makes in TeleDisk's normal form ("TD") and in
+// its advanced compression ("td", expanded first as libdsk expands it,
+// teledisk_lzh.h): MFM tracks of 512-byte sectors numbered 1..n, each
+// stored whole, as one repeated pair of bytes or as runs, every track once
+// and in order; and hands back exactly the sectors libdsk reads from them.
+// Anything else (deleted, damaged or absent sectors, other sizes, a file
+// cut short) it declines, and libdsk reads it as before.
 
 #include <cstddef>
 #include <cstdint>
@@ -23,10 +24,12 @@ inline constexpr size_t kHeaderBytes = 12;
 /// order, as the boot sector counts them, all of them in the file.
 /// `records[k]` is where the data of logical sector k begins in the file
 /// (its method byte), for every sector the file holds (which may be more
-/// than `sectors`).
+/// than `sectors`), or in `expanded` when that is not empty: the file in
+/// the normal form, for one in advanced compression.
 struct Disk {
   uint32_t sectors = 0;
   std::vector<uint32_t> records;
+  std::vector<uint8_t> expanded;
 };
 
 /// Reads a TeleDisk file's tracks through. False, with `disk` of no
