@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Times zeb batch --jobs=1 over the same full 1.44 MB disk (750 small files,
 # the rest of its space one file, so that every sector holds data) kept in
-# each form it reads: raw, ImageDisk, TeleDisk and CopyQM (each by its own
-# decoder in zeb-image-reader), gzip, xz and zip,
+# each form it reads: raw, ImageDisk, TeleDisk (normal and, when the
+# build has the benchmarks' teledisk_advanced_writer, advanced compression:
+# adv.td0) and CopyQM (each by its own decoder in zeb-image-reader), gzip,
+# xz and zip,
 # beside `gzip -dc` of the image in the
 # same run, and then all the raw disks in one zip; in rounds, each form's
 # time and ratio the median of the rounds'. The goals: the archival forms
@@ -29,6 +31,11 @@ head -c "$((free - 16384))" /dev/urandom >"$work/FILL.BIN"
 mcopy -i "$work/disk.img" "$work/FILL.BIN" ::
 dsktrans -itype raw -otype imd "$work/disk.img" "$work/disk.imd" >/dev/null
 dsktrans -itype raw -otype tele "$work/disk.img" "$work/disk.td0" >/dev/null
+forms="img imd td0 cqm img.gz img.xz zip"
+if [ -x "$build/bench/teledisk_advanced_writer" ]; then
+  "$build/bench/teledisk_advanced_writer" "$work/disk.td0" "$work/disk.adv.td0"
+  forms="img imd td0 adv.td0 cqm img.gz img.xz zip"
+fi
 dsktrans -itype raw -otype copyqm "$work/disk.img" "$work/disk.cqm" >/dev/null
 gzip -c "$work/disk.img" >"$work/disk.img.gz"
 xz -c "$work/disk.img" >"$work/disk.img.xz"
@@ -36,7 +43,6 @@ xz -c "$work/disk.img" >"$work/disk.img.xz"
 logo=$top/data/MYLOGO.TXT
 per_disk() { echo "($2 - $1) * 1000 / $count" | bc -l; }
 median() { tr ' ' '\n' | sort -g | awk 'NF {v[++n] = $1} END {if (n) print v[int((n + 1) / 2)]}'; }
-forms="img imd td0 cqm img.gz img.xz zip"
 for form in $forms; do
   mkdir "$work/$form"
   for i in $(seq 1 "$count"); do cp "$work/disk.$form" "$work/$form/d$i.$form"; done
@@ -64,7 +70,7 @@ for round in $(seq 1 "$rounds"); do
     raw=${raw:-$ms}
     times[$form]="${times[$form]:-} $ms"
     case $form in
-      imd | td0 | cqm) ratio=$(echo "$ms / $raw" | bc -l) ;;
+      imd | td0 | adv.td0 | cqm) ratio=$(echo "$ms / $raw" | bc -l) ;;
       img.gz | zip | box.zip) ratio=$(echo "$ms / (2 * $raw + $gunzip)" | bc -l) ;;
       *) ratio= ;;
     esac
@@ -79,7 +85,7 @@ for form in $forms box.zip; do
   ms=$(echo "${times[$form]}" | median)
   ratio=$(echo "${ratios[$form]}" | median)
   case $form in
-    imd | td0 | cqm) goal=$(printf '%5.1fx raw (goal 8x; rounds:%s)' "$ratio" "$(printf ' %.1f' ${ratios[$form]})") ;;
+    imd | td0 | adv.td0 | cqm) goal=$(printf '%5.1fx raw (goal 8x; rounds:%s)' "$ratio" "$(printf ' %.1f' ${ratios[$form]})") ;;
     img.gz | zip | box.zip) goal=$(printf '%5.2fx (2 raw + gzip -dc) (goal 1x)' "$ratio") ;;
     *) goal= ;;
   esac

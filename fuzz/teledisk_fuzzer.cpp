@@ -1,13 +1,16 @@
 // Any bytes as a TeleDisk image, held to libdsk: whatever the image
 // reader's own decoder takes on must read as libdsk reads it, sector for
 // sector; and decoding must never crash or read past a bound. The input's
-// first two bytes are made "TD" and its header's CRC right, so that
-// mutations reach past the header. Its third byte (the volume's place in a
-// set of files, which libdsk does not read) says how the input is used:
-// odd, as the file itself, so that mutations reach every byte of it; even,
-// as the choices of a small writer of images (geometry, boot sector,
-// sector order, flags and methods, mostly of the kinds the decoder takes
-// on), since few mutations of a whole file keep its tracks whole.
+// third byte (the volume's place in a set of files) says how the input is
+// used: 1 (modulo 4), as the file itself in the normal form, its first two
+// bytes made "TD" and its header's CRC right, so that mutations reach past
+// the header; 3, as a file in advanced compression (made "td", the third
+// byte 0 as libdsk wants it, the CRC right), so that mutations reach every
+// bit of the compressed stream; even, as the choices of a small writer of
+// images (geometry, boot sector, sector order, flags and methods, mostly of
+// the kinds the decoder takes on; in either form, the compressed stream
+// now and then damaged), since few mutations of a whole file keep its
+// tracks whole.
 
 #include <algorithm>
 #include <cstddef>
@@ -19,6 +22,7 @@
 
 #include "platform/drives/fat/image_reader/teledisk_image.h"
 #include "support/libdsk_reference.h"
+#include "support/teledisk_advanced.h"
 
 namespace {
 
@@ -43,9 +47,10 @@ void Put16(std::vector<uint8_t>& out, uint32_t value) {
   out.push_back(static_cast<uint8_t>(value >> 8));
 }
 
-void MendHeader(std::vector<uint8_t>& file) {
-  file[0] = 'T';
-  file[1] = 'D';
+void MendHeader(std::vector<uint8_t>& file, bool advanced = false) {
+  file[0] = advanced ? 't' : 'T';
+  file[1] = advanced ? 'd' : 'D';
+  if (advanced) file[2] = 0;
   const uint16_t crc = zeb::teledisk::Crc({file.data(), zeb::teledisk::kHeaderBytes - 2});
   file[10] = static_cast<uint8_t>(crc);
   file[11] = static_cast<uint8_t>(crc >> 8);
@@ -151,16 +156,35 @@ std::vector<uint8_t> WrittenImage(Choices& choose) {
   return file;
 }
 
+// The writer's image in the form the input chooses: normal, or advanced
+// compression (literals only or with matches; now and then ended as the
+// compressor's writer ends it), its stream now and then damaged (bits
+// flipped, cut short).
+std::vector<uint8_t> WrittenFile(Choices& choose) {
+  const uint32_t form = choose.Below(3);
+  const bool damaged = choose.Rarely();
+  std::vector<uint8_t> file = WrittenImage(choose);
+  if (form == 0) return file;
+  file = zeb::testing::TeleDiskAdvanced(file, form == 2, !choose.Rarely());
+  if (!damaged) return file;
+  const size_t stream = file.size() - zeb::teledisk::kHeaderBytes;
+  for (uint32_t flips = choose.Below(4); flips > 0; --flips)
+    file[zeb::teledisk::kHeaderBytes + (choose.Next() * 257u + choose.Next()) % stream] ^=
+        static_cast<uint8_t>(1 << choose.Below(8));
+  file.resize(file.size() - std::min<size_t>(stream, choose.Below(8)));
+  return file;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<uint8_t> file;
   if (size >= zeb::teledisk::kHeaderBytes && (data[2] & 1)) {
     file.assign(data, data + size);
-    MendHeader(file);
+    MendHeader(file, data[2] & 2);
   } else {
     Choices choose(data + std::min<size_t>(size, 3), size - std::min<size_t>(size, 3));
-    file = WrittenImage(choose);
+    file = WrittenFile(choose);
   }
   zeb::teledisk::Disk disk;
   std::vector<uint8_t> bytes;

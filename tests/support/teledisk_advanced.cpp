@@ -50,7 +50,8 @@ void PutPosition(size_t distance, BitWriter& out) {
 /// Earlier places of each 3 bytes, the latest first: a chain through `earlier`.
 class Places {
  public:
-  explicit Places(const std::vector<uint8_t>& data) : data_(data), earlier_(data.size(), -1), latest_(1 << 16, -1) {}
+  explicit Places(const std::vector<uint8_t>& data)
+      : data_(data), earlier_(data.size(), -1), latest_(1 << 16, -1) {}
   void Add(size_t at) {
     if (at + 3 > data_.size()) return;
     const size_t key = Key(at);
@@ -75,14 +76,16 @@ class Places {
   }
 
  private:
-  size_t Key(size_t at) const { return (data_[at] * 2654435761u ^ data_[at + 1] << 8 ^ data_[at + 2]) & 0xFFFF; }
+  size_t Key(size_t at) const {
+    return (data_[at] * 2654435761u ^ data_[at + 1] << 8 ^ data_[at + 2]) & 0xFFFF;
+  }
   const std::vector<uint8_t>& data_;
   std::vector<long> earlier_, latest_;
 };
 
 }  // namespace
 
-std::vector<uint8_t> TeleDiskAdvanced(const std::vector<uint8_t>& file, bool matches) {
+std::vector<uint8_t> TeleDiskAdvanced(const std::vector<uint8_t>& file, bool matches, bool padded) {
   const std::vector<uint8_t> data(file.begin() + teledisk::kHeaderBytes, file.end());
   lzh::Tree tree;
   BitWriter out;
@@ -99,7 +102,7 @@ std::vector<uint8_t> TeleDiskAdvanced(const std::vector<uint8_t>& file, bool mat
     for (size_t k = 0; k < length; ++k) places.Add(at++);
   }
   out.Flush();
-  out.Put(0, 16);
+  if (padded) out.Put(0, 16);
   std::vector<uint8_t> advanced(file.begin(), file.begin() + teledisk::kHeaderBytes);
   advanced[0] = 't', advanced[1] = 'd';
   const uint16_t crc = teledisk::Crc({advanced.data(), teledisk::kHeaderBytes - 2});

@@ -12,8 +12,11 @@ namespace zeb::testing {
 /// header made "td" with its CRC taken again, the rest as one LZSS stream
 /// coded with the adaptive Huffman tree. `matches` false: every byte a
 /// literal; true: repeated strings as matches (the longest of a few earlier
-/// places, up to the window's whole 4096 bytes back). The stream ends with
-/// two bytes of zero bits, so that the reader takes in its last code.
-std::vector<uint8_t> TeleDiskAdvanced(const std::vector<uint8_t>& file, bool matches);
+/// places, up to the window's whole 4096 bytes back). `padded`: the
+/// stream ends with two bytes of zero bits, so that libdsk, which leaves
+/// the 16 bits it holds ahead unread, takes in its last code; otherwise it
+/// ends with the last code's byte, as the compressor's own writer ends it
+/// (libdsk then loses the end-of-tracks record, or part of it).
+std::vector<uint8_t> TeleDiskAdvanced(const std::vector<uint8_t>& file, bool matches, bool padded = true);
 
 }  // namespace zeb::testing

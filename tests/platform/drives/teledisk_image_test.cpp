@@ -37,7 +37,8 @@ struct Layout {
   uint32_t rotate = 0;      // the track starts this many sectors on
   // Advanced compression ("td"): none, every byte a literal, or with matches.
   enum class Advanced { kNone, kLiterals, kMatches } advanced = Advanced::kNone;
-  uint8_t volume = 0;  // the header's third byte: the file's place in a set
+  bool unpadded = false;  // its stream ended as the compressor's writer ends it
+  uint8_t volume = 0;     // the header's third byte: the file's place in a set
   bool bad_header_crc = false;
   size_t cut_off = 0;    // bytes cut off the file's end
   bool no_end = false;   // no end-of-tracks record
@@ -185,7 +186,7 @@ std::vector<uint8_t> TeleDiskFile(const std::vector<uint8_t>& raw, const Layout&
   if (!layout.no_end) file.insert(file.end(), {0xFF, 0xFF, 0xFF, 0x00});
   file.insert(file.end(), layout.trailing.begin(), layout.trailing.end());
   if (layout.advanced != Layout::Advanced::kNone) {
-    file = testing::TeleDiskAdvanced(file, layout.advanced == Layout::Advanced::kMatches);
+    file = testing::TeleDiskAdvanced(file, layout.advanced == Layout::Advanced::kMatches, !layout.unpadded);
     file[2] = layout.volume;  // the header's CRC as it was
   }
   if (layout.bad_header_crc) file[10] ^= 1;
@@ -254,43 +255,38 @@ TEST(TeleDiskImage, TakesOnWhatLibdskReadsAsDosAndReadsTheSameSectors) {
        true},
       {"82 cylinders, 80 in the boot sector", &hd, with([](Layout& l) { l.cylinders = 82; }), true},
       {"bytes past the last track", &hd, with([](Layout& l) { l.trailing = "junk"; }), true},
+      {"the end of tracks cut short by a byte", &hd, with([](Layout& l) { l.cut_off = 1; }), true},
+      {"no end of tracks", &hd, with([](Layout& l) { l.no_end = true; }), true},
       {"advanced compression, literals only", &hd,
        with([](Layout& l) { l.advanced = Layout::Advanced::kLiterals; }), true},
-      {"advanced compression with matches", &hd, with([](Layout& l) { l.advanced = Layout::Advanced::kMatches; }),
-       true},
+      {"advanced compression with matches", &hd,
+       with([](Layout& l) { l.advanced = Layout::Advanced::kMatches; }), true},
       {"advanced compression, 720 KB, every sector whole, a comment", &dd, with([&](Layout& l) {
          dd720(l), l.method = Layout::Method::kWhole, l.comment = "Accounts";
          l.advanced = Layout::Advanced::kMatches;
        }),
        true},
-      {"advanced compression, 82 cylinders, interleave 2", &hd, with([](Layout& l) {
-         l.cylinders = 82, l.interleave = 2, l.advanced = Layout::Advanced::kMatches;
-       }),
+      {"advanced compression, 82 cylinders, interleave 2", &hd,
+       with([](Layout& l) { l.cylinders = 82, l.interleave = 2, l.advanced = Layout::Advanced::kMatches; }),
        true},
+      {"advanced compression ended as its writer ends it", &hd,
+       with([](Layout& l) { l.advanced = Layout::Advanced::kMatches, l.unpadded = true; }), true},
+      {"advanced compression, literals only, ended as its writer ends it", &dd,
+       with([&](Layout& l) { dd720(l), l.advanced = Layout::Advanced::kLiterals, l.unpadded = true; }), true},
       // Declined: libdsk refuses them, reads them by other rules, or reads
       // what only it can say of them.
-      {"advanced compression, the file's place in a set 1", &hd, with([](Layout& l) {
-         l.advanced = Layout::Advanced::kMatches, l.volume = 1;
-       }),
-       false},
-      {"advanced compression, a wrong header CRC", &hd, with([](Layout& l) {
-         l.advanced = Layout::Advanced::kMatches, l.bad_header_crc = true;
-       }),
-       false},
-      {"advanced compression cut short", &hd, with([](Layout& l) {
-         l.advanced = Layout::Advanced::kMatches, l.cut_off = 3;
-       }),
-       false},
-      {"advanced compression of a deleted sector", &hd, with([](Layout& l) {
-         l.advanced = Layout::Advanced::kLiterals, l.flags = 0x04;
-       }),
-       false},
+      {"advanced compression, the file's place in a set 1", &hd,
+       with([](Layout& l) { l.advanced = Layout::Advanced::kMatches, l.volume = 1; }), false},
+      {"advanced compression, a wrong header CRC", &hd,
+       with([](Layout& l) { l.advanced = Layout::Advanced::kMatches, l.bad_header_crc = true; }), false},
+      {"advanced compression cut short in a track", &hd,
+       with([](Layout& l) { l.advanced = Layout::Advanced::kMatches, l.cut_off = 30; }), false},
+      {"advanced compression of a deleted sector", &hd,
+       with([](Layout& l) { l.advanced = Layout::Advanced::kLiterals, l.flags = 0x04; }), false},
       {"a wrong header CRC", &hd, with([](Layout& l) { l.bad_header_crc = true; }), false},
       {"FM", &dd, with([&](Layout& l) { dd720(l), l.rate = 0x80; }), false},
       {"extra density", &hd, with([](Layout& l) { l.rate = 3; }), false},
-      {"cut short by a byte", &hd, with([](Layout& l) { l.cut_off = 1; }), false},
       {"cut short in a track", &hd, with([](Layout& l) { l.cut_off = 20000; }), false},
-      {"no end of tracks", &hd, with([](Layout& l) { l.no_end = true; }), false},
       {"short: 60 of 80 cylinders", &hd, with([](Layout& l) { l.cylinders = 60; }), false},
       {"a deleted sector", &hd, with([](Layout& l) { l.flags = 0x04; }), false},
       {"a sector with a bad CRC", &hd, with([](Layout& l) { l.flags = 0x02; }), false},

@@ -137,17 +137,18 @@ bool HeaderCrcRight(std::span<const uint8_t> header) {
 // made "TD" with its CRC taken again, then the expanded stream. libdsk
 // reads a "td" file whose third byte is not 0 as one in the normal form,
 // compressed bytes and all; this declines it.
+bool IsAdvanced(std::span<const uint8_t> file) {
+  return file.size() >= 2 && file[0] == 't' && file[1] == 'd';
+}
+
 bool ExpandAdvanced(std::span<const uint8_t> file, std::vector<uint8_t>& expanded) {
-  if (file.size() < kHeaderBytes || file[0] != 't' || file[1] != 'd' || file[2] != 0 || !HeaderCrcRight(file))
-    return false;
-  std::vector<uint8_t> stream;
-  if (!lzh::Expand(file.subspan(kHeaderBytes), kMostExpandedBytes, stream)) return false;
+  if (file.size() < kHeaderBytes || file[2] != 0 || !HeaderCrcRight(file)) return false;
   expanded.assign(file.begin(), file.begin() + kHeaderBytes);
   expanded[0] = 'T', expanded[1] = 'D';
   const uint16_t crc = Crc({expanded.data(), kHeaderBytes - 2});
-  expanded[kHeaderBytes - 2] = static_cast<uint8_t>(crc), expanded[kHeaderBytes - 1] = static_cast<uint8_t>(crc >> 8);
-  expanded.insert(expanded.end(), stream.begin(), stream.end());
-  return true;
+  expanded[kHeaderBytes - 2] = static_cast<uint8_t>(crc);
+  expanded[kHeaderBytes - 1] = static_cast<uint8_t>(crc >> 8);
+  return lzh::Expand(file.subspan(kHeaderBytes), kMostExpandedBytes, expanded);
 }
 
 // The bytes the disk's records point into.
@@ -181,7 +182,10 @@ uint16_t Crc(std::span<const uint8_t> bytes) {
 
 bool Inspect(std::span<const uint8_t> file, Disk& disk) {
   disk.expanded.clear();
-  if (ExpandAdvanced(file, disk.expanded)) file = disk.expanded;
+  if (IsAdvanced(file)) {
+    if (!ExpandAdvanced(file, disk.expanded)) return false;
+    file = disk.expanded;
+  }
   size_t at = 0;
   if (file.size() > std::numeric_limits<uint32_t>::max() || !ReadHeader(file, at)) return false;
   disk.records.clear();
@@ -190,7 +194,10 @@ bool Inspect(std::span<const uint8_t> file, Disk& disk) {
   uint32_t tracks = 0, heads = 1;
   uint8_t per_track = 0, first = 0;
   for (;; ++tracks) {
-    if (file.size() - at < kTrackHeaderBytes) return false;
+    // The tracks end at the end record, or, as libdsk ends them, where
+    // fewer bytes are left than a track header holds: a file cut there,
+    // or one in advanced compression whose last codes libdsk leaves unread.
+    if (file.size() - at < kTrackHeaderBytes) break;
     const uint8_t count = file[at], cylinder = file[at + 1], head = file[at + 2];
     if (count == kEndOfTracks) break;
     at += kTrackHeaderBytes;

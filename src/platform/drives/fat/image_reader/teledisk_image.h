@@ -8,7 +8,7 @@
 // stored whole, as one repeated pair of bytes or as runs, every track once
 // and in order; and hands back exactly the sectors libdsk reads from them.
 // Anything else (deleted, damaged or absent sectors, other sizes, a file
-// cut short) it declines, and libdsk reads it as before.
+// cut short in a track) it declines, and libdsk reads it as before.
 
 #include <cstddef>
 #include <cstdint>

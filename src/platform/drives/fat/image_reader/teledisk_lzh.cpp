@@ -164,7 +164,8 @@ PositionCode UpperPositionCode(uint32_t upper) {
   for (const CodeGroup& group : kGroups) {
     const uint32_t span = 1u << (8 - group.bits);
     if (upper < group.codes)
-      return {static_cast<uint8_t>((byte + upper * span) >> (8 - group.bits)), static_cast<uint8_t>(group.bits)};
+      return {static_cast<uint8_t>((byte + upper * span) >> (8 - group.bits)),
+              static_cast<uint8_t>(group.bits)};
     upper -= group.codes;
     byte += group.codes * span;
   }
@@ -172,7 +173,6 @@ PositionCode UpperPositionCode(uint32_t upper) {
 }
 
 bool Expand(std::span<const uint8_t> stream, size_t limit, std::vector<uint8_t>& out) {
-  out.clear();
   uint8_t window[kWindow];
   std::memset(window, ' ', kFirstPlace);
   std::memset(window + kFirstPlace, 0, kWindow - kFirstPlace);

@@ -48,8 +48,8 @@ struct PositionCode {
 };
 PositionCode UpperPositionCode(uint32_t upper);
 
-/// Expands `stream` into `out` (emptied first). False when it would make
-/// more than `limit` bytes.
+/// Expands `stream` onto the end of `out`. False when `out` would grow
+/// past `limit` bytes.
 bool Expand(std::span<const uint8_t> stream, size_t limit, std::vector<uint8_t>& out);
 
 }  // namespace zeb::teledisk::lzh
