@@ -132,14 +132,15 @@ bool HeaderCrcRight(std::span<const uint8_t> header) {
   return Crc(header.first(kHeaderBytes - 2)) == Le16(&header[kHeaderBytes - 2]);
 }
 
+bool IsAdvanced(std::span<const uint8_t> file) {
+  return file.size() >= 2 && file[0] == 't' && file[1] == 'd';
+}
+
 // A file in advanced compression ("td", its third byte 0, its CRC right
 // as it stands: libdsk's test) expanded into the normal form: the header
 // made "TD" with its CRC taken again, then the expanded stream. libdsk
 // reads a "td" file whose third byte is not 0 as one in the normal form,
 // compressed bytes and all; this declines it.
-bool IsAdvanced(std::span<const uint8_t> file) {
-  return file.size() >= 2 && file[0] == 't' && file[1] == 'd';
-}
 
 bool ExpandAdvanced(std::span<const uint8_t> file, std::vector<uint8_t>& expanded) {
   if (file.size() < kHeaderBytes || file[2] != 0 || !HeaderCrcRight(file)) return false;

@@ -6,7 +6,7 @@ namespace zeb::teledisk::lzh {
 
 namespace {
 
-/// A frequency the root never reaches: the tree is rebuilt, every count
+/// A count the root never passes: the tree is rebuilt, every count
 /// halved, when it gets there.
 constexpr uint16_t kMostUses = 0x8000;
 
@@ -95,16 +95,16 @@ int DecodePosition(Bits& bits) {
 
 Tree::Tree() {
   for (int code = 0; code < kCodes; ++code) {
-    frequency[code] = 1;
+    frequency_[code] = 1;
     child[code] = static_cast<int16_t>(code + kNodes);
     parent[code + kNodes] = static_cast<int16_t>(code);
   }
   for (int low = 0, node = kCodes; node <= kRoot; low += 2, ++node) {
-    frequency[node] = static_cast<uint16_t>(frequency[low] + frequency[low + 1]);
+    frequency_[node] = static_cast<uint16_t>(frequency_[low] + frequency_[low + 1]);
     child[node] = static_cast<int16_t>(low);
     parent[low] = parent[low + 1] = static_cast<int16_t>(node);
   }
-  frequency[kNodes] = 0xFFFF;  // stops the search for a node to swap with
+  frequency_[kNodes] = 0xFFFF;  // stops the search for a node to swap with
   parent[kRoot] = 0;
 }
 
@@ -113,19 +113,19 @@ void Tree::Rebuild() {
   int leaves = 0;
   for (int node = 0; node < kNodes; ++node) {
     if (child[node] < kNodes) continue;
-    frequency[leaves] = static_cast<uint16_t>((frequency[node] + 1) / 2);
+    frequency_[leaves] = static_cast<uint16_t>((frequency_[node] + 1) / 2);
     child[leaves++] = child[node];
   }
   // Each pair joined under a node put where its sum keeps the order.
   for (int low = 0, node = kCodes; node < kNodes; low += 2, ++node) {
-    const uint16_t sum = static_cast<uint16_t>(frequency[low] + frequency[low + 1]);
+    const uint16_t sum = static_cast<uint16_t>(frequency_[low] + frequency_[low + 1]);
     int place = node - 1;
-    while (sum < frequency[place]) --place;
+    while (sum < frequency_[place]) --place;
     ++place;
     const size_t moved = static_cast<size_t>(node - place);
-    std::memmove(&frequency[place + 1], &frequency[place], moved * sizeof frequency[0]);
+    std::memmove(&frequency_[place + 1], &frequency_[place], moved * sizeof frequency_[0]);
     std::memmove(&child[place + 1], &child[place], moved * sizeof child[0]);
-    frequency[place] = sum;
+    frequency_[place] = sum;
     child[place] = static_cast<int16_t>(low);
   }
   for (int node = 0; node < kNodes; ++node) {
@@ -136,16 +136,16 @@ void Tree::Rebuild() {
 }
 
 void Tree::Count(int code) {
-  if (frequency[kRoot] == kMostUses) Rebuild();
+  if (frequency_[kRoot] == kMostUses) Rebuild();
   int node = parent[code + kNodes];
   do {
-    const int count = ++frequency[node];
+    const int count = ++frequency_[node];
     // Past the next node's count: swap with the last node of a lower one.
-    if (count > frequency[node + 1]) {
+    if (count > frequency_[node + 1]) {
       int swap = node + 1;
-      while (count > frequency[swap + 1]) ++swap;
-      frequency[node] = frequency[swap];
-      frequency[swap] = static_cast<uint16_t>(count);
+      while (count > frequency_[swap + 1]) ++swap;
+      frequency_[node] = frequency_[swap];
+      frequency_[swap] = static_cast<uint16_t>(count);
       const int mine = child[node], theirs = child[swap];
       parent[mine] = static_cast<int16_t>(swap);
       if (mine < kNodes) parent[mine + 1] = static_cast<int16_t>(swap);

@@ -26,8 +26,8 @@ inline constexpr int kShortestMatch = 3;
 inline constexpr int kLongestMatch = 60;
 
 /// The adaptive Huffman tree both sides keep alike: node n's children are
-/// child[n] (bit 0) and child[n] + 1 (bit 1); a child of kNodes + c or
-/// more is the leaf of code c.
+/// child[n] (bit 0) and child[n] + 1 (bit 1); a child of kNodes or more
+/// is a leaf, kNodes + c that of code c.
 class Tree {
  public:
   Tree();
@@ -38,7 +38,7 @@ class Tree {
 
  private:
   void Rebuild();
-  std::array<uint16_t, kNodes + 1> frequency{};
+  std::array<uint16_t, kNodes + 1> frequency_{};
 };
 
 /// The code of a match position's upper 6 bits (0-63): `bits` long, the
