@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -77,6 +78,25 @@ std::vector<uint8_t> FilledDosDisk(const TempFolder& folder, const std::string& 
         &ok);
   EXPECT_TRUE(ok) << format;
   return FileBytes(image);
+}
+
+DosDiskSet::DosDiskSet(const TempFolder& folder)
+    : hd(FilledDosDisk(folder, "-f 1440", "HD144")),
+      dd(FilledDosDisk(folder, "-f 720", "DD720")),
+      small(FilledDosDisk(folder, "-f 360", "DD360")),
+      single(FilledDosDisk(folder, "-f 160", "SS160")),
+      ed(FilledDosDisk(folder, "-f 2880", "ED288")) {}
+
+std::vector<uint8_t> DosDiskSet::NoDosBootSector() const {
+  std::vector<uint8_t> disk(hd);
+  std::fill_n(disk.begin(), 512, 0xE5);
+  return disk;
+}
+
+std::vector<uint8_t> DosDiskSet::OtherGeometryInItsBootSector() const {
+  std::vector<uint8_t> disk(hd);
+  disk[0x18] = 9;  // sectors a track
+  return disk;
 }
 
 bool HaveDsktrans() {

@@ -31,6 +31,17 @@ uint64_t FileChecksum(const std::string& path);
 std::vector<uint8_t> FilledDosDisk(const TempFolder& folder, const std::string& format,
                                    const std::string& name);
 
+/// The DOS diskettes the image decoders' tables are made from, each by
+/// FilledDosDisk: 1.44 MB, 720 KB, 360 KB, 160 KB on one side, 2.88 MB.
+struct DosDiskSet {
+  explicit DosDiskSet(const TempFolder& folder);
+  std::vector<uint8_t> hd, dd, small, single, ed;
+  /// The 1.44 MB disk with a boot sector that is no DOS one.
+  std::vector<uint8_t> NoDosBootSector() const;
+  /// The 1.44 MB disk whose boot sector says 9 sectors a track, not 18.
+  std::vector<uint8_t> OtherGeometryInItsBootSector() const;
+};
+
 /// True when libdsk's dsktrans is there to write archival images.
 bool HaveDsktrans();
 

@@ -136,15 +136,11 @@ void ExpectLibdsksSectors(const std::string& path, const imagedisk::Disk& disk,
 TEST(ImageDiskImage, TakesOnWhatLibdskReadsAsDosAndReadsTheSameSectors) {
   if (!testing::HaveImageTools()) GTEST_SKIP() << "the mtools are missing";
   TempFolder folder;
-  const std::vector<uint8_t> hd = testing::FilledDosDisk(folder, "-f 1440", "HD144");
-  const std::vector<uint8_t> dd = testing::FilledDosDisk(folder, "-f 720", "DD720");
-  const std::vector<uint8_t> small = testing::FilledDosDisk(folder, "-f 360", "DD360");
-  const std::vector<uint8_t> single = testing::FilledDosDisk(folder, "-f 160", "SS160");
-  const std::vector<uint8_t> ed = testing::FilledDosDisk(folder, "-f 2880", "ED288");
-  std::vector<uint8_t> cpm(hd);
-  std::fill_n(cpm.begin(), kSector, 0xE5);  // a boot sector that is no DOS one
-  std::vector<uint8_t> odd_bpb(hd);
-  odd_bpb[0x18] = 9;  // its boot sector says 9 sectors a track, the file 18
+  const testing::DosDiskSet disks(folder);
+  const std::vector<uint8_t>&hd = disks.hd, &dd = disks.dd, &small = disks.small, &single = disks.single,
+        &ed = disks.ed;
+  const std::vector<uint8_t> cpm = disks.NoDosBootSector();
+  const std::vector<uint8_t> odd_bpb = disks.OtherGeometryInItsBootSector();
 
   struct Case {
     const char* what;

@@ -211,16 +211,13 @@ void ExpectSameAsLibdsk(const std::string& path, const teledisk::Disk& disk,
 TEST(TeleDiskImage, TakesOnWhatLibdskReadsAsDosAndReadsTheSameSectors) {
   if (!testing::HaveImageTools()) GTEST_SKIP() << "the mtools are missing";
   TempFolder folder;
-  std::vector<uint8_t> hd = testing::FilledDosDisk(folder, "-f 1440", "HD144");
+  testing::DosDiskSet disks(folder);
+  std::vector<uint8_t>& hd = disks.hd;
   // Its last sectors one pair of bytes over and over (stored as one pair).
   for (size_t at = hd.size() - 4 * kSector; at < hd.size(); at += 2) hd[at] = 0xAB, hd[at + 1] = 0xCD;
-  const std::vector<uint8_t> dd = testing::FilledDosDisk(folder, "-f 720", "DD720");
-  const std::vector<uint8_t> small = testing::FilledDosDisk(folder, "-f 360", "DD360");
-  const std::vector<uint8_t> single = testing::FilledDosDisk(folder, "-f 160", "SS160");
-  std::vector<uint8_t> cpm(hd);
-  std::fill_n(cpm.begin(), kSector, 0xE5);  // a boot sector that is no DOS one
-  std::vector<uint8_t> odd_bpb(hd);
-  odd_bpb[0x18] = 9;  // its boot sector says 9 sectors a track, the file 18
+  const std::vector<uint8_t>&dd = disks.dd, &small = disks.small, &single = disks.single;
+  const std::vector<uint8_t> cpm = disks.NoDosBootSector();
+  const std::vector<uint8_t> odd_bpb = disks.OtherGeometryInItsBootSector();
 
   struct Case {
     const char* what;
