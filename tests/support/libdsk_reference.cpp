@@ -37,6 +37,25 @@ LibdskSectors ReadWithLibdsk(const std::string& path, const char* driver_name) {
   return out;
 }
 
+std::string DifferenceFromLibdsk(const std::string& path, const char* driver, uint32_t sectors, uint32_t held,
+                                 const std::vector<uint8_t>& bytes) {
+  const LibdskSectors libdsk = ReadWithLibdsk(path, driver);
+  if (!libdsk.opened) return "libdsk does not open it";
+  if (!libdsk.geometry) return "libdsk finds no geometry of 512-byte sectors";
+  if (libdsk.readable.size() != sectors)
+    return "libdsk reads " + std::to_string(libdsk.readable.size()) + " sectors, not " + std::to_string(sectors);
+  static const uint8_t kZeros[512] = {};
+  for (uint32_t sector = 0; sector < sectors; ++sector) {
+    const bool readable = sector < held;
+    if (readable != (libdsk.readable[sector] == 1))
+      return "sector " + std::to_string(sector) + (readable ? " is unreadable to libdsk" : " is readable to libdsk");
+    const uint8_t* ours = readable ? bytes.data() + size_t{sector} * 512 : kZeros;
+    if (std::memcmp(ours, libdsk.bytes.data() + size_t{sector} * 512, 512) != 0)
+      return "sector " + std::to_string(sector) + " holds other bytes";
+  }
+  return "";
+}
+
 bool LibdskReadsTheSame(const std::vector<uint8_t>& file, const char* driver, uint32_t sectors, uint32_t held,
                         const std::vector<uint8_t>& bytes) {
   const char* base = std::getenv("TMPDIR");
@@ -45,18 +64,9 @@ bool LibdskReadsTheSame(const std::vector<uint8_t>& file, const char* driver, ui
   FILE* out = std::fopen(path.c_str(), "wb");
   if (!out || std::fwrite(file.data(), 1, file.size(), out) != file.size() || std::fclose(out) != 0)
     std::abort();
-  const LibdskSectors libdsk = ReadWithLibdsk(path, driver);
+  const bool same = DifferenceFromLibdsk(path, driver, sectors, held, bytes).empty();
   ::unlink(path.c_str());
-  if (!libdsk.opened || !libdsk.geometry || libdsk.readable.size() != sectors) return false;
-  static const uint8_t kZeros[512] = {};
-  for (uint32_t sector = 0; sector < sectors; ++sector) {
-    const bool readable = sector < held;
-    const uint8_t* ours = readable ? bytes.data() + size_t{sector} * 512 : kZeros;
-    if (readable != (libdsk.readable[sector] == 1) ||
-        std::memcmp(ours, libdsk.bytes.data() + size_t{sector} * 512, 512) != 0)
-      return false;
-  }
-  return true;
+  return same;
 }
 
 }  // namespace zeb::testing

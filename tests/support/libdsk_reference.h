@@ -20,6 +20,12 @@ struct LibdskSectors {
 /// Reads the file at path with libdsk's driver of that name ("copyqm", "imd").
 LibdskSectors ReadWithLibdsk(const std::string& path, const char* driver);
 
+/// How libdsk's reading of the file at path differs from a decoder's:
+/// `sectors` sectors, the first `held` of them `bytes` and the rest
+/// unreadable (and so zeros); "" when they are the same.
+std::string DifferenceFromLibdsk(const std::string& path, const char* driver, uint32_t sectors, uint32_t held,
+                                 const std::vector<uint8_t>& bytes);
+
 /// Whether libdsk's driver reads these bytes of a file (written to a file
 /// of its own in $TMPDIR) as `sectors` sectors, the first `held` of them
 /// `bytes` and the rest unreadable: the fuzz targets' test of a decoder.

@@ -203,17 +203,7 @@ TEST(CopyQmImage, TakesOnWhatLibdskReadsAsDosAndReadsTheSameSectors) {
     const bool taken = copyqm::Decode(file, disk, bytes);
     ASSERT_EQ(taken, c.taken);
     if (!taken) continue;  // the reader has libdsk read it, whatever it makes of it
-    const testing::LibdskSectors libdsk = testing::ReadWithLibdsk(path, "copyqm");
-    ASSERT_TRUE(libdsk.opened && libdsk.geometry);
-    ASSERT_EQ(disk.sectors, libdsk.readable.size());
-    for (uint32_t sector = 0; sector < disk.sectors; ++sector) {
-      const bool held = sector < disk.held;
-      ASSERT_EQ(held, libdsk.readable[sector] == 1) << "sector " << sector;
-      const uint8_t* ours = held ? bytes.data() + sector * kSector : nullptr;
-      const std::vector<uint8_t> zeros(kSector, 0);
-      ASSERT_EQ(std::memcmp(ours ? ours : zeros.data(), libdsk.bytes.data() + sector * kSector, kSector), 0)
-          << "sector " << sector;
-    }
+    EXPECT_EQ(testing::DifferenceFromLibdsk(path, "copyqm", disk.sectors, disk.held, bytes), "");
     if (c.same_as_raw) {
       EXPECT_EQ(disk.held, c.raw->size() / kSector);
       EXPECT_TRUE(std::equal(c.raw->begin(), c.raw->end(), bytes.begin()));

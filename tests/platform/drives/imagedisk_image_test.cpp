@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <numeric>
 
 #include "support/disk_images.h"
@@ -118,21 +117,6 @@ std::vector<uint8_t> ImageDiskFile(const std::vector<uint8_t>& raw, const Layout
   return file;
 }
 
-// Holds what the decoder reads of the file to what libdsk reads of it.
-void ExpectLibdsksSectors(const std::string& path, const imagedisk::Disk& disk,
-                          const std::vector<uint8_t>& bytes) {
-  const testing::LibdskSectors libdsk = testing::ReadWithLibdsk(path, "imd");
-  ASSERT_TRUE(libdsk.opened && libdsk.geometry);
-  ASSERT_EQ(disk.sectors, libdsk.readable.size());
-  const std::vector<uint8_t> zeros(kSector, 0);
-  for (uint32_t sector = 0; sector < disk.sectors; ++sector) {
-    const bool held = sector < disk.held;
-    ASSERT_EQ(held, libdsk.readable[sector] == 1) << "sector " << sector;
-    const uint8_t* ours = held ? bytes.data() + sector * kSector : zeros.data();
-    ASSERT_EQ(std::memcmp(ours, libdsk.bytes.data() + sector * kSector, kSector), 0) << "sector " << sector;
-  }
-}
-
 TEST(ImageDiskImage, TakesOnWhatLibdskReadsAsDosAndReadsTheSameSectors) {
   if (!testing::HaveImageTools()) GTEST_SKIP() << "the mtools are missing";
   TempFolder folder;
@@ -215,7 +199,7 @@ TEST(ImageDiskImage, TakesOnWhatLibdskReadsAsDosAndReadsTheSameSectors) {
     const bool taken = imagedisk::Decode(file, disk, bytes);
     ASSERT_EQ(taken, c.taken);
     if (!taken) continue;  // the reader has libdsk read it, whatever it makes of it
-    ExpectLibdsksSectors(path, disk, bytes);
+    EXPECT_EQ(testing::DifferenceFromLibdsk(path, "imd", disk.sectors, disk.held, bytes), "");
     if (c.same_as_raw) {
       EXPECT_EQ(disk.held, c.raw->size() / kSector);
       EXPECT_TRUE(std::equal(c.raw->begin(), c.raw->end(), bytes.begin()));
@@ -239,7 +223,7 @@ TEST(ImageDiskImage, ReadsLibdsksOwnImagesAsTheirRawDisks) {
     EXPECT_EQ(disk.sectors, raw.size() / kSector);
     EXPECT_EQ(disk.held, disk.sectors);
     EXPECT_EQ(bytes, raw);
-    ExpectLibdsksSectors(path, disk, bytes);
+    EXPECT_EQ(testing::DifferenceFromLibdsk(path, "imd", disk.sectors, disk.held, bytes), "");
   }
 }
 

@@ -194,20 +194,6 @@ std::vector<uint8_t> TeleDiskFile(const std::vector<uint8_t>& raw, const Layout&
   return file;
 }
 
-// The decoder's sectors are libdsk's, all readable, as many.
-void ExpectSameAsLibdsk(const std::string& path, const teledisk::Disk& disk,
-                        const std::vector<uint8_t>& bytes) {
-  const testing::LibdskSectors libdsk = testing::ReadWithLibdsk(path, "tele");
-  ASSERT_TRUE(libdsk.opened && libdsk.geometry);
-  ASSERT_EQ(disk.sectors, libdsk.readable.size());
-  for (uint32_t sector = 0; sector < disk.sectors; ++sector) {
-    ASSERT_EQ(libdsk.readable[sector], 1) << "sector " << sector;
-    ASSERT_EQ(std::memcmp(bytes.data() + sector * kSector, libdsk.bytes.data() + sector * kSector, kSector),
-              0)
-        << "sector " << sector;
-  }
-}
-
 TEST(TeleDiskImage, TakesOnWhatLibdskReadsAsDosAndReadsTheSameSectors) {
   if (!testing::HaveImageTools()) GTEST_SKIP() << "the mtools are missing";
   TempFolder folder;
@@ -315,7 +301,7 @@ TEST(TeleDiskImage, TakesOnWhatLibdskReadsAsDosAndReadsTheSameSectors) {
     const bool taken = teledisk::Decode(file, disk, bytes);
     ASSERT_EQ(taken, c.taken);
     if (!taken) continue;  // the reader has libdsk read it, whatever it makes of it
-    ExpectSameAsLibdsk(path, disk, bytes);
+    EXPECT_EQ(testing::DifferenceFromLibdsk(path, "tele", disk.sectors, disk.sectors, bytes), "");
     EXPECT_TRUE(bytes == *c.raw);
   }
 }
@@ -334,13 +320,13 @@ TEST(TeleDiskImage, ReadsLibdsksOwnImagesAsTheirRawDisks) {
     std::vector<uint8_t> bytes;
     ASSERT_TRUE(teledisk::Decode(testing::FileBytes(path), disk, bytes));
     EXPECT_TRUE(bytes == raw);
-    ExpectSameAsLibdsk(path, disk, bytes);
+    EXPECT_EQ(testing::DifferenceFromLibdsk(path, "tele", disk.sectors, disk.sectors, bytes), "");
     // The same file in advanced compression.
     const std::string advanced = folder / "advanced.td0";
     testing::WriteFileBytes(advanced, testing::TeleDiskAdvanced(testing::FileBytes(path), true));
     ASSERT_TRUE(teledisk::Decode(testing::FileBytes(advanced), disk, bytes));
     EXPECT_TRUE(bytes == raw);
-    ExpectSameAsLibdsk(advanced, disk, bytes);
+    EXPECT_EQ(testing::DifferenceFromLibdsk(advanced, "tele", disk.sectors, disk.sectors, bytes), "");
   }
 }
 
