@@ -139,7 +139,7 @@ void PrepareLayoutAndTitle(ProgramState& s) {
   // Esc at the count question would bring back the title saved for the
   // previous disk.
   s.PrintStageReached = 1;
-  s.DiskLibraryCode = s.NoteLine[10].substr(0, 6);
+  s.DiskLibraryCode = s.NoteLine[10].substr(0, kLibraryCodeWidth);
   s.LibraryCode = s.DiskLibraryCode;
 }
 

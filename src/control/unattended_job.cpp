@@ -11,12 +11,10 @@ namespace zeb {
 
 namespace {
 
-constexpr size_t kTitleWidth = 18;
-constexpr size_t kCodeWidth = 6;
 constexpr int kNoteLines = 9;
 
-std::string Fit(std::string text, size_t width) {
-  text.resize(width, ' ');
+std::string Fit(std::string text, int width) {
+  text.resize(static_cast<size_t>(width), ' ');
   return text;
 }
 
@@ -24,8 +22,8 @@ std::string Fit(std::string text, size_t width) {
 // notes come first, as they stand in the fields a person would find.
 void TakeTitleAnswers(ProgramState& s, const DiskAnswers& answers) {
   s.Title = Fit(answers.title.empty() ? s.Title : answers.title, kTitleWidth);
-  s.LibraryCode = Fit(s.LibraryCode, kCodeWidth);
-  if (s.LibraryCode == std::string(kCodeWidth, ' ')) s.LibraryCode = Fit(answers.library_code, kCodeWidth);
+  s.LibraryCode = Fit(s.LibraryCode, kLibraryCodeWidth);
+  if (s.LibraryCode == std::string(kLibraryCodeWidth, ' ')) s.LibraryCode = Fit(answers.library_code, kLibraryCodeWidth);
   for (int i = 1; i <= kNoteLines; ++i)
     if (!s.NoteLine[i].empty()) return;
   for (size_t i = 0; i < answers.notes.size() && i < kNoteLines; ++i)

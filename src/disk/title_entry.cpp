@@ -72,12 +72,12 @@ FieldEnd EditTitle(ProgramState& s) {
   Console& con = s.pf.console;
   Click(s);
   SetField(s, 10, 51);
-  EditLine(s, s.Title, 18);
+  EditLine(s, s.Title, kTitleWidth);
   const FieldEnd end{s.StageResult, {}};
   if (end.result != 0) return end;
   Click(s);
   FormColour(s);
-  PadTo(s.Title, 18);
+  PadTo(s.Title, kTitleWidth);
   ClearRow(s, 10);
   ShowLine(con, 10, 15, "The label TITLE for this disk is :");
   SetColour(con, 0, 7);
@@ -124,12 +124,12 @@ FieldEnd EditCode(ProgramState& s) {
   Show(con, 16, 15, "Use what 6 Alphanumeric characters ? ");
   SetField(s, 16, 61);
   // Any character the editor takes is kept as typed, case included.
-  EditLine(s, s.LibraryCode, 6);
+  EditLine(s, s.LibraryCode, kLibraryCodeWidth);
   const FieldEnd end{s.StageResult, {}};
   if (end.result != 0) return end;
   DiscardKeys(s);
   FormColour(s);
-  PadTo(s.LibraryCode, 6);
+  PadTo(s.LibraryCode, kLibraryCodeWidth);
   SetColour(con, 0, 7);
   ShowLine(con, 16, 61, s.LibraryCode);
   FormColour(s);

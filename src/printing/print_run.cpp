@@ -13,8 +13,6 @@ namespace zeb {
 
 namespace {
 
-constexpr int kTitleLength = 18;
-
 // A count as it is shown: a sign place (blank when positive), the digits,
 // one blank after them, so that one digit also clears the field's second
 // column.
@@ -60,7 +58,7 @@ std::string AskMaster(ProgramState& s) {
 
 // The label title with its marker: the first 18 characters, then "  M"
 // or "  *". The marker always replaces an earlier one.
-void MarkTitle(ProgramState& s, const char* marker) { s.Title = s.Title.substr(0, kTitleLength) + marker; }
+void MarkTitle(ProgramState& s, const char* marker) { s.Title = s.Title.substr(0, kTitleWidth) + marker; }
 
 // The "ready" sweep: 24 tones rising from 50 Hz to 510 Hz.
 void ReadySweep(ProgramState& s) {
@@ -123,7 +121,7 @@ void CountStage(ProgramState& s) {
 void TakeCountAnswers(ProgramState& s, double count, bool master) {
   s.LabelCount = count;
   s.LabelsPrinted = 0;
-  s.TitleSaved = s.Title.substr(0, kTitleLength);
+  s.TitleSaved = s.Title.substr(0, kTitleWidth);
   MarkTitle(s, master ? "  M" : "  *");
 }
 

@@ -39,6 +39,10 @@ struct LabelTally {
   uint8_t first_failure = 0;  ///< the status of the first failed byte; 0 none
 };
 
+/// The widths of the disk's title and library code fields.
+constexpr int kTitleWidth = 18;
+constexpr int kLibraryCodeWidth = 6;
+
 /// Every field starts at zero or empty; StartupInitialisation gives the
 /// settings their start values. A restart builds a new record.
 struct ProgramState {
@@ -85,7 +89,7 @@ struct ProgramState {
   int MaxFiles = 0;
   std::string SummaryLine;
   std::string VolumeLabel;
-  std::string Title;
+  std::string Title;  ///< kTitleWidth characters once entered
   std::string TitleSaved;
   std::string DiskLibraryCode;
   std::string LibraryCode;
